@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QtGlobal>
+
+#include <array>
+
+class ConnectionContext;
+
+// The model of the unit's parameters: definitions from the presets database,
+// current raw values, write-pending marks, the file-changed mark and the notes
+// of the parameter file. The one place through which a value is changed.
+class ClassHalvo
+{
+public:
+    // Request handles the model itself uses.
+    static constexpr int SingleWriteHandle = 0;
+    static constexpr int WriteAllHandle = 4;
+
+    explicit ClassHalvo(ConnectionContext& Connection);
+
+    // Construction step: loads the presets and fills the fixed text tables.
+    // Returns false with ErrorText set when the presets cannot be read; the
+    // model must not be used then.
+    bool Class_Initialize(const QString& PresetsPath, QString* ErrorText);
+    // Loads the presets from the database at Path; 0 on success, -1 on failure
+    // with ErrorText set.
+    int InitParamsFromPresetsFile(const QString& Path, QString* ErrorText);
+
+    void SetWriteAllPending(bool NewValue) { WriteAllPendingMark = NewValue; }
+    bool WriteAllPending() const { return WriteAllPendingMark; }
+    QString BaudRateString(int Index) const;
+    QString ParityStopString(int Index) const;
+    bool FileChangesNeedSaving() const { return FileChangesMark; }
+
+    qint32 ParamMin(int Tag) const;
+    qint32 ParamMax(int Tag) const;
+    qint32 ParamPreset(int Tag) const;
+    qint32 ParamValue(int Tag) const;
+    // The single write and store; see the .cpp. Returns nothing, as a setter.
+    void SetParamValue(int Tag, qint32 NewValue);
+    // A value read from the unit; ignored while the parameter's write is pending.
+    void ParamUpdate(int Tag, qint32 NewValue);
+    bool ParamReadOnly(int Tag) const;
+    bool ParamSigned(int Tag) const;
+    bool ParamWritePending(int Tag) const;
+    void SetParamWritePending(int Tag, bool NewValue);
+    QString FileNotes() const { return Notes; }
+    void SetFileNotes(const QString& NewValue) { Notes = NewValue; }
+    QString ParamName(int Tag) const;
+    QString ParamGroup(int Tag) const;
+    int ParamUnits(int Tag) const;
+    QString ParamLookUp(int UnitCode, qint32 Value) const;
+    int ParamDecimalPlaces(int Tag) const;
+    int ParamCount() const { return Count; }
+    int UnitRows() const { return LookUp.size(); }
+    QString FormatRaw(qint32 Value, int Tag) const;
+
+    // Parameter files (.hvr): OpenFile returns 0 loaded, 1 the file held more
+    // parameters than the model, 2 reading failed (its error text shown).
+    // SaveFile returns false when written, true when writing failed.
+    int OpenFile(const QString& FileName);
+    bool SaveFile(const QString& FileName);
+
+    ConnectionContext& Connection() const { return Conn; }
+
+private:
+    bool ValidTag(int Tag) const { return Tag >= 0 && Tag < Count; }
+
+    ConnectionContext& Conn;
+
+    QVector<qint32> Min;
+    QVector<qint32> Max;
+    QVector<qint32> Preset;
+    QVector<qint32> Value;
+    QVector<bool> ReadOnly;
+    QVector<bool> Signed;
+    QVector<bool> WritePending;
+    QVector<QString> Name;
+    QVector<QString> Group;
+    QVector<int> Units;
+    QVector<std::array<QString, 6>> LookUp;
+    QVector<int> DecimalPlaces;
+    bool FileChangesMark = false;
+    int Count = 0;
+    QString Notes;
+    QStringList BaudRateStrings;
+    QStringList ParityStopStrings;
+    bool WriteAllPendingMark = false;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+class ClassHalvo;
+class MessageBoxService;
+class QWidget;
+
+// Conversions between raw register values and display or typed text, the
+// 16-bit register images, clamped interpolation and the main window's message box.
+namespace Global {
+
+inline constexpr const char* AppTitle = "Vantelo";
+
+// Unit-code classes.
+bool IsUnitSuffixCode(int Unit);
+bool IsUnitEnumerationCode(int Unit);
+
+// Numeric text: optional sign, digits with an optional fractional part, blanks
+// allowed around it. Empty text is not numeric.
+bool IsNumericText(const QString& Text);
+
+// Typed text to raw value at the decimal places of parameter Tag. Empty when the
+// text is not numeric or the raw value does not fit 32 bits.
+std::optional<qint32> TextToRaw(const ClassHalvo& Halvo, const QString& Text, int Tag);
+QString StripUnitSuffix(const ClassHalvo& Halvo, const QString& Text, int Tag);
+// The number Text denotes with the decimal places of Tag, halves away from zero.
+// Empty when Text is not numeric.
+QString FormatDecimalPlaces(const ClassHalvo& Halvo, const QString& Text, int Tag);
+QString FormatDecimalPlaces(const QString& Text, int DecimalPlaces);
+std::optional<qint32> RemoveDecimalPoint(const QString& Text);
+QString ApplyUnitText(const ClassHalvo& Halvo, const QString& Text, int Unit, qint32 Max);
+QString RawToText(qint32 Value, int DecimalPlaces);
+double Interpolate(double X, double X1, double X2, double Y1, double Y2);
+qint32 UnsignedWord(qint16 Value);
+// Register image; only defined for -32768..65535 (callers check HasWordImage).
+qint16 SignedWord(qint32 Value);
+bool HasWordImage(qint32 Value);
+// Fractional to whole number, halves to the even neighbour.
+qint64 RoundHalfEven(double Value);
+
+// The one message box owned by the main window. Title empty: the application title.
+int ShowMessageBox(const QString& Prompt, int Style, const QString& Title = QString());
+// Installs the service and owner window used by ShowMessageBox (and returns the
+// previous service); without one, a QMessageBox is used.
+MessageBoxService* SetMessageBoxService(MessageBoxService* Service, QWidget* Owner = nullptr);
+MessageBoxService& MessageBoxes();
+QWidget* MessageBoxOwner();
+
+} // namespace Global

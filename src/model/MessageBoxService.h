@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Message-box style codes (buttons plus icon) and the button codes returned.
+namespace MsgBox {
+enum Style : int {
+    OkOnly = 0,
+    YesNoCancel = 3,
+    YesNo = 4,
+    Critical = 16,
+    Question = 32,
+    Exclamation = 48,
+    Information = 64,
+};
+enum Result : int {
+    Ok = 1,
+    Cancel = 2,
+    Yes = 6,
+    No = 7,
+};
+}
+
+// Every modal message the program shows goes through one of these, so tests
+// can answer them. Style is buttons + icon as above; the result a button code.
+class MessageBoxService
+{
+public:
+    virtual ~MessageBoxService() = default;
+    virtual int Show(QWidget* Owner, const QString& Prompt, int Style, const QString& Title) = 0;
+};
+
+// The real one: a QMessageBox.
+class QtMessageBoxService : public MessageBoxService
+{
+public:
+    int Show(QWidget* Owner, const QString& Prompt, int Style, const QString& Title) override;
+};
