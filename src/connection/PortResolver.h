@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Serial port numbers 1..255 to device paths: the settings key "Ports/<n>" when
+// present, else the n-th port the system lists (ttyUSB, then ttyACM, then ttyS).
+namespace PortResolver {
+// Empty when the number maps to no device.
+QString DevicePath(int CommPort);
+}
