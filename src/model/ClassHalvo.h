@@ -68,6 +68,9 @@ public:
 
 private:
     bool ValidTag(int Tag) const { return Tag >= 0 && Tag < Count; }
+    // Pumps events until the single-write slot is free; false when the
+    // connection closed meanwhile.
+    bool WaitForWriteSlot();
 
     ConnectionContext& Conn;
 

@@ -1,0 +1,324 @@
+#include "ClassHalvo.h"
+
+#include "ConnectionContext.h"
+#include "Global.h"
+#include "InitArray.h"
+#include "SqliteFile.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <limits>
+
+namespace {
+
+constexpr int CountRow = 12;
+constexpr int LookUpTexts = 6;
+constexpr int UnitTextFields = 5;
+
+// The wait re-checks the slot at least this often, in case a context frees it
+// without posting an event.
+constexpr int SlotRecheckMs = 50;
+
+struct PresetRow
+{
+    qint32 Min = 0;
+    qint32 Max = 0;
+    qint32 Preset = 0;
+    qint32 Value = 0;
+    bool ReadOnly = false;
+    bool Signed = false;
+    QString Name;
+    int Units = 0;
+    int DecimalPlaces = 0;
+};
+
+QString RowError(int Row, const char* Field)
+{
+    return QStringLiteral("Table \"Parameters\", row %1: the field \"%2\" is empty or not a valid number.")
+        .arg(Row)
+        .arg(QLatin1String(Field));
+}
+
+} // namespace
+
+ClassHalvo::ClassHalvo(ConnectionContext& Connection)
+    : Conn(Connection)
+{
+}
+
+bool ClassHalvo::Class_Initialize(const QString& PresetsPath, QString* ErrorText)
+{
+    const bool loaded = InitParamsFromPresetsFile(PresetsPath, ErrorText) == 0;
+    InitArray::InitStringArray(BaudRateStrings, {"2400", "4800", "9600", "19200", "38400"});
+    InitArray::InitStringArray(ParityStopStrings, {"N1", "N2", "E1", "O1"});
+    return loaded;
+}
+
+int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorText)
+{
+    auto fail = [&](const QString& Text) {
+        if (ErrorText)
+            *ErrorText = QStringLiteral("Cannot read the presets database \"%1\".\n%2").arg(Path, Text);
+        return -1;
+    };
+
+    QVector<PresetRow> rows;
+    QVector<std::array<QString, LookUpTexts>> lookUp;
+    {
+        SqliteFile file(Path, SqliteFile::Mode::ReadOnly);
+        if (!file.IsOpen())
+            return fail(file.ErrorText());
+
+        QSqlQuery query(file.Database());
+        if (!query.exec(QStringLiteral("SELECT \"Min\", \"Max\", \"Preset\", \"Value\", \"ReadOnly\", \"Signed\", "
+                                       "\"Name\", \"Units\", \"DecimalPlaces\" FROM \"Parameters\" ORDER BY rowid")))
+            return fail(query.lastError().text());
+        // Every row up to the count is needed, and the count sits in row 12.
+        int row = 0;
+        int count = -1;
+        while ((count < 0 || row < count) && query.next()) {
+            PresetRow r;
+            const auto int32Field = [&](int Column, qint32& Out) {
+                const auto v = SqliteFile::IntegerField(query.value(Column), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+                if (v)
+                    Out = static_cast<qint32>(*v);
+                return v.has_value();
+            };
+            const auto int16Field = [&](int Column, int& Out) {
+                const auto v = SqliteFile::IntegerField(query.value(Column), std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+                if (v)
+                    Out = static_cast<int>(*v);
+                return v.has_value();
+            };
+            const auto boolField = [&](int Column, bool& Out) {
+                const auto v = SqliteFile::IntegerField(query.value(Column), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+                if (v)
+                    Out = *v != 0;
+                return v.has_value();
+            };
+            if (!int32Field(0, r.Min))
+                return fail(RowError(row, "Min"));
+            if (!int32Field(1, r.Max))
+                return fail(RowError(row, "Max"));
+            if (!int32Field(2, r.Preset))
+                return fail(RowError(row, "Preset"));
+            if (!int32Field(3, r.Value))
+                return fail(RowError(row, "Value"));
+            if (!boolField(4, r.ReadOnly))
+                return fail(RowError(row, "ReadOnly"));
+            if (!boolField(5, r.Signed))
+                return fail(RowError(row, "Signed"));
+            const auto name = SqliteFile::TextField(query.value(6), false);
+            if (!name)
+                return fail(RowError(row, "Name"));
+            r.Name = *name;
+            if (!int16Field(7, r.Units))
+                return fail(RowError(row, "Units"));
+            if (!int16Field(8, r.DecimalPlaces))
+                return fail(RowError(row, "DecimalPlaces"));
+            rows.append(r);
+            if (row == CountRow) {
+                if (r.Value < 1 || r.Value > std::numeric_limits<qint16>::max())
+                    return fail(QStringLiteral("The parameter count %1 in row 12 of \"Parameters\" is out of range.")
+                                    .arg(r.Value));
+                count = r.Value;
+            }
+            ++row;
+        }
+        if (query.lastError().isValid())
+            return fail(query.lastError().text());
+        if (count < 0)
+            return fail(QStringLiteral("Table \"Parameters\" has %1 rows; at least 13 are needed.").arg(row));
+        if (row < count)
+            return fail(QStringLiteral("Table \"Parameters\" has %1 rows, fewer than its count %2.").arg(row).arg(count));
+        rows.resize(count);
+
+        QSqlQuery units(file.Database());
+        if (!units.exec(QStringLiteral("SELECT \"UnitText0\", \"UnitText1\", \"UnitText2\", \"UnitText3\", "
+                                       "\"UnitText4\" FROM \"Units\" ORDER BY rowid")))
+            return fail(units.lastError().text());
+        while (units.next()) {
+            std::array<QString, LookUpTexts> texts;
+            for (int k = 0; k < UnitTextFields; ++k) {
+                const auto text = SqliteFile::TextField(units.value(k), true);
+                if (!text)
+                    return fail(QStringLiteral("Table \"Units\", row %1: the field \"UnitText%2\" is not text.")
+                                    .arg(lookUp.size())
+                                    .arg(k));
+                texts[k] = *text;
+            }
+            lookUp.append(texts);
+        }
+        if (units.lastError().isValid())
+            return fail(units.lastError().text());
+        if (lookUp.isEmpty())
+            return fail(QStringLiteral("Table \"Units\" is empty."));
+    }
+
+    for (int p = 0; p < rows.size(); ++p) {
+        if (rows[p].Units < 0 || rows[p].Units >= lookUp.size())
+            return fail(QStringLiteral("Parameter %1 uses the unit code %2, which is not a row of \"Units\".")
+                            .arg(p)
+                            .arg(rows[p].Units));
+    }
+
+    const int count = rows.size();
+    Min.resize(count);
+    Max.resize(count);
+    Preset.resize(count);
+    Value.resize(count);
+    ReadOnly.resize(count);
+    Signed.resize(count);
+    WritePending.fill(false, count);
+    Name.resize(count);
+    Group.fill(QString(), count);
+    Units.resize(count);
+    DecimalPlaces.resize(count);
+    for (int p = 0; p < count; ++p) {
+        const PresetRow& r = rows[p];
+        Min[p] = r.Min;
+        Max[p] = r.Max;
+        Preset[p] = r.Preset;
+        Value[p] = r.Value;
+        ReadOnly[p] = r.ReadOnly;
+        Signed[p] = r.Signed;
+        Name[p] = r.Name;
+        Units[p] = r.Units;
+        DecimalPlaces[p] = r.DecimalPlaces;
+    }
+    LookUp = lookUp;
+    Count = count;
+    return 0;
+}
+
+QString ClassHalvo::BaudRateString(int Index) const
+{
+    return BaudRateStrings.value(Index);
+}
+
+QString ClassHalvo::ParityStopString(int Index) const
+{
+    return ParityStopStrings.value(Index);
+}
+
+qint32 ClassHalvo::ParamMin(int Tag) const
+{
+    return Min.value(Tag);
+}
+
+qint32 ClassHalvo::ParamMax(int Tag) const
+{
+    return Max.value(Tag);
+}
+
+qint32 ClassHalvo::ParamPreset(int Tag) const
+{
+    return Preset.value(Tag);
+}
+
+qint32 ClassHalvo::ParamValue(int Tag) const
+{
+    return Value.value(Tag);
+}
+
+// Read-only and unchanged values do nothing at all. Online, the single write is
+// sent first (after waiting for the slot, pumping events), then the value is
+// stored and the file marked as changed, online or not.
+void ClassHalvo::SetParamValue(int Tag, qint32 NewValue)
+{
+    if (!ValidTag(Tag) || ReadOnly[Tag] || NewValue == Value[Tag])
+        return;
+    // A value with no 16-bit image could never reach the unit or a block write.
+    if (!Global::HasWordImage(NewValue))
+        return;
+
+    if (Conn.IsOpen() && WaitForWriteSlot()) {
+        WritePending[Tag] = true;
+        Conn.DefineWrite(SingleWriteHandle, Conn.ModbusAddress(), Tag - Conn.AddressingMode(), 1000);
+        Conn.SetRequestRegister(SingleWriteHandle, 0, Global::SignedWord(NewValue));
+        Conn.SetTag(QString::number(Tag));
+        Conn.SendOnce(SingleWriteHandle);
+    }
+    Value[Tag] = NewValue;
+    FileChangesMark = true;
+}
+
+bool ClassHalvo::WaitForWriteSlot()
+{
+    if (!Conn.IsBusy(SingleWriteHandle))
+        return true;
+    QTimer recheck;
+    recheck.start(SlotRecheckMs);
+    while (Conn.IsBusy(SingleWriteHandle)) {
+        // A connection closed meanwhile ends the wait; the value is then kept offline.
+        if (!Conn.IsOpen())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return Conn.IsOpen();
+}
+
+void ClassHalvo::ParamUpdate(int Tag, qint32 NewValue)
+{
+    if (ValidTag(Tag) && !WritePending[Tag])
+        Value[Tag] = NewValue;
+}
+
+bool ClassHalvo::ParamReadOnly(int Tag) const
+{
+    return ReadOnly.value(Tag);
+}
+
+bool ClassHalvo::ParamSigned(int Tag) const
+{
+    return Signed.value(Tag);
+}
+
+bool ClassHalvo::ParamWritePending(int Tag) const
+{
+    return WritePending.value(Tag);
+}
+
+void ClassHalvo::SetParamWritePending(int Tag, bool NewValue)
+{
+    if (ValidTag(Tag))
+        WritePending[Tag] = NewValue;
+}
+
+QString ClassHalvo::ParamName(int Tag) const
+{
+    return Name.value(Tag);
+}
+
+QString ClassHalvo::ParamGroup(int Tag) const
+{
+    return Group.value(Tag);
+}
+
+int ClassHalvo::ParamUnits(int Tag) const
+{
+    return Units.value(Tag);
+}
+
+QString ClassHalvo::ParamLookUp(int UnitCode, qint32 TextIndex) const
+{
+    // A negative enumeration value or an unknown code has no text.
+    if (UnitCode < 0 || UnitCode >= LookUp.size() || TextIndex < 0 || TextIndex >= LookUpTexts)
+        return QString();
+    return LookUp[UnitCode][TextIndex];
+}
+
+int ClassHalvo::ParamDecimalPlaces(int Tag) const
+{
+    return DecimalPlaces.value(Tag);
+}
+
+QString ClassHalvo::FormatRaw(qint32 Raw, int Tag) const
+{
+    return Global::ApplyUnitText(*this, Global::RawToText(Raw, ParamDecimalPlaces(Tag)), ParamUnits(Tag),
+                                 ParamMax(Tag));
+}

@@ -1,0 +1,180 @@
+// Parameter files (.hvr): the tables "Settings" and "Properties" of an SQLite file.
+#include "ClassHalvo.h"
+
+#include "ConnectionContext.h"
+#include "Global.h"
+#include "MessageBoxService.h"
+#include "SqliteFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <limits>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int CountRow = 12;
+
+QString SoftwareVersion()
+{
+    return QStringLiteral("%1.%2.%3").arg(VANTELO_VERSION_MAJOR).arg(VANTELO_VERSION_MINOR).arg(VANTELO_VERSION_PATCH);
+}
+
+// The permissions a newly created file gets, since the temporary file starts private.
+QFileDevice::Permissions NewFilePermissions()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;
+    if (mode & S_IWGRP) p |= QFileDevice::WriteGroup;
+    if (mode & S_IROTH) p |= QFileDevice::ReadOther;
+    if (mode & S_IWOTH) p |= QFileDevice::WriteOther;
+    return p;
+}
+
+// What a parameter file holds that opening uses, read and checked in full
+// before any of it reaches the model.
+struct FileContent
+{
+    int Count = 0;              // the file's count, row 12
+    QVector<qint32> Values;     // rows 0 .. min(count, ParamCount) - 1
+    QString Notes;
+};
+
+QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& Content)
+{
+    SqliteFile file(FileName, SqliteFile::Mode::ReadOnly);
+    if (!file.IsOpen())
+        return file.ErrorText();
+
+    QSqlQuery settings(file.Database());
+    if (!settings.exec(QStringLiteral("SELECT \"Value\" FROM \"Settings\" ORDER BY rowid")))
+        return settings.lastError().text();
+    QVector<QVariant> fields;
+    while (settings.next())
+        fields.append(settings.value(0));
+    if (settings.lastError().isValid())
+        return settings.lastError().text();
+    if (fields.size() <= CountRow)
+        return QStringLiteral("Table \"Settings\" has %1 rows; at least 13 are needed.").arg(fields.size());
+
+    const auto count = SqliteFile::IntegerField(fields[CountRow], std::numeric_limits<qint16>::min(),
+                                                std::numeric_limits<qint16>::max());
+    if (!count)
+        return QStringLiteral("Table \"Settings\", row 12: the parameter count is empty or not a valid number.");
+    Content.Count = static_cast<int>(*count);
+    const int used = std::min(Content.Count, ParamCount);
+    if (fields.size() < used)
+        return QStringLiteral("Table \"Settings\" has %1 rows, fewer than its count %2.").arg(fields.size()).arg(used);
+    Content.Values.fill(0, std::max(used, 0));
+    for (int p = 1; p < used; ++p) {
+        const auto v = SqliteFile::IntegerField(fields[p], std::numeric_limits<qint32>::min(),
+                                                std::numeric_limits<qint32>::max());
+        if (!v)
+            return QStringLiteral("Table \"Settings\", row %1: the value is empty or not a valid number.").arg(p);
+        Content.Values[p] = static_cast<qint32>(*v);
+    }
+
+    QSqlQuery properties(file.Database());
+    if (!properties.exec(QStringLiteral("SELECT \"Notes\" FROM \"Properties\" ORDER BY rowid LIMIT 1")))
+        return properties.lastError().text();
+    if (!properties.next())
+        return properties.lastError().isValid() ? properties.lastError().text()
+                                                : QStringLiteral("Table \"Properties\" has no row.");
+    const auto notes = SqliteFile::TextField(properties.value(0), false);
+    if (!notes)
+        return QStringLiteral("Table \"Properties\": the notes are empty or not text.");
+    Content.Notes = *notes;
+    return QString();
+}
+
+} // namespace
+
+// All or nothing: a file that cannot be read in full leaves the model as it was
+// and sends nothing. Online, the block spans parameters 1 to ParamCount - 1 and
+// positions the file does not cover carry the model's own values.
+int ClassHalvo::OpenFile(const QString& FileName)
+{
+    FileContent content;
+    const QString error = ReadParameterFile(FileName, Count, content);
+    if (!error.isEmpty()) {
+        Global::ShowMessageBox(error, MsgBox::OkOnly);
+        return 2;
+    }
+
+    for (int p = 1; p < content.Values.size(); ++p) {
+        const qint32 v = content.Values[p];
+        Value[p] = v > Max[p] ? Max[p] : (v < Min[p] ? Min[p] : v);
+    }
+    Notes = content.Notes;
+
+    if (Conn.IsOpen()) {
+        WriteAllPendingMark = true;
+        Conn.DefineWriteBlock(WriteAllHandle, Conn.ModbusAddress(), 1 - Conn.AddressingMode(), Count - 1, 4000);
+        for (int p = 1; p < Count; ++p)
+            Conn.SetRequestRegister(WriteAllHandle, p - 1, Global::SignedWord(Value[p]));
+        Conn.SendOnce(WriteAllHandle);
+    }
+    return content.Count > Count ? 1 : 0;
+}
+
+// Written to a temporary file beside the target and renamed over it, so a
+// failure midway leaves the old file as it was.
+bool ClassHalvo::SaveFile(const QString& FileName)
+{
+    const QFileInfo target(FileName);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        return true;
+    temp.close();
+
+    if (Notes.isEmpty())
+        Notes = QStringLiteral(" ");
+
+    bool written = false;
+    {
+        SqliteFile file(temp.fileName(), SqliteFile::Mode::Create);
+        QSqlDatabase& db = file.Database();
+        if (file.IsOpen() && db.transaction()) {
+            QSqlQuery query(db);
+            written = query.exec(QStringLiteral("CREATE TABLE \"Settings\" (\"Tag\" INTEGER, \"Name\" TEXT, \"Value\" INTEGER)"))
+                && query.prepare(QStringLiteral("INSERT INTO \"Settings\" (\"Tag\", \"Name\", \"Value\") VALUES (?, ?, ?)"));
+            for (int p = 0; written && p < Count; ++p) {
+                query.bindValue(0, p);
+                query.bindValue(1, Name[p]);
+                query.bindValue(2, Value[p]);
+                written = query.exec();
+            }
+            written = written
+                && query.exec(QStringLiteral("CREATE TABLE \"Properties\" (\"Notes\" TEXT, \"SWVersion\" TEXT, \"UserUnits\" TEXT)"))
+                && query.prepare(QStringLiteral("INSERT INTO \"Properties\" (\"Notes\", \"SWVersion\", \"UserUnits\") VALUES (?, ?, ?)"));
+            if (written) {
+                query.bindValue(0, Notes);
+                query.bindValue(1, SoftwareVersion());
+                query.bindValue(2, ParamLookUp(10, 0));
+                written = query.exec();
+            }
+            query.finish();
+            written = written ? db.commit() : (db.rollback(), false);
+        }
+    }
+    if (!written)
+        return true;
+
+    temp.setPermissions(NewFilePermissions());
+    // rename() replaces the old file whatever its own permissions.
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return true;
+    temp.setAutoRemove(false);
+    FileChangesMark = false;
+    return false;
+}

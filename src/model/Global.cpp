@@ -1,0 +1,184 @@
+#include "Global.h"
+
+#include "ClassHalvo.h"
+#include "DecimalText.h"
+#include "MessageBoxService.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+
+namespace Global {
+
+namespace {
+
+MessageBoxService* InstalledService = nullptr;
+QPointer<QWidget> InstalledOwner;
+
+// Decimal places that select a number format; any other count is an integer.
+int FormatPlaces(int DecimalPlaces)
+{
+    return (DecimalPlaces >= 1 && DecimalPlaces <= 3) ? DecimalPlaces : 0;
+}
+
+} // namespace
+
+bool IsUnitSuffixCode(int Unit)
+{
+    return Unit == 1 || Unit == 3 || Unit == 4 || Unit == 12;
+}
+
+bool IsUnitEnumerationCode(int Unit)
+{
+    return Unit == 2 || (Unit >= 5 && Unit <= 11) || Unit == 13;
+}
+
+bool IsNumericText(const QString& Text)
+{
+    return DecimalText::Parse(Text).has_value();
+}
+
+std::optional<qint32> TextToRaw(const ClassHalvo& Halvo, const QString& Text, int Tag)
+{
+    return RemoveDecimalPoint(FormatDecimalPlaces(Halvo, Text, Tag));
+}
+
+QString StripUnitSuffix(const ClassHalvo& Halvo, const QString& Text, int Tag)
+{
+    const int unit = Halvo.ParamUnits(Tag);
+    if (Text.isEmpty() || !IsUnitSuffixCode(unit))
+        return Text;
+    const QString symbol = Halvo.ParamLookUp(unit, 0);
+    if (symbol.size() != 1 || Text.back().toUpper() != symbol[0].toUpper())
+        return Text;
+    return Text.left(Text.size() - 1);
+}
+
+QString FormatDecimalPlaces(const ClassHalvo& Halvo, const QString& Text, int Tag)
+{
+    return FormatDecimalPlaces(Text, Halvo.ParamDecimalPlaces(Tag));
+}
+
+QString FormatDecimalPlaces(const QString& Text, int DecimalPlaces)
+{
+    const auto number = DecimalText::Parse(Text);
+    if (!number)
+        return QString();
+    const int places = FormatPlaces(DecimalPlaces);
+    return number->RoundedAwayFromZero(places).ToString(places);
+}
+
+std::optional<qint32> RemoveDecimalPoint(const QString& Text)
+{
+    if (Text.isEmpty())
+        return std::nullopt;
+    QString joined = Text;
+    const int point = Text.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        joined.remove(point, 1);
+    const auto number = DecimalText::Parse(joined);
+    if (!number)
+        return std::nullopt;
+    const auto whole = number->ToInteger();
+    if (!whole || *whole < std::numeric_limits<qint32>::min() || *whole > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(*whole);
+}
+
+QString ApplyUnitText(const ClassHalvo& Halvo, const QString& Text, int Unit, qint32 Max)
+{
+    if (IsUnitSuffixCode(Unit))
+        return Text + Halvo.ParamLookUp(Unit, 0);
+    if (!IsUnitEnumerationCode(Unit))
+        return Text;
+    const auto number = DecimalText::Parse(Text);
+    if (!number)
+        return QString();
+    const auto index = number->RoundedHalfEven(0).ToInteger();
+    if (!index)
+        return QString();
+    // A negative value has no text; ParamLookUp gives an empty one.
+    const qint64 n = std::min<qint64>(*index, Max);
+    if (n < std::numeric_limits<qint32>::min())
+        return QString();
+    return Halvo.ParamLookUp(Unit, static_cast<qint32>(n));
+}
+
+QString RawToText(qint32 Value, int DecimalPlaces)
+{
+    const int places = FormatPlaces(DecimalPlaces);
+    // Whole digits of the magnitude, with the point set from the right.
+    const qint64 magnitude = std::abs(static_cast<qint64>(Value));
+    QString digits = QString::number(magnitude);
+    if (places > 0) {
+        digits = digits.rightJustified(places + 1, QLatin1Char('0'));
+        digits.insert(digits.size() - places, QLatin1Char('.'));
+    }
+    return Value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+double Interpolate(double X, double X1, double X2, double Y1, double Y2)
+{
+    if (X <= X1)
+        return Y1;
+    if (X >= X2)
+        return Y2;
+    return Y1 + (Y2 - Y1) * ((X - X1) / (X2 - X1));
+}
+
+qint32 UnsignedWord(qint16 Value)
+{
+    return Value < 0 ? static_cast<qint32>(Value) + 65536 : Value;
+}
+
+bool HasWordImage(qint32 Value)
+{
+    return Value >= -32768 && Value <= 65535;
+}
+
+qint16 SignedWord(qint32 Value)
+{
+    Q_ASSERT(HasWordImage(Value));
+    return static_cast<qint16>(static_cast<quint16>(Value & 0xFFFF));
+}
+
+qint64 RoundHalfEven(double Value)
+{
+    if (std::isnan(Value))
+        return 0;
+    constexpr double limit = 9223372036854774784.0; // largest double below 2^63
+    if (Value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (Value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(std::nearbyint(Value));
+}
+
+int ShowMessageBox(const QString& Prompt, int Style, const QString& Title)
+{
+    const QString caption = Title.isEmpty() ? QString::fromLatin1(AppTitle) : Title;
+    return MessageBoxes().Show(MessageBoxOwner(), Prompt, Style, caption);
+}
+
+MessageBoxService* SetMessageBoxService(MessageBoxService* Service, QWidget* Owner)
+{
+    MessageBoxService* previous = InstalledService;
+    InstalledService = Service;
+    InstalledOwner = Owner;
+    return previous;
+}
+
+MessageBoxService& MessageBoxes()
+{
+    static QtMessageBoxService real;
+    return InstalledService ? *InstalledService : real;
+}
+
+QWidget* MessageBoxOwner()
+{
+    return InstalledOwner.data();
+}
+
+} // namespace Global
