@@ -54,4 +54,16 @@ public:
 Q_SIGNALS:
     void RequestDone(int Handle);
     void RequestError(int Handle, int ErrorCode);
+
+private:
+    int SerialPortNumber = 1;
+    qint32 PortOptionA = 0;
+    qint32 PortOptionB = 1;
+    qint32 BaudCodeValue = 8;
+    qint32 ParityCodeValue = 0;
+    qint32 StopBitsCodeValue = 0;
+    int ResponseTimeoutValue = 100;
+    int LastErrorCode = 0;
+    QString TagText;
+    Mbaxp1Engine* Engine;
 };

@@ -1,0 +1,373 @@
+#include "Mbaxp1Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Error = ModbusRtuCodec::Error;
+
+Mbaxp1Engine::Mbaxp1Engine(OutcomeHandler ReportOutcome, QObject* Parent)
+    : QObject(Parent)
+    , Report(std::move(ReportOutcome))
+{
+    ReplyTimer.setSingleShot(true);
+    ReplyTimer.setTimerType(Qt::PreciseTimer);
+    SettleTimer.setSingleShot(true);
+    SettleTimer.setTimerType(Qt::PreciseTimer);
+    connect(&ReplyTimer, &QTimer::timeout, this, &Mbaxp1Engine::ReplyTimer_Timeout);
+    connect(&SettleTimer, &QTimer::timeout, this, &Mbaxp1Engine::SettleTimer_Timeout);
+    connect(&Port, &QSerialPort::bytesWritten, this, &Mbaxp1Engine::Port_BytesWritten);
+    connect(&Port, &QSerialPort::readyRead, this, &Mbaxp1Engine::Port_ReadyRead);
+    connect(&Port, &QSerialPort::errorOccurred, this, &Mbaxp1Engine::Port_ErrorOccurred);
+}
+
+Mbaxp1Engine::~Mbaxp1Engine() = default;
+
+int Mbaxp1Engine::Open(const LineSettings& Settings)
+{
+    if (Opened)
+        return Error::AlreadyOpen;
+    if (Settings.ResponseTimeout <= 0)
+        return Error::SetTimeoutError;
+    if (Settings.DevicePath.isEmpty())
+        return Error::PortNotOpened;
+
+    Port.setPortName(Settings.DevicePath);
+    if (!Port.open(QIODevice::ReadWrite)) {
+        Port.clearError();
+        return Error::PortNotOpened;
+    }
+    int Code = Error::None;
+    if (!Port.setBaudRate(Settings.BaudRate))
+        Code = Error::SetBaudRateError;
+    else if (!Port.setDataBits(QSerialPort::Data8))
+        Code = Error::SetDataBitsError;
+    else if (!Port.setParity(Settings.Parity))
+        Code = Error::SetParityError;
+    else if (!Port.setStopBits(Settings.StopBits))
+        Code = Error::SetStopBitsError;
+    else
+        Port.setFlowControl(QSerialPort::NoFlowControl);
+    if (Code != Error::None) {
+        Port.close();
+        Port.clearError();
+        return Code;
+    }
+    // Whatever waited in the line before we came is not an answer of ours.
+    Port.clear(QSerialPort::Input);
+    Port.readAll();
+    Line = Settings;
+    Opened = true;
+    return Error::None;
+}
+
+void Mbaxp1Engine::Close()
+{
+    if (!Opened)
+        return;
+    Opened = false;
+    ReplyTimer.stop();
+    SettleTimer.stop();
+    Settling = false;
+    if (Current) {
+        const CurrentRun Run = *Current;
+        Current.reset();
+        Post(Run.Handle, Run.State == Phase::Writing ? Error::WriteError : Error::ReadError, Run.OneShot);
+    }
+    for (const QueuedRun& Run : Queue) {
+        if (Run.OneShot)
+            Post(Run.Handle, Error::WriteError, true);
+    }
+    Queue.clear();
+    for (auto& [Handle, State] : Handles) {
+        State.Cycling = false;
+        State.CycleQueued = false;
+        State.CycleDueAfterRun = false;
+        if (State.CycleTimer)
+            State.CycleTimer->stop();
+    }
+    if (Port.isOpen())
+        Port.close();
+    Port.clearError();
+}
+
+Mbaxp1Engine::HandleState& Mbaxp1Engine::StateOf(int Handle)
+{
+    Q_ASSERT(ValidHandle(Handle));
+    return Handles[Handle];
+}
+
+int Mbaxp1Engine::Define(int Handle, Kind K, int Slave, qint32 Address, int Quantity, qint32 Interval)
+{
+    if (!ValidHandle(Handle))
+        return Error::HandleError;
+    const int MaxQuantity = K == Kind::Read ? ModbusRtuCodec::MaxReadQuantity
+        : K == Kind::WriteBlock ? ModbusRtuCodec::MaxWriteQuantity : 1;
+    if (Slave < 1 || Slave > 247 || Quantity < 1 || Quantity > MaxQuantity
+        || Address < 0 || Address + Quantity > 0x10000)
+        return Error::IndexError;
+
+    HandleState& State = StateOf(Handle);
+    State.Defined = true;
+    State.Definition.Slave = static_cast<quint8>(Slave);
+    State.Definition.FunctionCode = K == Kind::Read ? ModbusRtuCodec::ReadHoldingRegisters
+        : K == Kind::Write ? ModbusRtuCodec::WriteSingleRegister : ModbusRtuCodec::WriteMultipleRegisters;
+    State.Definition.Address = static_cast<quint16>(Address);
+    State.Definition.Quantity = static_cast<quint16>(Quantity);
+    State.Interval = std::max<qint32>(Interval, 0);
+    State.Buffer.resize(Quantity);
+    return Error::None;
+}
+
+qint16 Mbaxp1Engine::Register(int Handle, int Index) const
+{
+    const auto It = Handles.find(Handle);
+    if (It == Handles.end() || Index < 0 || Index >= It->second.Buffer.size())
+        return 0;
+    return static_cast<qint16>(It->second.Buffer.at(Index));
+}
+
+bool Mbaxp1Engine::SetRegister(int Handle, int Index, qint16 Value)
+{
+    const auto It = Handles.find(Handle);
+    if (It == Handles.end() || Index < 0 || Index >= It->second.Buffer.size())
+        return false;
+    It->second.Buffer[Index] = static_cast<quint16>(Value);
+    return true;
+}
+
+int Mbaxp1Engine::Refusal(int Handle) const
+{
+    if (!ValidHandle(Handle))
+        return Error::HandleError;
+    const auto It = Handles.find(Handle);
+    if (It == Handles.end() || !It->second.Defined)
+        return Error::NotInitialized;
+    if (!Opened)
+        return Error::WriteError;
+    return Error::None;
+}
+
+void Mbaxp1Engine::StartCycle(int Handle)
+{
+    if (const int Code = Refusal(Handle); Code != Error::None) {
+        Post(Handle, Code, false);
+        return;
+    }
+    HandleState& State = StateOf(Handle);
+    if (State.Cycling)
+        return;
+    State.Cycling = true;
+    if (!State.CycleTimer) {
+        State.CycleTimer = std::make_unique<QTimer>();
+        State.CycleTimer->setSingleShot(true);
+        State.CycleTimer->setTimerType(Qt::PreciseTimer);
+        connect(State.CycleTimer.get(), &QTimer::timeout, this, [this, Handle] { CycleDue(Handle); });
+    }
+    CycleDue(Handle);
+}
+
+void Mbaxp1Engine::StopCycle(int Handle)
+{
+    const auto It = Handles.find(Handle);
+    if (It == Handles.end())
+        return;
+    HandleState& State = It->second;
+    State.Cycling = false;
+    State.CycleDueAfterRun = false;
+    if (State.CycleTimer)
+        State.CycleTimer->stop();
+    if (State.CycleQueued) {
+        State.CycleQueued = false;
+        Queue.erase(std::remove_if(Queue.begin(), Queue.end(),
+                        [Handle](const QueuedRun& Run) { return Run.Handle == Handle && !Run.OneShot; }),
+            Queue.end());
+    }
+}
+
+void Mbaxp1Engine::SendOnce(int Handle)
+{
+    const int Code = Refusal(Handle);
+    if (Code == Error::HandleError) {
+        Post(Handle, Code, false);
+        return;
+    }
+    ++StateOf(Handle).OneShotsOutstanding;
+    if (Code != Error::None) {
+        Post(Handle, Code, true);
+        return;
+    }
+    Queue.push_back({Handle, true});
+    Pump();
+}
+
+bool Mbaxp1Engine::IsBusy(int Handle) const
+{
+    const auto It = Handles.find(Handle);
+    return It != Handles.end() && (It->second.Cycling || It->second.OneShotsOutstanding > 0);
+}
+
+void Mbaxp1Engine::Post(int Handle, int ErrorCode, bool OneShot)
+{
+    // Posted, never raised inside a caller's call; the one-shot stays busy
+    // until its handler starts.
+    QMetaObject::invokeMethod(
+        this,
+        [this, Handle, ErrorCode, OneShot] {
+            if (OneShot) {
+                HandleState& State = StateOf(Handle);
+                Q_ASSERT(State.OneShotsOutstanding > 0);
+                --State.OneShotsOutstanding;
+            }
+            Report(Handle, ErrorCode);
+        },
+        Qt::QueuedConnection);
+}
+
+void Mbaxp1Engine::Pump()
+{
+    while (Opened && !Current && !Settling && !Queue.empty()) {
+        const QueuedRun Run = Queue.front();
+        Queue.pop_front();
+        if (!Run.OneShot) {
+            HandleState& State = StateOf(Run.Handle);
+            State.CycleQueued = false;
+            if (!State.Cycling)
+                continue;
+        }
+        StartRun(Run);
+    }
+}
+
+void Mbaxp1Engine::StartRun(const QueuedRun& Run)
+{
+    HandleState& State = StateOf(Run.Handle);
+    if (!Run.OneShot)
+        State.CycleTimer->start(State.Interval);
+
+    CurrentRun Started{Run.Handle, Run.OneShot, State.Definition, 0, 0, Phase::Writing, {}};
+    if (Started.Request.FunctionCode != ModbusRtuCodec::ReadHoldingRegisters)
+        Started.Request.Values = State.Buffer.mid(0, Started.Request.Quantity);
+    const QByteArray Frame = ModbusRtuCodec::EncodeRequest(Started.Request);
+    Started.FrameBytes = Frame.size();
+    Current = Started;
+
+    Port.clear(QSerialPort::Input);
+    Port.readAll();
+    if (!Port.isOpen() || Port.write(Frame) != Frame.size()) {
+        Port.clearError();
+        // Reported from the event loop like every other outcome; the next run
+        // waits until then so a dead port cannot spin here.
+        ReplyTimer.start(0);
+        return;
+    }
+    ReplyTimer.start(TransmitMilliseconds(Frame.size()) + Line.ResponseTimeout);
+}
+
+int Mbaxp1Engine::TransmitMilliseconds(qint64 Bytes) const
+{
+    const int BitsPerCharacter = 1 + 8 + (Line.Parity == QSerialPort::NoParity ? 0 : 1)
+        + (Line.StopBits == QSerialPort::TwoStop ? 2 : 1);
+    return static_cast<int>(std::ceil(static_cast<double>(Bytes) * BitsPerCharacter * 1000.0 / Line.BaudRate));
+}
+
+void Mbaxp1Engine::Port_BytesWritten(qint64 Bytes)
+{
+    if (!Current || Current->State != Phase::Writing)
+        return;
+    Current->Written += Bytes;
+    if (Current->Written >= Current->FrameBytes) {
+        // The time-out counts from the moment the last byte has left the wire.
+        Current->State = Phase::AwaitingReply;
+        ReplyTimer.start(TransmitMilliseconds(Current->FrameBytes) + Line.ResponseTimeout);
+    }
+}
+
+void Mbaxp1Engine::Port_ReadyRead()
+{
+    const QByteArray Bytes = Port.readAll();
+    if (Settling) {
+        SettleTimer.start(Line.ResponseTimeout);
+        return;
+    }
+    if (!Current)
+        return;
+    Current->Received += Bytes;
+    const ModbusRtuCodec::ReplyOutcome Outcome = ModbusRtuCodec::AssessReply(Current->Request, Current->Received);
+    if (Outcome.Complete)
+        Finish(Outcome.ErrorCode, Outcome.Registers);
+}
+
+void Mbaxp1Engine::Port_ErrorOccurred(QSerialPort::SerialPortError PortError)
+{
+    if (PortError == QSerialPort::NoError || PortError == QSerialPort::TimeoutError)
+        return;
+    if (PortError == QSerialPort::ResourceError && Port.isOpen()) {
+        // The device went away; further runs fail on write until closed.
+        Port.close();
+    }
+    Port.clearError();
+    if (Current && (PortError == QSerialPort::WriteError || PortError == QSerialPort::ReadError
+                       || PortError == QSerialPort::ResourceError))
+        Finish(Current->State == Phase::Writing ? Error::WriteError : Error::ReadError);
+}
+
+void Mbaxp1Engine::ReplyTimer_Timeout()
+{
+    if (!Current)
+        return;
+    if (Current->State == Phase::Writing)
+        Finish(Error::WriteError);
+    else
+        Finish(Current->Received.isEmpty() ? Error::Timeout : Error::ShortReply);
+}
+
+void Mbaxp1Engine::SettleTimer_Timeout()
+{
+    Settling = false;
+    Pump();
+}
+
+void Mbaxp1Engine::Finish(int ErrorCode, const QList<quint16>& Registers)
+{
+    Q_ASSERT(Current);
+    ReplyTimer.stop();
+    const CurrentRun Run = *Current;
+    Current.reset();
+
+    HandleState& State = StateOf(Run.Handle);
+    if (ErrorCode == Error::None && Run.Request.FunctionCode == ModbusRtuCodec::ReadHoldingRegisters
+        && State.Definition.FunctionCode == Run.Request.FunctionCode
+        && State.Definition.Quantity == Run.Request.Quantity)
+        State.Buffer = Registers;
+    Post(Run.Handle, ErrorCode, Run.OneShot);
+
+    if (!Run.OneShot && State.Cycling && State.CycleDueAfterRun) {
+        State.CycleDueAfterRun = false;
+        State.CycleQueued = true;
+        Queue.push_back({Run.Handle, false});
+    }
+    const bool MayStillAnswer = ErrorCode == Error::Timeout || ErrorCode == Error::CrcError
+        || ErrorCode == Error::UnexpectedResponse || ErrorCode == Error::ShortReply;
+    if (MayStillAnswer && Opened && Port.isOpen()) {
+        Settling = true;
+        SettleTimer.start(Line.ResponseTimeout);
+        return;
+    }
+    Pump();
+}
+
+void Mbaxp1Engine::CycleDue(int Handle)
+{
+    // A run of this handle still on the wire finishes first; the next one
+    // follows it at once.
+    HandleState& State = StateOf(Handle);
+    if (!State.Cycling || State.CycleQueued)
+        return;
+    if (Current && Current->Handle == Handle && !Current->OneShot) {
+        State.CycleDueAfterRun = true;
+        return;
+    }
+    State.CycleQueued = true;
+    Queue.push_back({Handle, false});
+    Pump();
+}
