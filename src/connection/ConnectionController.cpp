@@ -1,0 +1,284 @@
+#include "ConnectionController.h"
+
+#include "ClassHalvo.h"
+#include "CommSettings.h"
+#include "ConnectionState.h"
+#include "ConnectionWindow.h"
+#include "Global.h"
+#include "Mbaxp1.h"
+#include "MessageBoxService.h"
+
+namespace {
+
+constexpr int ParamSaveChanges = 1;
+constexpr int ParamCommand = 3;
+constexpr int ParamModbusAddress = 65;
+constexpr int ParamBaudRate = 66;
+constexpr int ParamParityStopBits = 67;
+constexpr int ParamAddressingMode = 68;
+constexpr int CommandBootloader = 99;
+
+constexpr int ErrorTimeout = 10;
+constexpr int ErrorCrc = 11;
+
+void ShowWarning(const QString& Prompt)
+{
+    Global::ShowMessageBox(Prompt, MsgBox::OkOnly | MsgBox::Exclamation);
+}
+
+bool InRange(qint32 Value, int Low, int High)
+{
+    return Value >= Low && Value <= High;
+}
+
+} // namespace
+
+ConnectionController::ConnectionController(ClassHalvo& Halvo, Mbaxp1& Control, ConnectionState& State,
+                                           ConnectionWindow& Window, QObject* Parent)
+    : QObject(Parent), Halvo(Halvo), Control(Control), State(State), Window(Window)
+{
+    connect(&Control, &Mbaxp1::RequestDone, this, &ConnectionController::Mbaxp1_RequestDone);
+    connect(&Control, &Mbaxp1::RequestError, this, &ConnectionController::Mbaxp1_RequestError);
+}
+
+QString ConnectionController::StatusText(const QString& Outcome)
+{
+    return QStringLiteral("Communication Status: ") + Outcome;
+}
+
+void ConnectionController::GoOnline(bool ReadFlag)
+{
+    if (ReadFlag) {
+        // Only the firmware upgrade connects without asking; it wants the read.
+        State.WriteOnConnect = false;
+    } else {
+        const int choice = Window.AskReadWrite();
+        if (choice == ConnectionWindow::ChoiceRead)
+            State.WriteOnConnect = false;
+        else if (choice == ConnectionWindow::ChoiceWrite)
+            State.WriteOnConnect = true;
+        else
+            return;
+    }
+
+    if (!Control.OpenConnection()) {
+        ReportOpenFailure();
+        return;
+    }
+    Control.DefineRead(ConnectProbeHandle, State.ModbusAddress, ProbeRegister, 1, ProbeInterval);
+    Control.StartCycle(ConnectProbeHandle);
+    CurrentPhase = Phase::Identifying;
+    SetUserInterfaceState(true);
+    State.ModeLayoutPending = true;
+}
+
+void ConnectionController::GoOffline()
+{
+    Control.StopCycle(PollHandle);
+    Control.CloseConnection();
+    CurrentPhase = Phase::Offline;
+    SetUserInterfaceState(false);
+    Window.SetStatusText(StatusText(QStringLiteral("Offline")));
+}
+
+void ConnectionController::SetUserInterfaceState(bool Online)
+{
+    Window.SetOnlineChecked(Online);
+    Window.SetReinitEnabled(Online);
+    Window.SetToolbarOnlineEnabled(!Online);
+    Window.SetToolbarOfflineEnabled(Online);
+    Window.SetToolbarSaveHvrEnabled(Online);
+    Window.SetUpgradeFirmwareEnabled(!Online);
+    Window.SetStartWizardEnabled(Online);
+}
+
+void ConnectionController::ReportOpenFailure()
+{
+    const int code = Control.LastError();
+    ShowWarning(QStringLiteral("Error %1. ").arg(code) + CommSettings::MbaxpErrorDesc(code));
+}
+
+void ConnectionController::ApplyDeviceCommSettings()
+{
+    Control.StopCycle(PollHandle);
+    Control.CloseConnection();
+
+    // A value the unit reports outside its range would index past the tables or
+    // talk to no unit at all; the setting in force is kept instead.
+    const qint32 baud = Halvo.ParamValue(ParamBaudRate);
+    const qint32 parity = Halvo.ParamValue(ParamParityStopBits);
+    const qint32 address = Halvo.ParamValue(ParamModbusAddress);
+    if (InRange(baud, 0, 4))
+        State.BaudRate = baud;
+    if (InRange(parity, 0, 3))
+        State.ParityStop = parity;
+    if (InRange(address, 1, 247))
+        State.ModbusAddress = address;
+
+    DefinePoll();
+    CommSettings::SetMbaxp1CommProperties(Control, State.CommPort, State.BaudRate, State.ParityStop, 0);
+    if (!Control.OpenConnection()) {
+        // Showing online with the port closed would hide the loss of the unit.
+        GoOffline();
+        ReportOpenFailure();
+        return;
+    }
+    Control.StartCycle(PollHandle);
+    CurrentPhase = Phase::Polling;
+}
+
+void ConnectionController::DefinePoll()
+{
+    Control.DefineRead(PollHandle, State.ModbusAddress, 0, PollQuantity(), CommSettings::CycleTimeFor(State.BaudRate));
+}
+
+int ConnectionController::PollQuantity() const
+{
+    return Halvo.ParamCount() - 1;
+}
+
+void ConnectionController::AdoptAddressingMode()
+{
+    const qint32 mode = Halvo.ParamValue(ParamAddressingMode);
+    if (InRange(mode, 0, 1))
+        State.AddressingMode = mode;
+}
+
+bool ConnectionController::IsStale(int Handle) const
+{
+    return !IsOnline() && (Handle == PollHandle || Handle == ConnectProbeHandle);
+}
+
+void ConnectionController::CountError(int& Counter)
+{
+    if (Counter < CounterMax)
+        ++Counter;
+}
+
+void ConnectionController::Mbaxp1_RequestDone(int Handle)
+{
+    if (IsStale(Handle))
+        return;
+    // Once offline the status bar keeps "Offline"; only the search talks then.
+    if (IsOnline() || Handle == SearchHandle)
+        Window.SetStatusText(StatusText(QStringLiteral(" Online")));
+
+    switch (Handle) {
+    case SingleWriteHandle: SingleWriteDone(); break;
+    case PollHandle: PollDone(); break;
+    case SearchHandle: Q_EMIT FoundDevice(0); break;
+    case ConnectProbeHandle: ConnectProbeDone(); break;
+    case WriteAllHandle: WriteAllDone(); break;
+    default: break;
+    }
+    Window.UpdateStatusDisplay();
+}
+
+void ConnectionController::SingleWriteDone()
+{
+    const int p = Control.Tag().toInt();
+    Halvo.SetParamWritePending(p, false);
+    if (p == ParamSaveChanges) {
+        ShowWarning(QStringLiteral("Parameters saved successfully!"));
+    } else if (p == ParamModbusAddress || p == ParamBaudRate || p == ParamParityStopBits) {
+        if (IsOnline())
+            ApplyDeviceCommSettings();
+    } else if (p == ParamAddressingMode) {
+        AdoptAddressingMode();
+    } else if (p == ParamCommand && Halvo.ParamValue(ParamCommand) == CommandBootloader) {
+        GoOffline();
+    }
+}
+
+void ConnectionController::PollDone()
+{
+    if (!Halvo.WriteAllPending()) {
+        const int quantity = PollQuantity();
+        for (int i = 1; i < Halvo.ParamCount(); ++i) {
+            const int index = i - State.AddressingMode;
+            // In layout 0 the last parameter lies one past the read.
+            if (index < 0 || index >= quantity || Halvo.ParamWritePending(i))
+                continue;
+            const qint16 r = Control.RequestRegister(PollHandle, index);
+            Halvo.ParamUpdate(i, Halvo.ParamSigned(i) ? qint32(r) : Global::UnsignedWord(r));
+        }
+    }
+    if (State.ModeLayoutPending) {
+        State.ModeLayoutPending = false;
+        Window.ApplyModeLayout();
+    }
+}
+
+void ConnectionController::ConnectProbeDone()
+{
+    // A second probe run may have been answered before the cycle stopped.
+    if (CurrentPhase != Phase::Identifying)
+        return;
+    Control.StopCycle(ConnectProbeHandle);
+    const quint16 marker = quint16(Control.RequestRegister(ConnectProbeHandle, 0));
+    State.AddressingMode = marker == OffsetZeroMarker ? 0 : 1;
+    DefinePoll();
+    if (!State.WriteOnConnect) {
+        Control.StartCycle(PollHandle);
+        CurrentPhase = Phase::Polling;
+        return;
+    }
+    Halvo.SetWriteAllPending(true);
+    const int quantity = Halvo.ParamCount() - 1;
+    Control.DefineWriteBlock(WriteAllHandle, State.ModbusAddress, 1 - State.AddressingMode, quantity,
+                             WriteAllInterval);
+    for (int i = 1; i <= quantity; ++i)
+        Control.SetRequestRegister(WriteAllHandle, i - 1, Global::SignedWord(Halvo.ParamValue(i)));
+    Control.SendOnce(WriteAllHandle);
+    CurrentPhase = Phase::WritingAll;
+}
+
+void ConnectionController::WriteAllDone()
+{
+    Halvo.SetWriteAllPending(false);
+    ShowWarning(QStringLiteral("Parameters downloaded successfully!"));
+    // The reconnect below starts the continuous read, also after a Write connection.
+    State.WriteOnConnect = false;
+    if (!IsOnline())
+        return;
+    ApplyDeviceCommSettings();
+    if (IsOnline())
+        AdoptAddressingMode();
+}
+
+void ConnectionController::Mbaxp1_RequestError(int Handle, int ErrorCode)
+{
+    if (IsStale(Handle))
+        return;
+    if (IsOnline() || Handle == SearchHandle)
+        Window.SetStatusText(StatusText(CommSettings::MbaxpErrorDesc(ErrorCode)));
+
+    switch (Handle) {
+    case SingleWriteHandle:
+        Halvo.SetParamWritePending(Control.Tag().toInt(), false);
+        ShowWarning(QStringLiteral("Error writing parameter"));
+        break;
+    case PollHandle:
+        if (ErrorCode == ErrorTimeout)
+            CountError(State.TimeoutCount);
+        else if (ErrorCode == ErrorCrc)
+            CountError(State.CrcErrorCount);
+        break;
+    case SearchHandle: Q_EMIT FoundDevice(ErrorCode); break;
+    case WriteAllHandle: WriteAllFailed(); break;
+    default: break;
+    }
+}
+
+void ConnectionController::WriteAllFailed()
+{
+    Halvo.SetWriteAllPending(false);
+    ShowWarning(QStringLiteral("Error downloading Parameters"));
+    if (State.WriteOnConnect) {
+        State.WriteOnConnect = false;
+        if (IsOnline()) {
+            Control.StartCycle(PollHandle);
+            CurrentPhase = Phase::Polling;
+        }
+    }
+}

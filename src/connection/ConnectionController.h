@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class ClassHalvo;
+class ConnectionWindow;
+class Mbaxp1;
+struct ConnectionState;
+
+// Going online and offline, reconnecting with the unit's own new settings, and
+// the handling of every request outcome of the Modbus control: the one place
+// where values read from the unit enter the model. Owns no widgets; the main
+// window owns it and hands it the model, the control, the connection state and
+// itself as the ConnectionWindow.
+class ConnectionController : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int SingleWriteHandle = 0;
+    static constexpr int PollHandle = 1;
+    static constexpr int SearchHandle = 2;
+    static constexpr int ConnectProbeHandle = 3;
+    static constexpr int WriteAllHandle = 4;
+    static constexpr int ProbeRegister = 69;
+    static constexpr int ProbeInterval = 500;
+    static constexpr int WriteAllInterval = 4000;
+    static constexpr int OffsetZeroMarker = 0x5555;
+    static constexpr int CounterMax = 65535;
+
+    enum class Phase { Offline, Identifying, WritingAll, Polling };
+
+    ConnectionController(ClassHalvo& Halvo, Mbaxp1& Control, ConnectionState& State, ConnectionWindow& Window,
+                         QObject* Parent = nullptr);
+
+    // ReadFlag false asks Read/Write/Cancel first; true connects and reads.
+    void GoOnline(bool ReadFlag = false);
+    // Also when already offline: then it only sets the offline state again.
+    void GoOffline();
+    // The seven commands that follow the connection (start-up sets them offline).
+    void SetUserInterfaceState(bool Online);
+
+    bool IsOnline() const { return CurrentPhase != Phase::Offline; }
+    Phase ConnectionPhase() const { return CurrentPhase; }
+
+    static QString StatusText(const QString& Outcome);
+
+public Q_SLOTS:
+    void Mbaxp1_RequestDone(int Handle);
+    void Mbaxp1_RequestError(int Handle, int ErrorCode);
+
+Q_SIGNALS:
+    // Outcome of a device-search probe: 0 answered, else the error code.
+    void FoundDevice(int Error);
+
+private:
+    void ApplyDeviceCommSettings();
+    void SingleWriteDone();
+    void PollDone();
+    void ConnectProbeDone();
+    void WriteAllDone();
+    void WriteAllFailed();
+    void DefinePoll();
+    int PollQuantity() const;
+    void AdoptAddressingMode();
+    void ReportOpenFailure();
+    // A cycle run cut off by our own close reports after we went offline.
+    bool IsStale(int Handle) const;
+    static void CountError(int& Counter);
+
+    ClassHalvo& Halvo;
+    Mbaxp1& Control;
+    ConnectionState& State;
+    ConnectionWindow& Window;
+    Phase CurrentPhase = Phase::Offline;
+};

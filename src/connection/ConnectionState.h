@@ -1,0 +1,16 @@
+#pragma once
+
+// The main window's connection state, shared by the connection controller, the
+// model's connection context and the communications dialog.
+struct ConnectionState
+{
+    int CommPort = 1;        // 1..255
+    int BaudRate = 4;        // baud index 0..4
+    int ParityStop = 1;      // parity/stop index 0..3
+    int ModbusAddress = 1;   // 1..247
+    int AddressingMode = 0;  // parameter p lives in register p - AddressingMode (0 or 1)
+    int TimeoutCount = 0;    // failed continuous reads by time-out, stops at 65535
+    int CrcErrorCount = 0;   // failed continuous reads by CRC error, stops at 65535
+    bool WriteOnConnect = false;     // send the whole set once the probe is answered
+    bool ModeLayoutPending = false;  // lay out the Basic tab at the first good read
+};
