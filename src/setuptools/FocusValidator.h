@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+
+class QLineEdit;
+
+// Numeric entry boxes: their whole text is selected when they get the focus,
+// and they are validated when the focus leaves them. A refused value puts the
+// focus back into the box with its whole text selected. Handlers of buttons
+// that can be clicked without a focus change (mnemonics, buttons that take no
+// click focus) call ValidateFocused() first and stop when it refuses.
+class FocusValidator : public QObject
+{
+    Q_OBJECT
+public:
+    // Returns true when the box's text is accepted (it may rewrite the text);
+    // a check that only warns returns true.
+    using Check = std::function<bool(QLineEdit*)>;
+
+    explicit FocusValidator(QObject* Parent = nullptr);
+
+    void Watch(QLineEdit* Box, Check Validate);
+    // Runs the check of Box now, as if the focus were leaving it.
+    bool Validate(QLineEdit* Box);
+    // Runs the check of the watched box that holds the focus, if any.
+    bool ValidateFocused();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    bool RunCheck(QLineEdit* Box);
+    static void PutFocusBack(QLineEdit* Box);
+
+    std::map<QLineEdit*, Check> Checks;
+    // The check's message box moves the focus itself; that must not validate again.
+    bool Validating = false;
+    // A box refused on focus-out, until the focus is back in it.
+    QPointer<QLineEdit> Refused;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+class ClassHalvo;
+class ClassMyHtmlHelp;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "Transmit Delay Calculator": the master unit's transmit delay from the sums
+// of the slave units, written to parameters 21 and 22 while online.
+class FormTransmitDelay : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 1060;
+    static constexpr int ParamSaveChanges = 1;
+    static constexpr int ParamTransmitDelayLow = 21;
+    static constexpr int ParamTransmitDelayHigh = 22;
+
+    FormTransmitDelay(ClassHalvo& Halvo, ClassMyHtmlHelp* Help, QWidget* Parent = nullptr);
+
+    void done(int Result) override;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void Form_Load();
+    void Form_Unload();
+    void CalculateTransmitDelay();
+    bool SumBox_Validate(QLineEdit* Box);
+    void CommandSetTransmitDelayValues_Click();
+    void CommandHelp_Click();
+
+    ClassHalvo& Halvo;
+    ClassMyHtmlHelp* HelpFile;
+
+    QLineEdit* TextSumOfDelays = nullptr;
+    QLineEdit* TextSumOfRanges = nullptr;
+    QLabel* LabelActualDelay = nullptr;
+    QLineEdit* TextTransmitDelayLow = nullptr;
+    QLineEdit* TextTransmitDelayHigh = nullptr;
+    QPushButton* CommandSetTransmitDelayValues = nullptr;
+    QCheckBox* chkSaveSettings = nullptr;
+    QPushButton* CommandHelp = nullptr;
+    QPushButton* CommandClose = nullptr;
+    // Set while writes wait for the unit's write slot; the window stays open
+    // until they are done, so the store command cannot overtake them.
+    bool WritesRunning = false;
+};

@@ -1,0 +1,105 @@
+#include "SetupFixture.h"
+
+#include "Global.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+struct Row
+{
+    qint32 Min = 0;
+    qint32 Max = 65535;
+    qint32 Preset = 0;
+    qint32 Value = 0;
+    bool ReadOnly = false;
+    int DecimalPlaces = 0;
+};
+
+constexpr int Count = 91;
+
+QMap<int, Row> SpecialRows()
+{
+    return {
+        {1, {0, 1, 0, 0, false, 0}},
+        {21, {0, 65535, 3000, 0, false, 0}},
+        {22, {0, 65535, 0, 5, false, 0}},
+        {24, {0, 30000, SetupFixture::PresetMinRange, SetupFixture::StartMinRange, false, 2}},
+        {25, {0, 30000, SetupFixture::PresetMaxRange, SetupFixture::StartMaxRange, false, 2}},
+        {28, {0, 30000, SetupFixture::PresetNear, 2000, false, 2}},
+        {29, {0, 30000, SetupFixture::PresetFar, 16000, false, 2}},
+        {32, {0, 30000, 0, 0, true, 2}},
+        {33, {1, 20000, 300, 1, false, 2}},
+        {34, {1, 20000, 3000, 1, false, 2}},
+        {36, {0, 1000, 0, 250, false, 2}},
+        {37, {0, 1000, 1000, 750, false, 2}},
+        {39, {0, 2, 1, 0, false, 0}},
+    };
+}
+
+bool WritePresets(const QString& Path)
+{
+    const QString name = QUuid::createUuid().toString();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(Path);
+        ok = db.open() && db.transaction();
+        QSqlQuery q(db);
+        ok = ok && q.exec(QStringLiteral("CREATE TABLE Parameters (Min INTEGER, Max INTEGER, Preset INTEGER, Value "
+                                         "INTEGER, ReadOnly INTEGER, Signed INTEGER, Name TEXT, Units INTEGER, "
+                                         "DecimalPlaces INTEGER)"));
+        ok = ok && q.exec(QStringLiteral("CREATE TABLE Units (UnitText0 TEXT, UnitText1 TEXT, UnitText2 TEXT, "
+                                         "UnitText3 TEXT, UnitText4 TEXT)"));
+        ok = ok && q.exec(QStringLiteral("INSERT INTO Units VALUES ('', NULL, NULL, NULL, NULL)"));
+        ok = ok && q.prepare(QStringLiteral("INSERT INTO Parameters VALUES (?, ?, ?, ?, ?, 0, ?, 0, ?)"));
+        const QMap<int, Row> special = SpecialRows();
+        for (int p = 0; ok && p < Count; ++p) {
+            Row r = special.value(p);
+            if (p == 12)
+                r.Value = Count;
+            q.addBindValue(r.Min);
+            q.addBindValue(r.Max);
+            q.addBindValue(r.Preset);
+            q.addBindValue(r.Value);
+            q.addBindValue(r.ReadOnly ? 1 : 0);
+            q.addBindValue(QStringLiteral("Parameter %1").arg(p));
+            q.addBindValue(r.DecimalPlaces);
+            ok = q.exec();
+        }
+        ok = ok && db.commit();
+        if (!ok)
+            qWarning() << "presets fixture:" << q.lastError().text() << db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+SetupFixture::SetupFixture(bool Online)
+{
+    Conn.Open = Online;
+    const QString path = Dir.filePath(QStringLiteral("Presets.fil"));
+    QString error;
+    Loaded = WritePresets(path) && Halvo.Class_Initialize(path, &error);
+    if (!Loaded)
+        qWarning() << "presets fixture:" << error;
+}
+
+QStringList SetupFixture::Writes() const
+{
+    QStringList out;
+    qint16 image = 0;
+    for (const QString& call : Conn.Calls) {
+        if (call.startsWith(QLatin1String("Register(0,0,")))
+            image = static_cast<qint16>(call.mid(13).chopped(1).toInt());
+        else if (call.startsWith(QLatin1String("Tag(")))
+            out << QStringLiteral("%1=%2").arg(call.mid(4).chopped(1)).arg(Global::UnsignedWord(image));
+    }
+    return out;
+}
