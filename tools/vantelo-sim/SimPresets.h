@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The unit's initial register values: the "Value" column of the presets
+// table "Parameters", in row order (row p is parameter p).
+namespace SimPresets {
+std::optional<QList<qint32>> LoadValues(const QString& Path, QString* ErrorText);
+}
