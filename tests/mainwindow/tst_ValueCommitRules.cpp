@@ -1,0 +1,283 @@
+#include "ClassHalvo.h"
+#include "FakeConnection.h"
+#include "FakeMessageBoxService.h"
+#include "ValueCommitRules.h"
+
+#include "../model/ModelFixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Parameters 0 to 59, plain 0..65535; the distances and diameters in hundredths
+// of an inch with the inch sign, Near Distance from 6.00", the operating mode an
+// enumeration, and a signed one that takes the whole 32-bit range.
+QString RulesPresetsSql()
+{
+    return ModelFixture::UnitsSql() + QStringLiteral(R"(
+CREATE TABLE "Parameters" ("Min" INTEGER, "Max" INTEGER, "Preset" INTEGER, "Value" INTEGER, "ReadOnly" INTEGER,
+  "Signed" INTEGER, "Name" TEXT, "Units" INTEGER, "DecimalPlaces" INTEGER);
+INSERT INTO "Parameters" WITH RECURSIVE n(p) AS (SELECT 0 UNION ALL SELECT p + 1 FROM n WHERE p < 59)
+  SELECT 0, 65535, 0, 0, 0, 0, 'P' || p, 0, 0 FROM n;
+UPDATE "Parameters" SET "Value" = 60, "ReadOnly" = 1 WHERE rowid = 13;
+UPDATE "Parameters" SET "Units" = 1, "DecimalPlaces" = 2, "Max" = 42000 WHERE rowid - 1 IN (24, 25, 28, 29, 33, 34);
+UPDATE "Parameters" SET "Min" = 600 WHERE rowid - 1 = 28;
+UPDATE "Parameters" SET "Units" = 5, "Max" = 2 WHERE rowid - 1 = 39;
+UPDATE "Parameters" SET "Signed" = 1, "Min" = -2147483648, "Max" = 2147483647 WHERE rowid - 1 = 50;
+)");
+}
+
+// "Tag=value" of every single write sent, from the connection's log.
+QStringList SentWrites(const FakeConnection& Connection)
+{
+    QStringList sent;
+    QString value;
+    for (const QString& call : Connection.Calls) {
+        if (call.startsWith(QLatin1String("Register(0,0,")))
+            value = call.mid(13).chopped(1);
+        else if (call.startsWith(QLatin1String("Tag(")))
+            sent << call.mid(4).chopped(1) + QLatin1Char('=') + value;
+    }
+    return sent;
+}
+
+// Sets model values as if read from the unit: nothing sent, no marks.
+void Preset(ClassHalvo& Halvo, const QString& Values)
+{
+    for (const QString& pair : Values.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = pair.split(QLatin1Char('='));
+        Halvo.ParamUpdate(parts[0].toInt(), parts[1].toInt());
+    }
+}
+
+// A model over the presets file written once for the whole test.
+struct Model
+{
+    FakeConnection Connection;
+    ClassHalvo Halvo{Connection};
+
+    explicit Model(const QString& PresetsPath)
+    {
+        QString error;
+        if (!Halvo.Class_Initialize(PresetsPath, &error))
+            qFatal("fixture presets did not load: %s", qPrintable(error));
+    }
+};
+
+const QString Baseline = QStringLiteral("24=1000 25=5000 28=2000 29=3000 33=300 34=1301 39=1");
+
+const QString MinRangeHint = QStringLiteral(
+    "The Min Range must be at least 1.06\" less than the Near Distance value. Please enter a value of 18.94\" or "
+    "lesser for Min Range or increase the Near Distance value.");
+const QString NearHint = QStringLiteral(
+    "The Near Distance must be at least 1.06\" greater than the Min Range value. Please enter a value of 11.06\" or "
+    "greater for the Near Distance or decrease the Min Range value.");
+
+} // namespace
+
+class TestValueCommitRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void Commit_data();
+    void Commit();
+    void ListCells();
+    void DerivedNearDistance_data();
+    void DerivedNearDistance();
+    void OfflineCommitOnlyChangesTheModel();
+    void FarDistanceWaitsForTheLineThenDerivesNear();
+
+private:
+    QTemporaryDir Dir;
+    QString PresetsPath;
+};
+
+void TestValueCommitRules::initTestCase()
+{
+    QVERIFY(Dir.isValid());
+    PresetsPath = Dir.filePath(QStringLiteral("Presets.fil"));
+    QCOMPARE(ModelFixture::WriteSqlite(PresetsPath, RulesPresetsSql()), QString());
+}
+
+void TestValueCommitRules::Commit_data()
+{
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QString>("message"); // empty: none; a distance rule otherwise, or the range message
+
+    const QString range24 = QStringLiteral("Please enter a value between 0.00\" and 420.00\"");
+    const QString rangePlain = QStringLiteral("Please enter a value between 0 and 65535");
+
+    QTest::newRow("12.5 with two places writes 1250")
+        << "24=100 28=1000 29=3000 39=1" << 28 << "12.5" << true << QStringList{"28=1250"} << "";
+    QTest::newRow("inch sign typed is dropped")
+        << "24=100 28=1000 29=3000 39=1" << 28 << "12.5\"" << true << QStringList{"28=1250"} << "";
+    QTest::newRow("unchanged value sends nothing") << Baseline << 28 << "20.00\"" << true << QStringList() << "";
+
+    QTest::newRow("Min Range 1894 accepted") << Baseline << 24 << "18.94" << true << QStringList{"24=1894"} << "";
+    QTest::newRow("Min Range 1895 refused") << Baseline << 24 << "18.95" << false << QStringList() << MinRangeHint;
+    QTest::newRow("Near Distance 1106 accepted") << Baseline << 28 << "11.06" << true << QStringList{"28=1106"} << "";
+    QTest::newRow("Near Distance 1105 refused") << Baseline << 28 << "11.05" << false << QStringList() << NearHint;
+    QTest::newRow("Near Distance equal to Far accepted") << Baseline << 28 << "30" << true << QStringList{"28=3000"} << "";
+    QTest::newRow("Near Distance above Far refused")
+        << Baseline << 28 << "30.01" << false << QStringList() << "The Near Distance must be less than the Far Distance.";
+    QTest::newRow("Max Range equal to Far accepted") << Baseline << 25 << "30" << true << QStringList{"25=3000"} << "";
+    QTest::newRow("Max Range below Far refused")
+        << Baseline << 25 << "29.99" << false << QStringList() << "The Max Range must be greater than the Far Distance.";
+    QTest::newRow("Far Distance above Max Range refused")
+        << Baseline << 29 << "50.01" << false << QStringList() << "The Far Distance must be less than the Max Range Distance.";
+    QTest::newRow("Far Distance equal to Max Range accepted") << Baseline << 29 << "50" << true << QStringList{"29=5000"} << "";
+    QTest::newRow("Far below Near refused in manual mode")
+        << Baseline + " 39=0" << 29 << "19.99" << false << QStringList() << "The Far Distance must be greater than the Near Distance.";
+    QTest::newRow("Far below Near accepted in diameter mode, Near derived")
+        << Baseline + " 39=2" << 29 << "15" << true << QStringList{"29=1500", "28=1000"} << "";
+    QTest::newRow("diameter mode tests Max Range only from Near up")
+        << Baseline + " 39=2" << 29 << "50.01" << false << QStringList() << "The Far Distance must be less than the Max Range Distance.";
+    QTest::newRow("diameter mode: a half goes to the even neighbour")
+        << "24=1000 25=5000 28=1500 29=2000 33=300 34=1301 39=2" << 29 << "30" << true
+        << QStringList{"29=3000", "28=2500"} << "";
+    QTest::newRow("Core equal to Max refused")
+        << Baseline << 33 << "13.01" << false << QStringList() << "The Core Diameter must be less than than the Max Diameter.";
+    QTest::newRow("Max equal to Core refused")
+        << Baseline << 34 << "3" << false << QStringList() << "The Max Diameter must be greater than than the Core Diameter.";
+    QTest::newRow("Core below Max accepted") << Baseline << 33 << "13" << true << QStringList{"33=1300"} << "";
+
+    QTest::newRow("not numeric") << Baseline << 24 << "abc" << false << QStringList() << range24;
+    QTest::newRow("empty") << Baseline << 24 << "" << false << QStringList() << range24;
+    QTest::newRow("only the inch sign") << Baseline << 24 << "\"" << false << QStringList() << range24;
+    QTest::newRow("below the minimum") << Baseline << 24 << "-0.01" << false << QStringList() << range24;
+    QTest::newRow("above the maximum") << Baseline << 24 << "420.01" << false << QStringList() << range24;
+    QTest::newRow("beyond 32 bits does not wrap into range")
+        << Baseline << 40 << "4294967301" << false << QStringList() << rangePlain;
+    QTest::newRow("beyond 32 bits on a full-range parameter")
+        << Baseline << 50 << "2147483648" << false << QStringList()
+        << "Please enter a value between -2147483648 and 2147483647";
+    QTest::newRow("a parameter without rules") << Baseline << 40 << " 4095 " << true << QStringList{"40=4095"} << "";
+}
+
+void TestValueCommitRules::Commit()
+{
+    QFETCH(QString, values);
+    QFETCH(int, tag);
+    QFETCH(QString, text);
+    QFETCH(bool, written);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, message);
+
+    Model m(PresetsPath);
+    ClassHalvo& halvo = m.Halvo;
+    Preset(halvo, values);
+    m.Connection.Open = true;
+    ScopedFakeMessageBoxes boxes;
+    const qint32 before = halvo.ParamValue(tag);
+
+    ValueCommitRules rules(halvo);
+    const ValueCommitRules::CommitResult result = rules.ValidateAndWriteTextBoxVal(tag, text);
+
+    QCOMPARE(result.Written, written);
+    QCOMPARE(SentWrites(m.Connection), sent);
+    if (message.isEmpty()) {
+        QCOMPARE(boxes->Prompts(), QStringList());
+    } else {
+        QCOMPARE(boxes->Prompts(), QStringList{message});
+        const bool rangeMessage = message.startsWith(QLatin1String("Please enter"));
+        // The range message has neither icon nor caption of its own.
+        QCOMPARE(boxes->Boxes[0].Style, rangeMessage ? 0 : 48);
+        QCOMPARE(boxes->Boxes[0].Title, rangeMessage ? QString::fromLatin1(Global::AppTitle) : "Invalid Value");
+    }
+    if (!written) {
+        QCOMPARE(halvo.ParamValue(tag), before);
+        QVERIFY(result.Cells.isEmpty());
+    }
+}
+
+void TestValueCommitRules::ListCells()
+{
+    Model m(PresetsPath);
+    ClassHalvo& halvo = m.Halvo;
+    Preset(halvo, Baseline);
+    ValueCommitRules rules(halvo);
+
+    QCOMPARE(rules.ValidateAndWriteTextBoxVal(24, QStringLiteral("12.345")).Cells,
+             (QVector<ValueCommitRules::CellUpdate>{{24, QStringLiteral("12.35\"")}}));
+
+    halvo.ParamUpdate(39, 2);
+    QCOMPARE(rules.ValidateAndWriteTextBoxVal(29, QStringLiteral("35")).Cells,
+             (QVector<ValueCommitRules::CellUpdate>{{29, QStringLiteral("35.00\"")}, {28, QStringLiteral("30.00\"")}}));
+}
+
+void TestValueCommitRules::DerivedNearDistance_data()
+{
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<int>("near");
+
+    QTest::newRow("2549.5 to 2550") << "29=3000 33=300 34=1201" << 2550;
+    QTest::newRow("2548.5 to 2548") << "29=3000 33=300 34=1203" << 2548;
+    QTest::newRow("2499.5 to 2500") << "29=3000 33=300 34=1301" << 2500;
+    QTest::newRow("whole") << "29=3000 33=300 34=1300" << 2500;
+    QTest::newRow("empty roll is Far Distance") << "29=3000 33=0 34=0" << 3000;
+    QTest::newRow("core above max lies beyond Far") << "29=3000 33=1300 34=300" << 3500;
+    QTest::newRow("held at Near Distance's minimum") << "29=1000 33=0 34=1000" << 600;
+    QTest::newRow("held at Near Distance's maximum") << "29=42000 33=2000 34=0" << 42000;
+}
+
+void TestValueCommitRules::DerivedNearDistance()
+{
+    QFETCH(QString, values);
+    QFETCH(int, near);
+
+    Model m(PresetsPath);
+    Preset(m.Halvo, values);
+    QCOMPARE(ValueCommitRules::DerivedNearDistance(m.Halvo), near);
+    ValueCommitRules::WriteDerivedNearDistance(m.Halvo);
+    QCOMPARE(m.Halvo.ParamValue(28), near);
+}
+
+void TestValueCommitRules::OfflineCommitOnlyChangesTheModel()
+{
+    Model m(PresetsPath);
+    ClassHalvo& halvo = m.Halvo;
+    Preset(halvo, Baseline + " 39=2");
+    ValueCommitRules rules(halvo);
+
+    QVERIFY(rules.ValidateAndWriteTextBoxVal(29, QStringLiteral("30.00\"")).Written);
+    QCOMPARE(m.Connection.Calls, QStringList());
+    QCOMPARE(halvo.ParamValue(28), 2500);
+    QVERIFY(halvo.FileChangesNeedSaving());
+}
+
+// Online, each write waits for the single-write slot with events running; the
+// derived Near Distance follows the Far Distance once the line is free again.
+void TestValueCommitRules::FarDistanceWaitsForTheLineThenDerivesNear()
+{
+    Model m(PresetsPath);
+    ClassHalvo& halvo = m.Halvo;
+    Preset(halvo, Baseline + " 39=2");
+    m.Connection.Open = true;
+    m.Connection.BusyAfterSend = true;
+    m.Connection.Busy[0] = true;
+    int frees = 0;
+    QTimer freeSlot;
+    QObject::connect(&freeSlot, &QTimer::timeout, [&] {
+        if (m.Connection.Busy.value(0)) {
+            m.Connection.Busy[0] = false;
+            ++frees;
+        }
+    });
+    freeSlot.start(10);
+
+    ValueCommitRules rules(halvo);
+    QVERIFY(rules.ValidateAndWriteTextBoxVal(29, QStringLiteral("35")).Written);
+    QCOMPARE(SentWrites(m.Connection), (QStringList{"29=3500", "28=3000"}));
+    QCOMPARE(frees, 2);
+}
+
+QTEST_GUILESS_MAIN(TestValueCommitRules)
+#include "tst_ValueCommitRules.moc"
