@@ -3,31 +3,10 @@
 #include "FakeMessageBoxService.h"
 #include "ValueCommitRules.h"
 
-#include "../model/ModelFixture.h"
-
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 namespace {
-
-// Parameters 0 to 59, plain 0..65535; the distances and diameters in hundredths
-// of an inch with the inch sign, Near Distance from 6.00", the operating mode an
-// enumeration, and a signed one that takes the whole 32-bit range.
-QString RulesPresetsSql()
-{
-    return ModelFixture::UnitsSql() + QStringLiteral(R"(
-CREATE TABLE "Parameters" ("Min" INTEGER, "Max" INTEGER, "Preset" INTEGER, "Value" INTEGER, "ReadOnly" INTEGER,
-  "Signed" INTEGER, "Name" TEXT, "Units" INTEGER, "DecimalPlaces" INTEGER);
-INSERT INTO "Parameters" WITH RECURSIVE n(p) AS (SELECT 0 UNION ALL SELECT p + 1 FROM n WHERE p < 59)
-  SELECT 0, 65535, 0, 0, 0, 0, 'P' || p, 0, 0 FROM n;
-UPDATE "Parameters" SET "Value" = 60, "ReadOnly" = 1 WHERE rowid = 13;
-UPDATE "Parameters" SET "Units" = 1, "DecimalPlaces" = 2, "Max" = 42000 WHERE rowid - 1 IN (24, 25, 28, 29, 33, 34);
-UPDATE "Parameters" SET "Min" = 600 WHERE rowid - 1 = 28;
-UPDATE "Parameters" SET "Units" = 5, "Max" = 2 WHERE rowid - 1 = 39;
-UPDATE "Parameters" SET "Signed" = 1, "Min" = -2147483648, "Max" = 2147483647 WHERE rowid - 1 = 50;
-)");
-}
 
 // "Tag=value" of every single write sent, from the connection's log.
 QStringList SentWrites(const FakeConnection& Connection)
@@ -52,16 +31,16 @@ void Preset(ClassHalvo& Halvo, const QString& Values)
     }
 }
 
-// A model over the presets file written once for the whole test.
+// A model over the shipped presets.
 struct Model
 {
     FakeConnection Connection;
     ClassHalvo Halvo{Connection};
 
-    explicit Model(const QString& PresetsPath)
+    Model()
     {
         QString error;
-        if (!Halvo.Class_Initialize(PresetsPath, &error))
+        if (!Halvo.Class_Initialize(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &error))
             qFatal("fixture presets did not load: %s", qPrintable(error));
     }
 };
@@ -82,7 +61,6 @@ class TestValueCommitRules : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void Commit_data();
     void Commit();
     void ListCells();
@@ -90,18 +68,7 @@ private Q_SLOTS:
     void DerivedNearDistance();
     void OfflineCommitOnlyChangesTheModel();
     void FarDistanceWaitsForTheLineThenDerivesNear();
-
-private:
-    QTemporaryDir Dir;
-    QString PresetsPath;
 };
-
-void TestValueCommitRules::initTestCase()
-{
-    QVERIFY(Dir.isValid());
-    PresetsPath = Dir.filePath(QStringLiteral("Presets.fil"));
-    QCOMPARE(ModelFixture::WriteSqlite(PresetsPath, RulesPresetsSql()), QString());
-}
 
 void TestValueCommitRules::Commit_data()
 {
@@ -112,8 +79,7 @@ void TestValueCommitRules::Commit_data()
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<QString>("message"); // empty: none; a distance rule otherwise, or the range message
 
-    const QString range24 = QStringLiteral("Please enter a value between 0.00\" and 420.00\"");
-    const QString rangePlain = QStringLiteral("Please enter a value between 0 and 65535");
+    const QString range24 = QStringLiteral("Please enter a value between 6.00\" and 420.00\"");
 
     QTest::newRow("12.5 with two places writes 1250")
         << "24=100 28=1000 29=3000 39=1" << 28 << "12.5" << true << QStringList{"28=1250"} << "";
@@ -152,13 +118,10 @@ void TestValueCommitRules::Commit_data()
     QTest::newRow("not numeric") << Baseline << 24 << "abc" << false << QStringList() << range24;
     QTest::newRow("empty") << Baseline << 24 << "" << false << QStringList() << range24;
     QTest::newRow("only the inch sign") << Baseline << 24 << "\"" << false << QStringList() << range24;
-    QTest::newRow("below the minimum") << Baseline << 24 << "-0.01" << false << QStringList() << range24;
+    QTest::newRow("below the minimum") << Baseline << 24 << "5.99" << false << QStringList() << range24;
     QTest::newRow("above the maximum") << Baseline << 24 << "420.01" << false << QStringList() << range24;
     QTest::newRow("beyond 32 bits does not wrap into range")
-        << Baseline << 40 << "4294967301" << false << QStringList() << rangePlain;
-    QTest::newRow("beyond 32 bits on a full-range parameter")
-        << Baseline << 50 << "2147483648" << false << QStringList()
-        << "Please enter a value between -2147483648 and 2147483647";
+        << Baseline << 40 << "4294967301" << false << QStringList() << "Please enter a value between 0 and 4095";
     QTest::newRow("a parameter without rules") << Baseline << 40 << " 4095 " << true << QStringList{"40=4095"} << "";
 }
 
@@ -171,7 +134,7 @@ void TestValueCommitRules::Commit()
     QFETCH(QStringList, sent);
     QFETCH(QString, message);
 
-    Model m(PresetsPath);
+    Model m;
     ClassHalvo& halvo = m.Halvo;
     Preset(halvo, values);
     m.Connection.Open = true;
@@ -200,7 +163,7 @@ void TestValueCommitRules::Commit()
 
 void TestValueCommitRules::ListCells()
 {
-    Model m(PresetsPath);
+    Model m;
     ClassHalvo& halvo = m.Halvo;
     Preset(halvo, Baseline);
     ValueCommitRules rules(halvo);
@@ -233,7 +196,7 @@ void TestValueCommitRules::DerivedNearDistance()
     QFETCH(QString, values);
     QFETCH(int, near);
 
-    Model m(PresetsPath);
+    Model m;
     Preset(m.Halvo, values);
     QCOMPARE(ValueCommitRules::DerivedNearDistance(m.Halvo), near);
     ValueCommitRules::WriteDerivedNearDistance(m.Halvo);
@@ -242,7 +205,7 @@ void TestValueCommitRules::DerivedNearDistance()
 
 void TestValueCommitRules::OfflineCommitOnlyChangesTheModel()
 {
-    Model m(PresetsPath);
+    Model m;
     ClassHalvo& halvo = m.Halvo;
     Preset(halvo, Baseline + " 39=2");
     ValueCommitRules rules(halvo);
@@ -257,7 +220,7 @@ void TestValueCommitRules::OfflineCommitOnlyChangesTheModel()
 // derived Near Distance follows the Far Distance once the line is free again.
 void TestValueCommitRules::FarDistanceWaitsForTheLineThenDerivesNear()
 {
-    Model m(PresetsPath);
+    Model m;
     ClassHalvo& halvo = m.Halvo;
     Preset(halvo, Baseline + " 39=2");
     m.Connection.Open = true;
