@@ -1,0 +1,92 @@
+#pragma once
+
+// Small SQLite fixtures for the model's tests, written by the sqlite3 shell
+// from a few SQL lines, and a model loaded from them.
+
+#include "ClassHalvo.h"
+#include "FakeConnection.h"
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace ModelFixture {
+
+// Runs Sql through "sqlite3 -bail Path"; returns the shell's error output (empty on success).
+inline QString WriteSqlite(const QString& Path, const QString& Sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), Path});
+    if (!shell.waitForStarted(10000))
+        return QStringLiteral("sqlite3 did not start");
+    // No syncing to disk: these files live only as long as the test.
+    shell.write("PRAGMA synchronous = OFF;\n" + Sql.toUtf8());
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(30000))
+        return QStringLiteral("sqlite3 did not finish");
+    const QString errors = QString::fromUtf8(shell.readAllStandardError());
+    if (shell.exitCode() != 0)
+        return errors.isEmpty() ? QStringLiteral("sqlite3 failed") : errors;
+    return QString();
+}
+
+inline QString UnitsSql()
+{
+    return QStringLiteral(R"(
+CREATE TABLE "Units" ("UnitText0" TEXT, "UnitText1" TEXT, "UnitText2" TEXT, "UnitText3" TEXT, "UnitText4" TEXT);
+INSERT INTO "Units" VALUES (NULL, NULL, NULL, NULL, NULL), ('"', NULL, NULL, NULL, NULL),
+  ('Off', 'On', NULL, NULL, NULL), ('V', NULL, NULL, NULL, NULL), ('in', NULL, NULL, NULL, NULL),
+  ('Manual', 'Distance', 'Diameter', NULL, 'Four'), ('2400', '4800', '9600', '19200', '38400'),
+  ('N1', 'N2', 'E1', 'O1', NULL), ('a', 'b', NULL, NULL, NULL), ('x', NULL, NULL, NULL, NULL),
+  ('Inches', NULL, NULL, NULL, NULL), ('u', NULL, NULL, NULL, NULL), ('s', NULL, NULL, NULL, NULL),
+  ('e0', 'e1', 'e2', NULL, NULL), ('plain text', NULL, NULL, NULL, NULL);
+)");
+}
+
+// Parameters 0 .. Count-1: parameter p named "P<p>", limits 0..65535, preset
+// and value p, unsigned, plain, no decimals; then a few with roles.
+// Parameter 12 carries Count. Extra SQL runs last (to break the fixture).
+inline QString PresetsSql(int Count, const QString& Extra = QString())
+{
+    return UnitsSql() + QStringLiteral(R"(
+CREATE TABLE "Parameters" ("Min" INTEGER, "Max" INTEGER, "Preset" INTEGER, "Value" INTEGER, "ReadOnly" INTEGER,
+  "Signed" INTEGER, "Name" TEXT, "Units" INTEGER, "DecimalPlaces" INTEGER);
+INSERT INTO "Parameters" WITH RECURSIVE n(p) AS (SELECT 0 UNION ALL SELECT p + 1 FROM n WHERE p < %1 - 1)
+  SELECT 0, 65535, p, p, 0, 0, 'P' || p, 0, 0 FROM n;
+UPDATE "Parameters" SET "Value" = %1, "Preset" = %1, "ReadOnly" = 1 WHERE rowid = 13;
+UPDATE "Parameters" SET "ReadOnly" = 1, "Value" = 77 WHERE rowid = 33;                              -- 32 read-only
+UPDATE "Parameters" SET "Units" = 1, "DecimalPlaces" = 2, "Min" = 600, "Max" = 42000, "Value" = 1250 WHERE rowid = 30; -- 29
+UPDATE "Parameters" SET "Units" = 5, "Max" = 2, "Value" = 1 WHERE rowid = 40;                       -- 39 enumeration
+UPDATE "Parameters" SET "Max" = 4095, "Value" = 0 WHERE rowid = 41;                                 -- 40
+UPDATE "Parameters" SET "Signed" = 1, "Min" = -1000, "Max" = 1000, "Value" = -250, "DecimalPlaces" = 2, "Units" = 3 WHERE rowid = 46; -- 45
+UPDATE "Parameters" SET "Units" = 4 WHERE rowid = 47;                                               -- 46 two-letter suffix
+UPDATE "Parameters" SET "Units" = 13, "Max" = 5 WHERE rowid = 48;                                  -- 47 enumeration with Null texts
+UPDATE "Parameters" SET "Min" = 10, "Max" = 20 WHERE rowid = 49;                                    -- 48 clamped on open
+UPDATE "Parameters" SET "Units" = 12, "DecimalPlaces" = 3 WHERE rowid = 50;                         -- 49 seconds
+)").arg(Count) + Extra;
+}
+
+// A model loaded from SQL written into Dir; fails the test when it cannot load.
+struct LoadedModel
+{
+    QTemporaryDir Dir;
+    FakeConnection Connection;
+    std::unique_ptr<ClassHalvo> Halvo;
+
+    explicit LoadedModel(const QString& Sql = PresetsSql(91))
+    {
+        const QString path = Dir.filePath(QStringLiteral("Presets.fil"));
+        const QString shellError = WriteSqlite(path, Sql);
+        if (!shellError.isEmpty())
+            qFatal("fixture SQL failed: %s", qPrintable(shellError));
+        Halvo = std::make_unique<ClassHalvo>(Connection);
+        QString error;
+        if (!Halvo->Class_Initialize(path, &error))
+            qFatal("fixture presets did not load: %s", qPrintable(error));
+    }
+};
+
+} // namespace ModelFixture
