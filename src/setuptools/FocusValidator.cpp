@@ -2,13 +2,13 @@
 
 #include "TextBoxFunctions.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTimer>
 
-FocusValidator::FocusValidator(QObject* Parent)
-    : QObject(Parent)
+FocusValidator::FocusValidator(QWidget* Window)
+    : QObject(Window)
+    , Owner(Window)
 {
 }
 
@@ -54,7 +54,7 @@ bool FocusValidator::ValidateFocused()
 {
     if (Refused)
         return false;
-    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* box = qobject_cast<QLineEdit*>(Owner->focusWidget());
     return box ? Validate(box) : true;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 
 class QLineEdit;
+class QWidget;
 
 // Numeric entry boxes: their whole text is selected when they get the focus,
 // and they are validated when the focus leaves them. A refused value puts the
@@ -21,12 +22,13 @@ public:
     // a check that only warns returns true.
     using Check = std::function<bool(QLineEdit*)>;
 
-    explicit FocusValidator(QObject* Parent = nullptr);
+    // Window: the window whose boxes are watched; it owns the validator.
+    explicit FocusValidator(QWidget* Window);
 
     void Watch(QLineEdit* Box, Check Validate);
     // Runs the check of Box now, as if the focus were leaving it.
     bool Validate(QLineEdit* Box);
-    // Runs the check of the watched box that holds the focus, if any.
+    // Runs the check of the watched box that holds the window's focus, if any.
     bool ValidateFocused();
 
 protected:
@@ -36,6 +38,7 @@ private:
     bool RunCheck(QLineEdit* Box);
     static void PutFocusBack(QLineEdit* Box);
 
+    QWidget* Owner;
     std::map<QLineEdit*, Check> Checks;
     // The check's message box moves the focus itself; that must not validate again.
     bool Validating = false;
