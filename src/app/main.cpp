@@ -1,11 +1,15 @@
+#include "FormMain.h"
+
 #include <QApplication>
-#include <QMainWindow>
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Vantelo");
+    FormMain window;
+    if (!window.Form_Load(QApplication::arguments().mid(1)))
+        return EXIT_FAILURE;
     window.show();
     return app.exec();
 }

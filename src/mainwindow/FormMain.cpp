@@ -1,0 +1,122 @@
+#include "FormMain.h"
+
+#include "ClassHalvo.h"
+#include "ClassMyHtmlHelp.h"
+#include "CommSettings.h"
+#include "MainConnectionContext.h"
+#include "Mbaxp1.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+
+FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    Mbaxp1 = new ::Mbaxp1(this);
+    Connection = std::make_unique<MainConnectionContext>(*this);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, &FormMain::Timer1_Timer);
+    // A close put off while a write held the request slot is tried again once
+    // the slot's request has ended.
+    connect(Mbaxp1, &::Mbaxp1::RequestDone, this, &FormMain::RetryDeferredClose, Qt::QueuedConnection);
+    connect(Mbaxp1, &::Mbaxp1::RequestError, this, &FormMain::RetryDeferredClose, Qt::QueuedConnection);
+
+    CreateMenus();
+    CreateToolbar();
+    CreateTabs();
+    CreateStatusBar();
+    setMinimumSize(QSize(MinimumWidth, MinimumHeight) / TwipsPerPixel);
+}
+
+// The model's connection context refers to this window, so the model goes first.
+FormMain::~FormMain()
+{
+    Halvo.reset();
+}
+
+void FormMain::SetMbaxp1CommProperties(int PortCode, int BaudRateCode, int ParityStopCode, int Timeout)
+{
+    CommSettings::SetMbaxp1CommProperties(*Mbaxp1, PortCode, BaudRateCode, ParityStopCode, Timeout);
+}
+
+QString FormMain::MbaxpErrorDesc(int ErrorCode) const
+{
+    return CommSettings::MbaxpErrorDesc(ErrorCode);
+}
+
+void FormMain::SetStatusText(const QString& Text)
+{
+    StatusBar1->setText(QStringLiteral("Communication Status: ") + Text);
+}
+
+QString FormMain::StatusText() const
+{
+    return StatusBar1->text();
+}
+
+QFrame* FormMain::TabFrame(int Index) const
+{
+    Q_ASSERT(Index >= 1 && Index <= TabCount);
+    return TabFrames[Index];
+}
+
+int FormMain::TabIndexOfKey(const QString& Key) const
+{
+    for (int position = 0; position < TabStrip1->count(); ++position) {
+        if (TabStrip1->tabData(position).toString() == Key)
+            return position;
+    }
+    return -1;
+}
+
+QAction* FormMain::ToolbarButton(const QString& Key) const
+{
+    const auto buttons = Toolbar1->actions();
+    for (QAction* button : buttons) {
+        if (button->data().toString() == Key)
+            return button;
+    }
+    return nullptr;
+}
+
+void FormMain::Form_Resize()
+{
+    // The layouts follow every size change; a newly shown frame is laid out at once.
+    if (QLayout* layout = centralWidget()->layout())
+        layout->activate();
+}
+
+void FormMain::TabStrip1_Click(int Position)
+{
+    // The tabs keep the order of their frames; Checkout, when present, is last.
+    const int k = Position + 1;
+    if (k < 1 || k > TabCount || k == CurrentTab)
+        return;
+    TabFrame(CurrentTab)->hide();
+    TabFrame(k)->show();
+    CurrentTab = k;
+    Form_Resize();
+    if (k == TabBasic)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void FormMain::Toolbar1_ButtonClick(QAction* Button)
+{
+    const QString key = Button->data().toString();
+    if (key == QLatin1String("Save File"))
+        mnuFileSave_Click(0);
+    else if (key == QLatin1String("Exit"))
+        close();
+}
+
+void FormMain::Timer1_Timer()
+{
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <memory>
+
+class ClassHalvo;
+class ClassMyHtmlHelp;
+class MainConnectionContext;
+class Mbaxp1;
+class QAction;
+class QCloseEvent;
+class QShowEvent;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabBar;
+class QTimer;
+class QToolBar;
+
+// The program's hub: every other window reaches the unit, the model and the
+// settings through it. Its concerns live in separate sources: start-up,
+// settings and shut-down (FormMainStartup.cpp), the window's controls
+// (FormMainLayout.cpp), file commands (FormMainFileCommands.cpp).
+class FormMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Tab indexes of TabStrip1 and TabFrame(k).
+    enum Tab { TabBasic = 1, TabAdvanced = 2, TabWizard = 3, TabDistance = 4, TabCheckout = 5 };
+    static constexpr int TabCount = 5;
+    static constexpr int TwipsPerPixel = 15;
+    // Smallest outer size, in twips.
+    static constexpr int MinimumWidth = 10200;
+    static constexpr int MinimumHeight = 8940;
+
+    explicit FormMain(QWidget* Parent = nullptr);
+    ~FormMain() override;
+
+    // The start-up, run once before the window is first shown. Arguments are the
+    // program's own, one element per argument. False when the program cannot
+    // run (the reason has been shown); the caller then ends with a failure.
+    bool Form_Load(const QStringList& Arguments);
+    // Lays out the visible tab frame; called after every tab change.
+    void Form_Resize();
+    // The close handling; true cancels the close.
+    bool Form_Unload();
+    // Ctrl held down at this moment.
+    bool CtrlKey() const;
+
+    void SetMbaxp1CommProperties(int PortCode, int BaudRateCode, int ParityStopCode, int Timeout = 0);
+    QString MbaxpErrorDesc(int ErrorCode) const;
+
+    // "Communication Status: " followed by Text.
+    void SetStatusText(const QString& Text);
+    QString StatusText() const;
+
+    QFrame* TabFrame(int Index) const;
+    // Position of the tab with Key in TabStrip1, -1 when it is not there.
+    int TabIndexOfKey(const QString& Key) const;
+    QAction* ToolbarButton(const QString& Key) const;
+
+    // File commands. Returns true when the file was written.
+    bool mnuFileSave_Click(int Index);
+    void UpdateFormCaption();
+
+    // Connection settings and state shared with the other windows.
+    int CommPort = 1;
+    int BaudRate = 4;
+    int ParityStop = 1;
+    int ModbusAddress = 1;
+    int AddressingMode = 0;
+    int TimeoutCount = 0;
+    int CrcErrorCount = 0;
+    QVector<int> TimeoutTable;
+    QVector<int> CycleTimeTable;
+
+    std::unique_ptr<ClassHalvo> Halvo;
+    ::Mbaxp1* Mbaxp1 = nullptr;
+    std::unique_ptr<ClassMyHtmlHelp> hHelp;
+
+    int CurrentTab = TabBasic;
+    QString CurrentFile;
+    bool WriteOnConnect = false;
+    bool ModeLayoutPending = false;
+
+    // Controls.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    std::array<QAction*, 2> mnuFileSave{};
+    QAction* mnuFileExit = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuCommunications = nullptr;
+    QAction* mnuOptionsUpgradeFirmware = nullptr;
+    QMenu* mnuTools = nullptr;
+    QAction* mnuOnline = nullptr;
+    QAction* mnuReinit = nullptr;
+    QAction* mnuTransmitDelayCalc = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHvrHelp = nullptr;
+    QAction* mnuQuendralWeb = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+    QToolBar* Toolbar1 = nullptr;
+    QTabBar* TabStrip1 = nullptr;
+    QLabel* StatusBar1 = nullptr;
+    QLabel* lblWizDesc = nullptr;
+    QPushButton* cmdStartWizard = nullptr;
+    QTimer* Timer1 = nullptr;
+
+public Q_SLOTS:
+    void TabStrip1_Click(int Position);
+    void Toolbar1_ButtonClick(QAction* Button);
+    void Timer1_Timer();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    // Start-up steps that stand on their own.
+    void SetOfflineCommandState();
+    void SetupTabFrames();
+    void AskToClearSettings();
+    void ReadConnectionSettings();
+    void ReadWindowPlacement();
+    bool CreateModel();
+    void RegisterFileType();
+    void OptionViewParameters_Click(int Index);
+    void ApplyModeLayout();
+    // Shut-down.
+    void WriteSettings();
+    void RetryDeferredClose();
+
+    // Construction of the controls.
+    void CreateMenus();
+    void CreateToolbar();
+    void CreateTabs();
+    void CreateStatusBar();
+
+    std::unique_ptr<MainConnectionContext> Connection;
+    std::array<QFrame*, TabCount + 1> TabFrames{};
+    bool CloseDeferred = false;
+    // The stored placement is an outer one; the frame is known only once shown.
+    bool PlacementPending = false;
+    Qt::WindowState StoredWindowState = Qt::WindowNoState;
+};

@@ -1,0 +1,228 @@
+// Start-up, settings and shut-down of the main window.
+#include "FormMain.h"
+
+#include "ClassHalvo.h"
+#include "ClassMyHtmlHelp.h"
+#include "CommandLine.h"
+#include "FileAssociation.h"
+#include "Global.h"
+#include "InitArray.h"
+#include "MainConnectionContext.h"
+#include "Mbaxp1.h"
+#include "MessageBoxService.h"
+#include "ProgramFolder.h"
+#include "SettingsStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QTimer>
+
+namespace {
+
+const QString AppName = QString::fromLatin1(Global::AppTitle);
+const QString Options = QStringLiteral("Options");
+const QString Startup = QStringLiteral("Startup");
+
+// Placement values beyond this many twips cannot be a window on any screen;
+// they are pulled in so that no size arithmetic overflows.
+constexpr qint64 PlacementLimit = 16777215LL * FormMain::TwipsPerPixel;
+
+int TwipsToPixels(qint64 Twips)
+{
+    return static_cast<int>(Global::RoundHalfEven(static_cast<double>(Twips) / FormMain::TwipsPerPixel));
+}
+
+} // namespace
+
+bool FormMain::Form_Load(const QStringList& Arguments)
+{
+    QCoreApplication::setApplicationName(AppName);
+    hHelp = std::make_unique<ClassMyHtmlHelp>();
+    hHelp->SetCHMFile(ProgramFolder::Path() + QStringLiteral("/HVR.chm"));
+    // Message boxes are owned by this window from now on; keep whichever service is installed.
+    Global::SetMessageBoxService(Global::SetMessageBoxService(nullptr), this);
+    setWindowTitle(AppName);
+    CurrentTab = TabBasic;
+    SetOfflineCommandState();
+    InitArray::InitIntegerArray(TimeoutTable, {1200, 600, 350, 200, 100});
+    InitArray::InitIntegerArray(CycleTimeTable, {1500, 700, 500, 300, 200});
+    SetStatusText(QStringLiteral("Offline"));
+    SetupTabFrames();
+    CommandLine::ParseCommandLine(Arguments);
+    if (CtrlKey() || Global::ClearRegistry)
+        AskToClearSettings();
+    ReadConnectionSettings();
+    ReadWindowPlacement();
+    if (!CreateModel())
+        return false;
+    SetMbaxp1CommProperties(CommPort, BaudRate, ParityStop, 0);
+    OptionViewParameters_Click(0);
+    RegisterFileType();
+    if (!Global::CommandLineFile.isEmpty())
+        Halvo->OpenFile(Global::CommandLineFile);
+    if (!Global::CheckoutMode)
+        TabStrip1->removeTab(TabIndexOfKey(QStringLiteral("Checkout")));
+    Timer1->start();
+    ApplyModeLayout();
+    return true;
+}
+
+void FormMain::SetOfflineCommandState()
+{
+    ToolbarButton(QStringLiteral("Offline"))->setEnabled(false);
+    ToolbarButton(QStringLiteral("Save HVR"))->setEnabled(false);
+    mnuReinit->setEnabled(false);
+    cmdStartWizard->setEnabled(false);
+}
+
+void FormMain::SetupTabFrames()
+{
+    for (int k = 1; k <= TabCount; ++k) {
+        TabFrame(k)->hide();
+        TabFrame(k)->setFrameShape(QFrame::NoFrame);
+    }
+    TabFrame(CurrentTab)->show();
+    TabStrip1->setCurrentIndex(CurrentTab - 1);
+}
+
+void FormMain::AskToClearSettings()
+{
+    const int answer = Global::ShowMessageBox(QStringLiteral("Clear all ") + AppName + QStringLiteral(" Registry Settings?"),
+                                              MsgBox::YesNo | MsgBox::Question);
+    if (answer == MsgBox::Yes)
+        SettingsStore(AppName).DeleteAllSettings();
+}
+
+void FormMain::ReadConnectionSettings()
+{
+    CommPort = GetSettingInRange(AppName, Options, QStringLiteral("CommPort"), 1, 255, 1);
+    BaudRate = GetSettingInRange(AppName, Options, QStringLiteral("BaudRate"), 0, 4, 4);
+    ParityStop = GetSettingInRange(AppName, Options, QStringLiteral("ParityStop"), 0, 3, 1);
+    ModbusAddress = GetSettingInRange(AppName, Options, QStringLiteral("NetworkAddress"), 1, 247, 1);
+}
+
+void FormMain::ReadWindowPlacement()
+{
+    const SettingsStore store(AppName);
+    const auto twips = [&store](const char* Key, qint64 Default) {
+        return store.GetNumberInRange(Startup, QString::fromLatin1(Key), -PlacementLimit, PlacementLimit, Default);
+    };
+    const int top = TwipsToPixels(twips("Top", 0));
+    const int left = TwipsToPixels(twips("Left", 0));
+    const int height = TwipsToPixels(twips("Height", 8940));
+    const int width = TwipsToPixels(twips("Width", 10200));
+    const qint64 state = store.GetNumberInRange(Startup, QStringLiteral("WindowState"), -1, 3, 0);
+
+    move(left, top);
+    resize(std::max(width, 0), std::max(height, 0));
+    StoredWindowState = state == 1 ? Qt::WindowMinimized : state == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
+    PlacementPending = true;
+}
+
+void FormMain::showEvent(QShowEvent* Event)
+{
+    QMainWindow::showEvent(Event);
+    if (!PlacementPending)
+        return;
+    PlacementPending = false;
+    // Sizes are outer ones: take the frame off before the state hides the normal placement.
+    const QSize frame = frameGeometry().size() - size();
+    setMinimumSize(QSize(MinimumWidth, MinimumHeight) / TwipsPerPixel - frame);
+    resize(size() - frame);
+    if (StoredWindowState != Qt::WindowNoState)
+        setWindowState(StoredWindowState);
+}
+
+bool FormMain::CreateModel()
+{
+    Halvo = std::make_unique<ClassHalvo>(*Connection);
+    QString error;
+    if (Halvo->Class_Initialize(ProgramFolder::Path() + QStringLiteral("/Presets.fil"), &error))
+        return true;
+    Halvo.reset();
+    Global::ShowMessageBox(error, MsgBox::Exclamation);
+    return false;
+}
+
+void FormMain::RegisterFileType()
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    FileAssociation::CreateFileAssociation(QStringLiteral(".hvr"), AppName, QStringLiteral("HalvorantPro File"),
+                                           program.absoluteFilePath());
+}
+
+void FormMain::OptionViewParameters_Click(int)
+{
+}
+
+void FormMain::ApplyModeLayout()
+{
+}
+
+bool FormMain::CtrlKey() const
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+bool FormMain::Form_Unload()
+{
+    if (Halvo && Halvo->FileChangesNeedSaving()) {
+        const int answer = Global::ShowMessageBox(
+            QStringLiteral("The currently open file has been changed. Do you want to save the changes?"),
+            MsgBox::YesNoCancel | MsgBox::Question);
+        // A save that was cancelled or failed keeps the window, so the changes are not lost.
+        if (answer == MsgBox::Cancel || (answer == MsgBox::Yes && !mnuFileSave_Click(0)))
+            return true;
+    }
+    WriteSettings();
+    return false;
+}
+
+void FormMain::WriteSettings()
+{
+    SettingsStore store(AppName);
+    store.SaveSetting(Options, QStringLiteral("CommPort"), CommPort);
+    store.SaveSetting(Options, QStringLiteral("BaudRate"), BaudRate);
+    store.SaveSetting(Options, QStringLiteral("ParityStop"), ParityStop);
+    store.SaveSetting(Options, QStringLiteral("NetworkAddress"), ModbusAddress);
+    if (!isMinimized()) {
+        store.SaveSetting(Startup, QStringLiteral("WindowState"), isMaximized() ? 2 : 0);
+        if (!isMaximized()) {
+            const QRect outer = frameGeometry();
+            store.SaveSetting(Startup, QStringLiteral("Top"), qint64(outer.top()) * TwipsPerPixel);
+            store.SaveSetting(Startup, QStringLiteral("Left"), qint64(outer.left()) * TwipsPerPixel);
+            store.SaveSetting(Startup, QStringLiteral("Height"), qint64(outer.height()) * TwipsPerPixel);
+            store.SaveSetting(Startup, QStringLiteral("Width"), qint64(outer.width()) * TwipsPerPixel);
+        }
+    }
+    store.Sync();
+}
+
+void FormMain::closeEvent(QCloseEvent* Event)
+{
+    // A parameter write waiting for the request slot runs a nested event loop
+    // that the close could arrive in; the close waits until that request ends.
+    if (Mbaxp1->IsOpen() && Mbaxp1->IsBusy(ClassHalvo::SingleWriteHandle)) {
+        CloseDeferred = true;
+        Event->ignore();
+        return;
+    }
+    CloseDeferred = false;
+    if (Form_Unload())
+        Event->ignore();
+    else
+        Event->accept();
+}
+
+void FormMain::RetryDeferredClose()
+{
+    if (CloseDeferred)
+        close();
+}

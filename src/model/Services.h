@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The platform stand-ins besides message boxes: each a small interface with one
+// real implementation here and a test double in tests/common/FakeServices.h.
+// Install a double with the matching Set function; nullptr puts the real one back.
+
+// Open and save dialogs. Filter uses Qt's ";;" form; an empty result is a cancel.
+class FileDialogService
+{
+public:
+    virtual ~FileDialogService() = default;
+    virtual QString GetOpenFileName(QWidget* Owner, const QString& Filter, const QString& SelectedFilter,
+                                    const QString& StartPath) = 0;
+    virtual QString GetSaveFileName(QWidget* Owner, const QString& Filter, const QString& SelectedFilter,
+                                    const QString& StartPath) = 0;
+};
+
+// The shell's "Open" verb for an address. Its result is for callers that care.
+class UrlOpenService
+{
+public:
+    virtual ~UrlOpenService() = default;
+    virtual bool OpenUrl(const QString& Url) = 0;
+};
+
+// Starts a program with an argument list (never through a shell) and leaves it
+// running on its own. False when it could not be started.
+class ProgramStartService
+{
+public:
+    virtual ~ProgramStartService() = default;
+    virtual bool StartDetached(const QString& Program, const QStringList& Arguments) = 0;
+};
+
+// Finds a program on PATH; empty when there is none.
+class ProgramLookupService
+{
+public:
+    virtual ~ProgramLookupService() = default;
+    virtual QString FindProgram(const QString& Name) = 0;
+};
+
+namespace Services {
+
+FileDialogService& FileDialogs();
+UrlOpenService& UrlOpener();
+ProgramStartService& ProgramStarter();
+ProgramLookupService& ProgramLookup();
+
+// Each returns the previously installed service (nullptr for the real one).
+FileDialogService* SetFileDialogs(FileDialogService* Service);
+UrlOpenService* SetUrlOpener(UrlOpenService* Service);
+ProgramStartService* SetProgramStarter(ProgramStartService* Service);
+ProgramLookupService* SetProgramLookup(ProgramLookupService* Service);
+
+} // namespace Services

@@ -1,0 +1,404 @@
+#include "ClassHalvo.h"
+#include "CommandLine.h"
+#include "FakeMessageBoxService.h"
+#include "FakeServices.h"
+#include "FormMain.h"
+#include "Mbaxp1.h"
+#include "ProgramFolder.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+QSettings Store()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo");
+}
+
+QStringList Keys(const QString& Section)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo");
+    store.beginGroup(Section);
+    QStringList keys = store.childKeys();
+    keys.sort();
+    return keys;
+}
+
+const QString ChangedPrompt = "The currently open file has been changed. Do you want to save the changes?";
+
+} // namespace
+
+class TestFormMain : public QObject
+{
+    Q_OBJECT
+
+    // Registration is tested on its own; here it must not start programs.
+    FakeProgramStarter Starter;
+
+private Q_SLOTS:
+    void initTestCase() { ProgramFolder::SetOverride(VANTELO_BIN_DIR); }
+
+    void init()
+    {
+        Global::CheckoutMode = false;
+        Global::CommandLineEcho = false;
+        Global::ClearRegistry = false;
+        Global::CommandLineFile.clear();
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo");
+        store.clear();
+    }
+
+    void FirstStartUsesDefaults()
+    {
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        QVERIFY(boxes->Boxes.isEmpty());
+        QCOMPARE(w.CommPort, 1);
+        QCOMPARE(w.BaudRate, 4);
+        QCOMPARE(w.ParityStop, 1);
+        QCOMPARE(w.ModbusAddress, 1);
+        QCOMPARE(w.windowTitle(), QString("Vantelo"));
+        QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
+        QCOMPARE(w.CurrentTab, 1);
+        QVERIFY(w.CurrentFile.isEmpty());
+        QCOMPARE(w.TimeoutTable, QVector<int>({1200, 600, 350, 200, 100}));
+        QCOMPARE(w.CycleTimeTable, QVector<int>({1500, 700, 500, 300, 200}));
+        QVERIFY(w.Halvo);
+        QVERIFY(!w.Mbaxp1->IsOpen());
+        QCOMPARE(w.Mbaxp1->ResponseTimeout(), 100);
+        QVERIFY(w.Timer1->isActive());
+
+        QStringList tabs;
+        for (int i = 0; i < w.TabStrip1->count(); ++i)
+            tabs << w.TabStrip1->tabText(i);
+        QCOMPARE(tabs, QStringList({"&Basic", "&Advanced", "&Wizard", "&Distance"}));
+        QCOMPARE(w.TabStrip1->currentIndex(), 0);
+        for (int k = 1; k <= FormMain::TabCount; ++k)
+            QCOMPARE(w.TabFrame(k)->isVisibleTo(&w), k == 1);
+
+        // The offline state of the commands.
+        QVERIFY(w.ToolbarButton("Online")->isEnabled());
+        QVERIFY(!w.ToolbarButton("Offline")->isEnabled());
+        QVERIFY(!w.ToolbarButton("Save HVR")->isEnabled());
+        QVERIFY(!w.mnuReinit->isEnabled());
+        QVERIFY(!w.mnuOnline->isChecked());
+        QVERIFY(w.mnuOptionsUpgradeFirmware->isEnabled());
+        QVERIFY(!w.cmdStartWizard->isEnabled());
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect outer = w.frameGeometry();
+        QCOMPARE(outer.topLeft(), QPoint(0, 0));
+        QCOMPARE(outer.size(), QSize(10200 / 15, 8940 / 15));
+    }
+
+    void StoredSettingsAreClampedOrDefaulted()
+    {
+        {
+            QSettings store = Store();
+            store.setValue("Options/CommPort", "300");
+            store.setValue("Options/BaudRate", "-2");
+            store.setValue("Options/ParityStop", "2.5");
+            store.setValue("Options/NetworkAddress", "nan");
+            store.setValue("Startup/Top", "1e30");
+            store.setValue("Startup/Left", "1500");
+            store.setValue("Startup/Height", "abc");
+            store.setValue("Startup/Width", "12000");
+            store.setValue("Startup/WindowState", "7");
+        }
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        QCOMPARE(w.CommPort, 255);
+        QCOMPARE(w.BaudRate, 0);
+        QCOMPARE(w.ParityStop, 2);
+        QCOMPARE(w.ModbusAddress, 1);
+        QCOMPARE(w.Mbaxp1->ResponseTimeout(), 1200);
+        QVERIFY(w.windowState() == Qt::WindowNoState);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.frameGeometry(), QRect(100, 0, 800, 596));
+    }
+
+    void CheckoutOptionKeepsTheTab()
+    {
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({"/checkout"}));
+        QCOMPARE(w.TabStrip1->count(), 5);
+        QCOMPARE(w.TabIndexOfKey("Checkout"), 4);
+        w.TabStrip1->setCurrentIndex(4);
+        QCOMPARE(w.CurrentTab, 5);
+        QVERIFY(w.TabFrame(5)->isVisibleTo(&w));
+        QVERIFY(!w.TabFrame(1)->isVisibleTo(&w));
+        QVERIFY(!w.Timer1->isActive());
+    }
+
+    void ClearSettingsQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("commPort");
+        QTest::newRow("Yes") << int(MsgBox::Yes) << 1;
+        QTest::newRow("No") << int(MsgBox::No) << 9;
+    }
+
+    void ClearSettingsQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, commPort);
+        Store().setValue("Options/CommPort", "9");
+        Store().setValue("Startup/Width", "15000");
+        ScopedFakeMessageBoxes boxes;
+        boxes->Answers = {answer};
+        FormMain w;
+        QVERIFY(w.Form_Load({"/CLEARREG"}));
+        QCOMPARE(boxes->Boxes.size(), 1);
+        QCOMPARE(boxes->Boxes[0].Prompt, QString("Clear all Vantelo Registry Settings?"));
+        QCOMPARE(boxes->Boxes[0].Style, MsgBox::YesNo | MsgBox::Question);
+        QCOMPARE(boxes->Boxes[0].Title, QString("Vantelo"));
+        QCOMPARE(w.CommPort, commPort);
+        QCOMPARE(Keys("Options").isEmpty(), answer == MsgBox::Yes);
+        // Written again at close.
+        QVERIFY(w.close());
+        QCOMPARE(Store().value("Options/CommPort").toString(), QString::number(commPort));
+    }
+
+    void CommandLineFileIsLoadedButNotNamed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("my settings.hvr");
+        {
+            ScopedFakeMessageBoxes boxes;
+            FakeFileDialogs dialogs;
+            dialogs.Answers = {path};
+            FormMain w;
+            QVERIFY(w.Form_Load({}));
+            w.Halvo->SetParamValue(40, 1234);
+            QVERIFY(w.mnuFileSave_Click(0));
+        }
+        ScopedFakeMessageBoxes boxes;
+        FakeFileDialogs dialogs;
+        FormMain w;
+        QVERIFY(w.Form_Load({"/CMDLINE", path}));
+        QCOMPARE(boxes->Prompts(), QStringList({"Command Line Options Selected: \r\n\r\n/CMDLINE\r\n" + path + "\r\n"}));
+        QCOMPARE(w.Halvo->ParamValue(40), 1234);
+        QCOMPARE(w.windowTitle(), QString("Vantelo"));
+        QVERIFY(w.CurrentFile.isEmpty());
+        w.mnuFileSave_Click(0);
+        QCOMPARE(dialogs.Calls.size(), 1);
+    }
+
+    void MissingPresetsEndTheStartUp()
+    {
+        QTemporaryDir empty;
+        ProgramFolder::SetOverride(empty.path());
+        Starter.Started.clear();
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        const bool loaded = w.Form_Load({});
+        ProgramFolder::SetOverride(VANTELO_BIN_DIR);
+        QVERIFY(!loaded);
+        QCOMPARE(boxes->Boxes.size(), 1);
+        QVERIFY(!boxes->Boxes[0].Prompt.isEmpty());
+        QCOMPARE(boxes->Boxes[0].Style & 0x70, int(MsgBox::Exclamation));
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.Halvo);
+        QVERIFY(Starter.Started.isEmpty());
+        QVERIFY(Store().allKeys().isEmpty());
+    }
+
+    void CloseWritesPlacementByState_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QStringList>("startupKeys");
+        QTest::newRow("normal") << int(Qt::WindowNoState) << QStringList({"Height", "Left", "Top", "Width", "WindowState"});
+        QTest::newRow("maximized") << int(Qt::WindowMaximized) << QStringList({"WindowState"});
+        QTest::newRow("minimized") << int(Qt::WindowMinimized) << QStringList();
+    }
+
+    void CloseWritesPlacementByState()
+    {
+        QFETCH(int, state);
+        QFETCH(QStringList, startupKeys);
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        w.CommPort = 7;
+        w.BaudRate = 2;
+        w.ParityStop = 3;
+        w.ModbusAddress = 200;
+        w.setGeometry(45, 30, 700, 620);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setWindowState(Qt::WindowState(state));
+        QTRY_VERIFY(w.windowState() == Qt::WindowState(state));
+        QVERIFY(w.close());
+        QVERIFY(boxes->Boxes.isEmpty());
+
+        QSettings store = Store();
+        QCOMPARE(Keys("Options"), QStringList({"BaudRate", "CommPort", "NetworkAddress", "ParityStop"}));
+        QCOMPARE(store.value("Options/CommPort").toString(), QString("7"));
+        QCOMPARE(store.value("Options/BaudRate").toString(), QString("2"));
+        QCOMPARE(store.value("Options/ParityStop").toString(), QString("3"));
+        QCOMPARE(store.value("Options/NetworkAddress").toString(), QString("200"));
+        QCOMPARE(Keys("Startup"), startupKeys);
+        if (state == Qt::WindowNoState) {
+            const QRect outer = w.frameGeometry();
+            QCOMPARE(store.value("Startup/Top").toString(), QString::number(outer.top() * 15));
+            QCOMPARE(store.value("Startup/Left").toString(), QString::number(outer.left() * 15));
+            QCOMPARE(store.value("Startup/Height").toString(), QString::number(outer.height() * 15));
+            QCOMPARE(store.value("Startup/Width").toString(), QString::number(outer.width() * 15));
+            QCOMPARE(store.value("Startup/WindowState").toString(), QString("0"));
+        } else if (state == Qt::WindowMaximized) {
+            QCOMPARE(store.value("Startup/WindowState").toString(), QString("2"));
+        }
+    }
+
+    void MaximizedStartKeepsTheNormalPlacement()
+    {
+        {
+            QSettings store = Store();
+            store.setValue("Startup/Top", "450");
+            store.setValue("Startup/Left", "600");
+            store.setValue("Startup/Height", "9000");
+            store.setValue("Startup/Width", "10500");
+            store.setValue("Startup/WindowState", "2");
+        }
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(w.isMaximized());
+        w.showNormal();
+        QTRY_COMPARE(w.frameGeometry(), QRect(40, 30, 700, 600));
+    }
+
+    void UnsavedChangesQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("dialogAnswer"); // null: no dialog expected
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QStringList>("laterBoxes");
+        QTest::newRow("Cancel") << int(MsgBox::Cancel) << QString() << false << QStringList();
+        QTest::newRow("No") << int(MsgBox::No) << QString() << true << QStringList();
+        QTest::newRow("Yes, saved") << int(MsgBox::Yes) << "saved.hvr" << true
+                                    << QStringList({"File saved successfully."});
+        QTest::newRow("Yes, dialog cancelled") << int(MsgBox::Yes) << "" << false << QStringList();
+        QTest::newRow("Yes, save failed") << int(MsgBox::Yes) << "no such folder/saved.hvr" << false
+                                          << QStringList({"Error. File not saved!"});
+    }
+
+    void UnsavedChangesQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, dialogAnswer);
+        QFETCH(bool, closes);
+        QFETCH(QStringList, laterBoxes);
+        QTemporaryDir dir;
+        ScopedFakeMessageBoxes boxes;
+        FakeFileDialogs dialogs;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        w.Halvo->SetParamValue(40, 100);
+        QVERIFY(w.Halvo->FileChangesNeedSaving());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        boxes->Answers = {answer};
+        if (!dialogAnswer.isNull())
+            dialogs.Answers = {dialogAnswer.isEmpty() ? QString() : dir.filePath(dialogAnswer)};
+
+        QCOMPARE(w.close(), closes);
+        QCOMPARE(w.isVisible(), !closes);
+        QCOMPARE(boxes->Boxes.value(0).Prompt, ChangedPrompt);
+        QCOMPARE(boxes->Boxes.value(0).Style, MsgBox::YesNoCancel | MsgBox::Question);
+        QCOMPARE(boxes->Prompts().mid(1), laterBoxes);
+        QCOMPARE(dialogs.Calls.size(), dialogAnswer.isNull() ? 0 : 1);
+        QCOMPARE(Keys("Options").isEmpty(), !closes);
+        QCOMPARE(w.Halvo->FileChangesNeedSaving(), laterBoxes != QStringList({"File saved successfully."}));
+    }
+
+    // A close that arrives while a parameter write waits for the request slot is
+    // put off until the slot's request has ended, then runs normally.
+    void CloseWhileAWriteWaitsForItsSlot()
+    {
+        // A pseudo-terminal whose far end never answers: every request times out.
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+        const QString slave = QString::fromLocal8Bit(ptsname(master));
+        Store().setValue("Ports/1", slave);
+        Store().setValue("Options/BaudRate", "0");
+
+        ScopedFakeMessageBoxes boxes;
+        boxes->Answers = {MsgBox::No};
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.Mbaxp1->OpenConnection());
+        QSignalSpy errors(w.Mbaxp1, &Mbaxp1::RequestError);
+
+        w.Halvo->SetParamValue(40, 1);
+        QVERIFY(w.Mbaxp1->IsBusy(ClassHalvo::SingleWriteHandle));
+        bool secondSetReturned = false;
+        bool closedInsideWait = true;
+        QTimer::singleShot(0, &w, [&] {
+            QTimer::singleShot(50, &w, [&] { closedInsideWait = w.close(); });
+            w.Halvo->SetParamValue(40, 2);
+            secondSetReturned = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(secondSetReturned, 10000);
+        QVERIFY(!closedInsideWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 10000);
+        QVERIFY(errors.count() >= 1);
+        QCOMPARE(boxes->Prompts(), QStringList({ChangedPrompt}));
+        QCOMPARE(Store().value("Options/BaudRate").toString(), QString("0"));
+        w.Mbaxp1->CloseConnection();
+        ::close(master);
+    }
+
+    void WindowLayout()
+    {
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        QStringList menus;
+        for (QAction* menu : w.menuBar()->actions())
+            menus << menu->text();
+        QCOMPARE(menus, QStringList({"&File", "&Options", "&Tools", "&Help"}));
+        QStringList buttons;
+        for (QAction* button : w.Toolbar1->actions())
+            buttons << button->text();
+        QCOMPARE(buttons, QStringList({"Online", "Offline", "Open File", "Save File", "Save HVR", "Help", "Exit"}));
+        QCOMPARE(w.ToolbarButton("Exit")->toolTip(), QString("Exit program"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QByteArray shot = qgetenv("VANTELO_SCREENSHOT");
+        if (!shot.isEmpty())
+            QVERIFY(w.grab().save(QString::fromLocal8Bit(shot)));
+        // Exit closes through the close handling.
+        w.ToolbarButton("Exit")->trigger();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(Keys("Options").size(), 4);
+    }
+};
+
+QTEST_MAIN(TestFormMain)
+#include "tst_FormMain.moc"
