@@ -1,0 +1,589 @@
+#include "ClassHalvo.h"
+#include "CommSettings.h"
+#include "ConnectionContext.h"
+#include "ConnectionController.h"
+#include "ConnectionState.h"
+#include "ConnectionWindow.h"
+#include "FakeMessageBoxService.h"
+#include "Mbaxp1.h"
+#include "SimPresets.h"
+#include "SimUnit.h"
+
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+constexpr int Wait = 10000;  // generous: sanitizer builds and busy machines
+const QString StatusOnline = QStringLiteral("Communication Status:  Online");
+const QString StatusOffline = QStringLiteral("Communication Status: Offline");
+const QString Error47 = QStringLiteral(
+    "Error 47. The com port could not be opened.  The port does not exist or is in use by another application.");
+
+const QStringList OnlineRows = {"OnlineChecked=1", "Reinit=1",  "ToolbarOnline=0",  "ToolbarOffline=1",
+                                "SaveHvr=1",       "Upgrade=0", "StartWizard=1"};
+const QStringList OfflineRows = {"OnlineChecked=0", "Reinit=0",  "ToolbarOnline=1",  "ToolbarOffline=0",
+                                 "SaveHvr=0",       "Upgrade=1", "StartWizard=0"};
+
+// Records every call of the controller in order; answers the prompt with Choice.
+class RecordingWindow : public ConnectionWindow
+{
+public:
+    int Choice = ChoiceRead;
+    QStringList Log;
+    QString Status;
+    int Refreshes = 0;
+    int Layouts = 0;
+
+    void SetOnlineChecked(bool On) override { Log << QStringLiteral("OnlineChecked=%1").arg(On); }
+    void SetReinitEnabled(bool On) override { Log << QStringLiteral("Reinit=%1").arg(On); }
+    void SetToolbarOnlineEnabled(bool On) override { Log << QStringLiteral("ToolbarOnline=%1").arg(On); }
+    void SetToolbarOfflineEnabled(bool On) override { Log << QStringLiteral("ToolbarOffline=%1").arg(On); }
+    void SetToolbarSaveHvrEnabled(bool On) override { Log << QStringLiteral("SaveHvr=%1").arg(On); }
+    void SetUpgradeFirmwareEnabled(bool On) override { Log << QStringLiteral("Upgrade=%1").arg(On); }
+    void SetStartWizardEnabled(bool On) override { Log << QStringLiteral("StartWizard=%1").arg(On); }
+    void SetStatusText(const QString& Text) override
+    {
+        Status = Text;
+        Log << QStringLiteral("Status=") + Text;
+    }
+    void UpdateStatusDisplay() override
+    {
+        ++Refreshes;
+        Log << QStringLiteral("Refresh");
+    }
+    void ApplyModeLayout() override
+    {
+        ++Layouts;
+        Log << QStringLiteral("Layout");
+    }
+    int AskReadWrite() override
+    {
+        Log << QStringLiteral("Ask");
+        return Choice;
+    }
+};
+
+// The model's way to the real control, as the main window gives it.
+class ControlContext : public ConnectionContext
+{
+public:
+    ControlContext(Mbaxp1& Control, const ConnectionState& State) : Control(Control), State(State) {}
+    bool IsOpen() const override { return Control.IsOpen(); }
+    bool IsBusy(int Handle) const override { return Control.IsBusy(Handle); }
+    bool DefineWrite(int Handle, int Slave, qint32 Address, qint32 Interval) override
+    {
+        return Control.DefineWrite(Handle, Slave, Address, Interval);
+    }
+    bool DefineWriteBlock(int Handle, int Slave, qint32 Address, int Quantity, qint32 Interval) override
+    {
+        return Control.DefineWriteBlock(Handle, Slave, Address, Quantity, Interval);
+    }
+    void SetRequestRegister(int Handle, int Index, qint16 Value) override
+    {
+        Control.SetRequestRegister(Handle, Index, Value);
+    }
+    void SetTag(const QString& Tag) override { Control.SetTag(Tag); }
+    void SendOnce(int Handle) override { Control.SendOnce(Handle); }
+    int ModbusAddress() const override { return State.ModbusAddress; }
+    int AddressingMode() const override { return State.AddressingMode; }
+
+private:
+    Mbaxp1& Control;
+    const ConnectionState& State;
+};
+
+QString PresetsPath()
+{
+    return QStringLiteral(VANTELO_BIN_DIR "/Presets.fil");
+}
+
+void MapPort(int CommPort, const QString& Path)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
+    store.setValue(QStringLiteral("Ports/%1").arg(CommPort), Path);
+    store.sync();
+}
+
+// The whole connection without the window: the simulated unit on a pty with
+// the presets' values, the real control, the model and the controller.
+struct Rig
+{
+    SimUnit Sim;
+    ConnectionState State;
+    Mbaxp1 Control;
+    ControlContext Context{Control, State};
+    ClassHalvo Halvo{Context};
+    RecordingWindow Window;
+    ConnectionController Controller{Halvo, Control, State, Window};
+    ScopedFakeMessageBoxes Boxes;
+
+    explicit Rig(int Layout)
+    {
+        QString error;
+        const auto values = SimPresets::LoadValues(PresetsPath(), &error);
+        QVERIFY2(values, qPrintable(error));
+        Sim.ReplaceUnit(*values);
+        QVERIFY(Sim.Unit().SetLayout(Layout));
+        QVERIFY2(Sim.Start(QString(), &error), qPrintable(error));
+        QVERIFY2(Halvo.Class_Initialize(PresetsPath(), &error), qPrintable(error));
+        MapPort(1, Sim.DevicePath());
+        State.BaudRate = Sim.Unit().BaudIndex();
+        State.ParityStop = Sim.Unit().ParityStopIndex();
+        State.ModbusAddress = Sim.Unit().Address();
+        // The unit's layout is what the probe must find; start from the other one.
+        State.AddressingMode = 1 - Layout;
+        CommSettings::SetMbaxp1CommProperties(Control, State.CommPort, State.BaudRate, State.ParityStop, 0);
+    }
+
+    // Pumps the event loop until Done holds or the limit passes.
+    static bool WaitUntil(const std::function<bool()>& Done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!Done() && clock.elapsed() < Wait)
+            QTest::qWait(10);
+        return Done();
+    }
+
+    bool WaitForPolls(int Count)
+    {
+        const int target = Window.Refreshes + Count;
+        return WaitUntil([&] { return Window.Refreshes >= target; });
+    }
+
+    bool GoOnlineAndPoll(int Choice = ConnectionWindow::ChoiceRead)
+    {
+        Window.Choice = Choice;
+        Controller.GoOnline();
+        return WaitUntil([&] { return Controller.ConnectionPhase() == ConnectionController::Phase::Polling; })
+            && WaitForPolls(1);
+    }
+
+    bool WaitWriteDone(int Param)
+    {
+        return WaitUntil([&] { return !Halvo.ParamWritePending(Param); });
+    }
+};
+
+void AddLayoutRows()
+{
+    QTest::addColumn<int>("Layout");
+    QTest::newRow("layout 0") << 0;
+    QTest::newRow("layout 1") << 1;
+}
+
+} // namespace
+
+class tst_ConnectionController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ProbeSetsAddressingModeAndWritesReachTheirRegister_data() { AddLayoutRows(); }
+    void ProbeSetsAddressingModeAndWritesReachTheirRegister()
+    {
+        QFETCH(int, Layout);
+        Rig rig(Layout);
+        rig.Controller.GoOnline();
+        // Online at once, before any answer; the status bar waits for the probe.
+        QCOMPARE(rig.Window.Log, QStringList{"Ask"} + OnlineRows);
+        QVERIFY(rig.State.ModeLayoutPending);
+        QVERIFY(rig.Control.IsOpen());
+
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Controller.ConnectionPhase(), ConnectionController::Phase::Polling, Wait);
+        QCOMPARE(rig.State.AddressingMode, Layout);
+        QVERIFY(rig.WaitForPolls(1));
+        QCOMPARE(rig.Window.Status, StatusOnline);
+
+        rig.Halvo.SetParamValue(40, 1234);
+        QVERIFY(rig.Halvo.ParamWritePending(40));
+        QVERIFY(rig.WaitWriteDone(40));
+        QCOMPARE(rig.Sim.Unit().Value(40), quint16(1234));
+        QCOMPARE(rig.Sim.Unit().Value(39), quint16(1));
+        QCOMPARE(rig.Sim.Unit().Value(41), quint16(0));
+        QVERIFY(rig.Boxes->Boxes.isEmpty());
+    }
+
+    void ProbeAnswerDecidesTheLayout_data()
+    {
+        QTest::addColumn<int>("Register69");
+        QTest::addColumn<int>("Mode");
+        QTest::newRow("0x5555") << 0x5555 << 0;
+        QTest::newRow("0x5554") << 0x5554 << 1;
+        QTest::newRow("0") << 0 << 1;
+    }
+
+    void ProbeAnswerDecidesTheLayout()
+    {
+        QFETCH(int, Register69);
+        QFETCH(int, Mode);
+        // In layout 1 register 69 holds parameter 70, which the test can set.
+        Rig rig(1);
+        rig.Sim.Unit().SetValue(70, quint16(Register69));
+        rig.State.AddressingMode = 1 - Mode;
+        QVERIFY(rig.GoOnlineAndPoll());
+        QCOMPARE(rig.State.AddressingMode, Mode);
+    }
+
+    void FirstGoodReadFillsTheModelAndLaysOutOnce_data() { AddLayoutRows(); }
+    void FirstGoodReadFillsTheModelAndLaysOutOnce()
+    {
+        QFETCH(int, Layout);
+        Rig rig(Layout);
+        SimModbusUnit& unit = rig.Sim.Unit();
+        unit.SetValue(45, 0xFFFF);  // signed Output Trim
+        unit.SetValue(21, 0xFFFF);  // unsigned Transmit Delay Low
+        unit.SetValue(44, 777);
+        unit.SetValue(90, 4000);    // the last parameter
+        QVERIFY(rig.GoOnlineAndPoll());
+        QCOMPARE(rig.Window.Layouts, 1);
+        QCOMPARE(rig.Halvo.ParamValue(45), -1);
+        QCOMPARE(rig.Halvo.ParamValue(21), 65535);
+        QCOMPARE(rig.Halvo.ParamValue(44), 777);
+        QVERIFY(!rig.Halvo.FileChangesNeedSaving());
+        // In layout 0 the last parameter lies one past the read and is left alone.
+        QCOMPARE(rig.Halvo.ParamValue(90), Layout == 0 ? 4095 : 4000);
+
+        QVERIFY(rig.WaitForPolls(3));
+        QCOMPARE(rig.Window.Layouts, 1);
+        QVERIFY(!rig.State.ModeLayoutPending);
+        QCOMPARE(rig.State.TimeoutCount + rig.State.CrcErrorCount, 0);
+    }
+
+    void WritePendingParameterKeepsItsValueThroughARead()
+    {
+        Rig rig(1);
+        QVERIFY(rig.GoOnlineAndPoll());
+        rig.Halvo.SetParamWritePending(44, true);
+        const qint32 before = rig.Halvo.ParamValue(44);
+        rig.Sim.Unit().SetValue(44, 555);
+        rig.Sim.Unit().SetValue(43, 111);
+        QVERIFY(rig.WaitForPolls(2));
+        QCOMPARE(rig.Halvo.ParamValue(44), before);
+        QCOMPARE(rig.Halvo.ParamValue(43), 111);
+
+        rig.Halvo.SetParamWritePending(44, false);
+        QVERIFY(rig.WaitForPolls(2));
+        QCOMPARE(rig.Halvo.ParamValue(44), 555);
+    }
+
+    void ReadDuringAWholeSetWriteChangesNothingButLaysOut()
+    {
+        Rig rig(1);
+        QVERIFY(rig.GoOnlineAndPoll());
+        // As while a parameter file's block write is in flight.
+        rig.Halvo.SetWriteAllPending(true);
+        rig.State.ModeLayoutPending = true;
+        const int layouts = rig.Window.Layouts;
+        rig.Sim.Unit().SetValue(44, 555);
+        QVERIFY(rig.WaitForPolls(2));
+        QCOMPARE(rig.Halvo.ParamValue(44), 1000);
+        QCOMPARE(rig.Window.Layouts, layouts + 1);
+    }
+
+    void WholeSetWriteOnConnectThenReconnects_data() { AddLayoutRows(); }
+    void WholeSetWriteOnConnectThenReconnects()
+    {
+        QFETCH(int, Layout);
+        Rig rig(Layout);
+        // Offline edits: a new slave address and a value to download. Parameter
+        // 68 of the presets is 1, so the unit ends in layout 1 either way.
+        rig.Halvo.SetParamValue(40, 2000);
+        rig.Halvo.SetParamValue(65, 7);
+        bool pendingDuringMessage = true;
+        rig.Boxes->OnShow = [&](const FakeMessageBoxService::Shown&) {
+            pendingDuringMessage = rig.Halvo.WriteAllPending();
+        };
+
+        QVERIFY(rig.GoOnlineAndPoll(ConnectionWindow::ChoiceWrite));
+        QCOMPARE(rig.Boxes->Prompts(), QStringList{"Parameters downloaded successfully!"});
+        QCOMPARE(rig.Boxes->Boxes.first().Style, MsgBox::OkOnly | MsgBox::Exclamation);
+        QCOMPARE(rig.Boxes->Boxes.first().Title, QStringLiteral("Vantelo"));
+        QVERIFY(!pendingDuringMessage);
+        QVERIFY(!rig.State.WriteOnConnect);
+        QCOMPARE(rig.Sim.Unit().Value(40), quint16(2000));
+        QCOMPARE(rig.Sim.Unit().Address(), 7);
+        QCOMPARE(rig.Sim.Unit().Layout(), 1);
+        QCOMPARE(rig.State.ModbusAddress, 7);
+        QCOMPARE(rig.State.AddressingMode, 1);
+
+        // The reconnected read reaches the unit at its new address.
+        rig.Sim.Unit().SetValue(44, 321);
+        QVERIFY(rig.WaitForPolls(2));
+        QCOMPARE(rig.Halvo.ParamValue(44), 321);
+        QCOMPARE(rig.Window.Status, StatusOnline);
+        QCOMPARE(rig.Window.Layouts, 1);
+    }
+
+    void FailedWholeSetWriteStillStartsTheRead()
+    {
+        Rig rig(1);
+        rig.Halvo.SetParamValue(68, 3);  // the unit refuses the block
+        QVERIFY(rig.GoOnlineAndPoll(ConnectionWindow::ChoiceWrite));
+        QCOMPARE(rig.Boxes->Prompts(), QStringList{"Error downloading Parameters"});
+        QVERIFY(!rig.Halvo.WriteAllPending());
+        QVERIFY(!rig.State.WriteOnConnect);
+        QCOMPARE(rig.State.AddressingMode, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Halvo.ParamValue(68), 1, Wait);
+    }
+
+    void GoOnlineWithoutAskingNeverReusesAStaleWrite()
+    {
+        Rig rig(1);
+        rig.State.WriteOnConnect = true;  // a Write connection whose probe never got an answer
+        rig.Controller.GoOnline(true);
+        QVERIFY(!rig.Window.Log.contains("Ask"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Controller.ConnectionPhase(), ConnectionController::Phase::Polling, Wait);
+        QVERIFY(rig.WaitForPolls(1));
+        QVERIFY(rig.Boxes->Boxes.isEmpty());
+        QVERIFY(!rig.State.WriteOnConnect);
+    }
+
+    void AcknowledgedBaudIndexReconnectsAtTheNewSpeed()
+    {
+        Rig rig(1);
+        QVERIFY(rig.GoOnlineAndPoll());
+        QCOMPARE(rig.Control.BaudCode(), 8);
+
+        rig.Halvo.SetParamValue(66, 2);  // 9600
+        QVERIFY(rig.WaitWriteDone(66));
+        QCOMPARE(rig.State.BaudRate, 2);
+        QCOMPARE(rig.Control.BaudCode(), 5);
+        QCOMPARE(rig.Control.ResponseTimeout(), 350);
+        QVERIFY(rig.Control.IsOpen());
+        QVERIFY(rig.Controller.IsOnline());
+
+        // The read repeats at the 500 ms cycle of 9600 baud, not the 200 ms of 38400.
+        QVERIFY(rig.WaitForPolls(1));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(rig.WaitForPolls(3));
+        QVERIFY2(clock.elapsed() >= 3 * 400, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(rig.Window.Status, StatusOnline);
+        QCOMPARE(rig.State.TimeoutCount, 0);
+    }
+
+    void FailedReopenGoesOfflineWithAMessage()
+    {
+        Rig rig(1);
+        QVERIFY(rig.GoOnlineAndPoll());
+        MapPort(1, QStringLiteral("/nonexistent/vantelo-tty"));
+        rig.Halvo.SetParamValue(67, 0);
+        QVERIFY(rig.WaitWriteDone(67));
+        QCOMPARE(rig.Boxes->Prompts(), QStringList{Error47});
+        QVERIFY(!rig.Controller.IsOnline());
+        QVERIFY(!rig.Control.IsOpen());
+        QCOMPARE(rig.Window.Status, StatusOffline);
+        QCOMPARE(rig.Window.Log.mid(rig.Window.Log.lastIndexOf("OnlineChecked=0"), 8),
+                 OfflineRows + QStringList{"Status=" + StatusOffline});
+    }
+
+    void AcknowledgedBootloaderCommandGoesOffline()
+    {
+        Rig rig(1);
+        QVERIFY(rig.GoOnlineAndPoll());
+        rig.Halvo.SetParamValue(3, 1);
+        QVERIFY(rig.WaitWriteDone(3));
+        QVERIFY(rig.Controller.IsOnline());  // 1 is nothing special here
+        rig.Window.Log.clear();
+
+        rig.Halvo.SetParamValue(3, 99);
+        QVERIFY(rig.WaitWriteDone(3));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.Controller.IsOnline(), Wait);
+        QVERIFY(rig.Sim.InBootLoader());
+        QVERIFY(!rig.Control.IsOpen());
+        // Offline rows, the status bar last, then the refresh of the visible tab.
+        const qsizetype first = rig.Window.Log.indexOf("OnlineChecked=0");
+        QVERIFY(first >= 0);
+        QCOMPARE(rig.Window.Log.mid(first), (OfflineRows + QStringList{"Status=" + StatusOffline, "Refresh"}));
+    }
+
+    void SilentUnitShowsOnlineAndOnlyTheStatusChanges()
+    {
+        Rig rig(1);
+        rig.Sim.SetFault(SimUnit::Fault::Silence);
+        rig.Sim.Unit().SetValue(44, 999);
+        rig.Controller.GoOnline();
+        QCOMPARE(rig.Window.Log, QStringList{"Ask"} + OnlineRows);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Window.Status, QStringLiteral("Communication Status: Timeout"), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.Window.Log.count("Status=Communication Status: Timeout") >= 2, Wait);
+        QCOMPARE(rig.Controller.ConnectionPhase(), ConnectionController::Phase::Identifying);
+        QCOMPARE(rig.Window.Refreshes, 0);
+        QCOMPARE(rig.Halvo.ParamValue(44), 1000);
+        QCOMPARE(rig.State.TimeoutCount, 0);  // probe time-outs are not counted
+
+        rig.Window.Log.clear();
+        rig.Controller.GoOffline();
+        QCOMPARE(rig.Window.Log, OfflineRows + QStringList{"Status=" + StatusOffline});
+        QVERIFY(!rig.Control.IsOpen());
+        // Runs cut off by the close report afterwards: the status bar keeps
+        // "Offline", nothing is counted or refreshed.
+        rig.Controller.Mbaxp1_RequestError(ConnectionController::ConnectProbeHandle, 15);
+        rig.Controller.Mbaxp1_RequestError(ConnectionController::PollHandle, 10);
+        rig.Controller.Mbaxp1_RequestDone(ConnectionController::PollHandle);
+        QCOMPARE(rig.Window.Status, StatusOffline);
+        QCOMPARE(rig.State.TimeoutCount, 0);
+        QCOMPARE(rig.Window.Refreshes, 0);
+    }
+
+    void GoingOnlineThatOpensNothing_data()
+    {
+        QTest::addColumn<bool>("ReadFlag");
+        QTest::addColumn<int>("Choice");
+        QTest::addColumn<bool>("BadPort");
+        QTest::addColumn<QStringList>("Log");
+        QTest::addColumn<QStringList>("Messages");
+        QTest::newRow("Cancel") << false << int(ConnectionWindow::ChoiceCancel) << false << QStringList{"Ask"}
+                                << QStringList{};
+        QTest::newRow("Read, port cannot open") << false << int(ConnectionWindow::ChoiceRead) << true
+                                                << QStringList{"Ask"} << QStringList{Error47};
+        QTest::newRow("Write, port cannot open") << false << int(ConnectionWindow::ChoiceWrite) << true
+                                                 << QStringList{"Ask"} << QStringList{Error47};
+        QTest::newRow("no question, port cannot open")
+            << true << int(ConnectionWindow::ChoiceCancel) << true << QStringList{} << QStringList{Error47};
+    }
+
+    void GoingOnlineThatOpensNothing()
+    {
+        QFETCH(bool, ReadFlag);
+        QFETCH(int, Choice);
+        QFETCH(bool, BadPort);
+        QFETCH(QStringList, Log);
+        QFETCH(QStringList, Messages);
+        Rig rig(1);
+        if (BadPort) {
+            MapPort(1, QStringLiteral("/nonexistent/vantelo-tty"));
+            CommSettings::SetMbaxp1CommProperties(rig.Control, 1, rig.State.BaudRate, rig.State.ParityStop, 0);
+        }
+        rig.Window.Choice = Choice;
+        rig.Controller.GoOnline(ReadFlag);
+        QCOMPARE(rig.Window.Log, Log);
+        QCOMPARE(rig.Boxes->Prompts(), Messages);
+        for (const auto& box : rig.Boxes->Boxes)
+            QCOMPARE(box.Style, MsgBox::OkOnly | MsgBox::Exclamation);
+        QVERIFY(!rig.Control.IsOpen());
+        QVERIFY(!rig.Controller.IsOnline());
+        QVERIFY(!rig.State.ModeLayoutPending);
+        QTest::qWait(100);
+        QCOMPARE(rig.Sim.Answered() + rig.Sim.Refused(), 0);
+    }
+
+    void OnlyContinuousReadTimeoutsAndCrcErrorsAreCounted()
+    {
+        Rig rig(1);
+        QVERIFY(rig.GoOnlineAndPoll());
+        rig.Sim.SetFault(SimUnit::Fault::WrongCrc, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.State.CrcErrorCount, 2, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Window.Status, StatusOnline, Wait);
+        rig.Sim.SetFault(SimUnit::Fault::Silence, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.State.TimeoutCount, 1, Wait);
+        QCOMPARE(rig.State.CrcErrorCount, 2);
+
+        // Time-outs of every other request leave the counters alone.
+        for (int handle : {0, 2, 3, 4})
+            rig.Controller.Mbaxp1_RequestError(handle, 10);
+        rig.Controller.Mbaxp1_RequestError(ConnectionController::PollHandle, 13);
+        QCOMPARE(rig.State.TimeoutCount, 1);
+        QCOMPARE(rig.State.CrcErrorCount, 2);
+    }
+
+    void CountersStopAtTheirMaximum()
+    {
+        Rig rig(1);
+        QVERIFY(rig.GoOnlineAndPoll());
+        rig.State.TimeoutCount = 65534;
+        rig.State.CrcErrorCount = 65535;
+        for (int i = 0; i < 3; ++i) {
+            rig.Controller.Mbaxp1_RequestError(ConnectionController::PollHandle, 10);
+            rig.Controller.Mbaxp1_RequestError(ConnectionController::PollHandle, 11);
+        }
+        QCOMPARE(rig.State.TimeoutCount, 65535);
+        QCOMPARE(rig.State.CrcErrorCount, 65535);
+    }
+
+    void SingleWriteOutcomes_data()
+    {
+        QTest::addColumn<int>("Param");
+        QTest::addColumn<bool>("Done");
+        QTest::addColumn<QStringList>("Messages");
+        QTest::newRow("1 saved") << 1 << true << QStringList{"Parameters saved successfully!"};
+        QTest::newRow("40 done") << 40 << true << QStringList{};
+        QTest::newRow("40 failed") << 40 << false << QStringList{"Error writing parameter"};
+        QTest::newRow("1 failed") << 1 << false << QStringList{"Error writing parameter"};
+    }
+
+    void SingleWriteOutcomes()
+    {
+        QFETCH(int, Param);
+        QFETCH(bool, Done);
+        QFETCH(QStringList, Messages);
+        Rig rig(1);
+        QVERIFY(rig.GoOnlineAndPoll());
+        rig.Window.Log.clear();
+        rig.Halvo.SetParamWritePending(Param, true);
+        rig.Control.SetTag(QString::number(Param));
+        if (Done)
+            rig.Controller.Mbaxp1_RequestDone(ConnectionController::SingleWriteHandle);
+        else
+            rig.Controller.Mbaxp1_RequestError(ConnectionController::SingleWriteHandle, 10);
+        QVERIFY(!rig.Halvo.ParamWritePending(Param));
+        QCOMPARE(rig.Boxes->Prompts(), Messages);
+        QCOMPARE(rig.Window.Log.contains("Refresh"), Done);  // never after a failure
+        QCOMPARE(rig.Window.Status, Done ? StatusOnline : QStringLiteral("Communication Status: Timeout"));
+        QVERIFY(rig.Controller.IsOnline());
+    }
+
+    void UnitSettingsOutOfRangeAreNotAdopted_data()
+    {
+        QTest::addColumn<int>("Param");
+        QTest::addColumn<int>("Value");
+        QTest::newRow("68 = 2") << 68 << 2;
+        QTest::newRow("68 = -1") << 68 << -1;
+        QTest::newRow("65 = 0") << 65 << 0;
+        QTest::newRow("65 = 248") << 65 << 248;
+        QTest::newRow("66 = 5") << 66 << 5;
+        QTest::newRow("66 = -1") << 66 << -1;
+        QTest::newRow("67 = 4") << 67 << 4;
+    }
+
+    void UnitSettingsOutOfRangeAreNotAdopted()
+    {
+        QFETCH(int, Param);
+        QFETCH(int, Value);
+        Rig rig(1);
+        QVERIFY(rig.GoOnlineAndPoll());
+        const ConnectionState before = rig.State;
+        // As if the unit had reported the value and acknowledged its write.
+        rig.Halvo.ParamUpdate(Param, Value);
+        rig.Control.SetTag(QString::number(Param));
+        rig.Controller.Mbaxp1_RequestDone(ConnectionController::SingleWriteHandle);
+        QCOMPARE(rig.State.AddressingMode, before.AddressingMode);
+        QCOMPARE(rig.State.ModbusAddress, before.ModbusAddress);
+        QCOMPARE(rig.State.BaudRate, before.BaudRate);
+        QCOMPARE(rig.State.ParityStop, before.ParityStop);
+        QVERIFY(rig.Controller.IsOnline());
+        // The connection still reaches the unit.
+        QVERIFY(rig.WaitForPolls(2));
+        QCOMPARE(rig.Window.Status, StatusOnline);
+    }
+
+    void SearchProbeIsHandedOn()
+    {
+        Rig rig(1);
+        QSignalSpy found(&rig.Controller, &ConnectionController::FoundDevice);
+        rig.Controller.Mbaxp1_RequestDone(ConnectionController::SearchHandle);
+        rig.Controller.Mbaxp1_RequestError(ConnectionController::SearchHandle, 10);
+        QCOMPARE(found.count(), 2);
+        QCOMPARE(found.at(0).at(0).toInt(), 0);
+        QCOMPARE(found.at(1).at(0).toInt(), 10);
+        QCOMPARE(rig.Window.Status, QStringLiteral("Communication Status: Timeout"));
+    }
+};
+
+QTEST_MAIN(tst_ConnectionController)
+#include "tst_ConnectionController.moc"
