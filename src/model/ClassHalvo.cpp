@@ -73,9 +73,10 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
         if (!file.IsOpen())
             return fail(file.ErrorText());
 
+        // Bracketed names: a missing field is an error, never a quoted string.
         QSqlQuery query(file.Database());
-        if (!query.exec(QStringLiteral("SELECT \"Min\", \"Max\", \"Preset\", \"Value\", \"ReadOnly\", \"Signed\", "
-                                       "\"Name\", \"Units\", \"DecimalPlaces\" FROM \"Parameters\" ORDER BY rowid")))
+        if (!query.exec(QStringLiteral("SELECT [Min], [Max], [Preset], [Value], [ReadOnly], [Signed], "
+                                       "[Name], [Units], [DecimalPlaces] FROM [Parameters] ORDER BY rowid")))
             return fail(query.lastError().text());
         // Every row up to the count is needed, and the count sits in row 12.
         int row = 0;
@@ -138,8 +139,8 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
         rows.resize(count);
 
         QSqlQuery units(file.Database());
-        if (!units.exec(QStringLiteral("SELECT \"UnitText0\", \"UnitText1\", \"UnitText2\", \"UnitText3\", "
-                                       "\"UnitText4\" FROM \"Units\" ORDER BY rowid")))
+        if (!units.exec(QStringLiteral("SELECT [UnitText0], [UnitText1], [UnitText2], [UnitText3], "
+                                       "[UnitText4] FROM [Units] ORDER BY rowid")))
             return fail(units.lastError().text());
         while (units.next()) {
             std::array<QString, LookUpTexts> texts;

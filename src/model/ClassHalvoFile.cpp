@@ -57,7 +57,7 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
         return file.ErrorText();
 
     QSqlQuery settings(file.Database());
-    if (!settings.exec(QStringLiteral("SELECT \"Value\" FROM \"Settings\" ORDER BY rowid")))
+    if (!settings.exec(QStringLiteral("SELECT [Value] FROM [Settings] ORDER BY rowid")))
         return settings.lastError().text();
     QVector<QVariant> fields;
     while (settings.next())
@@ -85,7 +85,7 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
     }
 
     QSqlQuery properties(file.Database());
-    if (!properties.exec(QStringLiteral("SELECT \"Notes\" FROM \"Properties\" ORDER BY rowid LIMIT 1")))
+    if (!properties.exec(QStringLiteral("SELECT [Notes] FROM [Properties] ORDER BY rowid LIMIT 1")))
         return properties.lastError().text();
     if (!properties.next())
         return properties.lastError().isValid() ? properties.lastError().text()

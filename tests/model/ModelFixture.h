@@ -63,8 +63,8 @@ UPDATE "Parameters" SET "Units" = 5, "Max" = 2, "Value" = 1 WHERE rowid = 40;   
 UPDATE "Parameters" SET "Max" = 4095, "Value" = 0 WHERE rowid = 41;                                 -- 40
 UPDATE "Parameters" SET "Signed" = 1, "Min" = -1000, "Max" = 1000, "Value" = -250, "DecimalPlaces" = 2, "Units" = 3 WHERE rowid = 46; -- 45
 UPDATE "Parameters" SET "Units" = 4 WHERE rowid = 47;                                               -- 46 two-letter suffix
-UPDATE "Parameters" SET "Units" = 13, "Max" = 5 WHERE rowid = 48;                                  -- 47 enumeration with Null texts
-UPDATE "Parameters" SET "Min" = 10, "Max" = 20 WHERE rowid = 49;                                    -- 48 clamped on open
+UPDATE "Parameters" SET "Units" = 13, "Max" = 5, "Value" = 2 WHERE rowid = 48;                                  -- 47 enumeration with Null texts
+UPDATE "Parameters" SET "Min" = 10, "Max" = 20, "Value" = 15 WHERE rowid = 49;                                   -- 48 clamped on open
 UPDATE "Parameters" SET "Units" = 12, "DecimalPlaces" = 3 WHERE rowid = 50;                         -- 49 seconds
 )").arg(Count) + Extra;
 }

@@ -72,6 +72,10 @@ void TestClassHalvo::PresetsFailures_data()
     QTest::newRow("no Parameters table") << ModelFixture::UnitsSql() << QStringLiteral("Parameters");
     QTest::newRow("field missing")
         << PresetsSql(91, "ALTER TABLE \"Parameters\" DROP COLUMN \"Signed\";") << QStringLiteral("Signed");
+    QTest::newRow("Name field missing")
+        << PresetsSql(91, "ALTER TABLE \"Parameters\" DROP COLUMN \"Name\";") << QStringLiteral("no such column");
+    QTest::newRow("UnitText4 field missing")
+        << PresetsSql(91, "ALTER TABLE \"Units\" DROP COLUMN \"UnitText4\";") << QStringLiteral("no such column");
     QTest::newRow("twelve rows") << PresetsSql(12) << QStringLiteral("13");
     QTest::newRow("count above the rows")
         << PresetsSql(91, "UPDATE \"Parameters\" SET \"Value\" = 92 WHERE rowid = 13;") << QStringLiteral("92");

@@ -1,0 +1,351 @@
+#include "ClassHalvo.h"
+#include "FakeMessageBoxService.h"
+#include "Global.h"
+#include "ModelFixture.h"
+#include "SqliteFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+using ModelFixture::LoadedModel;
+
+namespace {
+
+// A parameter file of Rows rows: row p holds Tag p, Name "F<p>" and Value 1000 + p,
+// except row 12, which holds Count. Extra SQL runs last.
+QString ParameterFileSql(int Rows, int Count, const QString& Extra = QString())
+{
+    return QStringLiteral(R"(
+CREATE TABLE "Settings" ("Tag" INTEGER, "Name" TEXT, "Value" INTEGER);
+INSERT INTO "Settings" WITH RECURSIVE n(p) AS (SELECT 0 UNION ALL SELECT p + 1 FROM n WHERE p < %1 - 1)
+  SELECT p, 'F' || p, 1000 + p FROM n;
+UPDATE "Settings" SET "Value" = %2 WHERE rowid = 13;
+CREATE TABLE "Properties" ("Notes" TEXT, "SWVersion" TEXT, "UserUnits" TEXT);
+INSERT INTO "Properties" VALUES ('notes from the file', '1.0.0', 'Inches');
+)")
+               .arg(Rows)
+               .arg(Count)
+        + Extra;
+}
+
+QList<qint32> Values(const ClassHalvo& Halvo)
+{
+    QList<qint32> values;
+    for (int p = 0; p < Halvo.ParamCount(); ++p)
+        values << Halvo.ParamValue(p);
+    return values;
+}
+
+// What a row's value becomes once loaded: clamped into the parameter's limits.
+qint32 Loaded(const ClassHalvo& Halvo, int Tag, qint32 FileValue)
+{
+    return std::clamp(FileValue, Halvo.ParamMin(Tag), Halvo.ParamMax(Tag));
+}
+
+QStringList LeftoverTemporaries(const QString& Folder)
+{
+    return QDir(Folder).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot).filter(QStringLiteral(".hvr."));
+}
+
+} // namespace
+
+class TestClassHalvoFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void SaveAndReopen();
+    void SaveWritesABlankForEmptyNotes();
+    void SaveReplacesAReadOnlyFile();
+    void FailedSaveKeepsTheOldFileAndTheMark_data();
+    void FailedSaveKeepsTheOldFileAndTheMark();
+    void OpenCounts_data();
+    void OpenCounts();
+    void OpenFailures_data();
+    void OpenFailures();
+    void OpenWhileOnlineWritesTheWholeBlock_data();
+    void OpenWhileOnlineWritesTheWholeBlock();
+    void OpenWhileOfflineSendsNothing();
+};
+
+void TestClassHalvoFile::SaveAndReopen()
+{
+    LoadedModel m;
+    ClassHalvo& h = *m.Halvo;
+    h.SetParamValue(29, 3000);
+    h.SetParamValue(45, -7);
+    h.SetParamValue(5, 65535);
+    const QString notes = QStringLiteral("Line 1\r\nwinder 3, 1.50");
+    h.SetFileNotes(notes);
+    QVERIFY(h.FileChangesNeedSaving());
+
+    const QString path = m.Dir.filePath(QStringLiteral("saved.hvr"));
+    QCOMPARE(h.SaveFile(path), false);
+    QVERIFY(!h.FileChangesNeedSaving());
+    QVERIFY(LeftoverTemporaries(m.Dir.path()).isEmpty());
+
+    {
+        SqliteFile file(path, SqliteFile::Mode::ReadOnly);
+        QVERIFY(file.IsOpen());
+        QSqlQuery q(file.Database());
+        const auto columns = [&](const QString& Table) {
+            QStringList out;
+            if (q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(Table)))
+                while (q.next())
+                    out << q.value(1).toString() + " " + q.value(2).toString();
+            return out;
+        };
+        QCOMPARE(columns("Settings"), (QStringList{"Tag INTEGER", "Name TEXT", "Value INTEGER"}));
+        QCOMPARE(columns("Properties"), (QStringList{"Notes TEXT", "SWVersion TEXT", "UserUnits TEXT"}));
+
+        QVERIFY(q.exec(QStringLiteral("SELECT \"Tag\", \"Name\", \"Value\" FROM \"Settings\" ORDER BY rowid")));
+        int p = 0;
+        for (; q.next(); ++p) {
+            QCOMPARE(q.value(0).toInt(), p);
+            QCOMPARE(q.value(1).toString(), h.ParamName(p));
+            QCOMPARE(q.value(2).toLongLong(), qint64(h.ParamValue(p)));
+        }
+        QCOMPARE(p, h.ParamCount());
+
+        QVERIFY(q.exec(QStringLiteral("SELECT \"Notes\", \"SWVersion\", \"UserUnits\" FROM \"Properties\"")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), notes);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("%1.%2.%3")
+                                            .arg(VANTELO_VERSION_MAJOR)
+                                            .arg(VANTELO_VERSION_MINOR)
+                                            .arg(VANTELO_VERSION_PATCH));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("Inches"));
+        QVERIFY(!q.next());
+    }
+
+    LoadedModel other;
+    ScopedFakeMessageBoxes boxes;
+    QCOMPARE(other.Halvo->OpenFile(path), 0);
+    QCOMPARE(Values(*other.Halvo).mid(1), Values(h).mid(1));
+    QCOMPARE(other.Halvo->FileNotes(), notes);
+    QVERIFY(!other.Halvo->FileChangesNeedSaving());
+    QVERIFY(boxes->Boxes.isEmpty());
+}
+
+void TestClassHalvoFile::SaveWritesABlankForEmptyNotes()
+{
+    LoadedModel m;
+    const QString path = m.Dir.filePath(QStringLiteral("blank.hvr"));
+    QCOMPARE(m.Halvo->SaveFile(path), false);
+    QCOMPARE(m.Halvo->FileNotes(), QStringLiteral(" "));
+    LoadedModel other;
+    QCOMPARE(other.Halvo->OpenFile(path), 0);
+    QCOMPARE(other.Halvo->FileNotes(), QStringLiteral(" "));
+}
+
+void TestClassHalvoFile::SaveReplacesAReadOnlyFile()
+{
+    LoadedModel m;
+    const QString path = m.Dir.filePath(QStringLiteral("locked.hvr"));
+    QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(91, 91)), QString());
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    m.Halvo->SetParamValue(40, 1234);
+    QCOMPARE(m.Halvo->SaveFile(path), false);
+    LoadedModel other;
+    QCOMPARE(other.Halvo->OpenFile(path), 0);
+    QCOMPARE(other.Halvo->ParamValue(40), 1234);
+    QVERIFY(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+}
+
+void TestClassHalvoFile::FailedSaveKeepsTheOldFileAndTheMark_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::newRow("no such folder") << "missing/set.hvr";
+    QTest::newRow("a folder in the way") << "folder.hvr";
+}
+
+void TestClassHalvoFile::FailedSaveKeepsTheOldFileAndTheMark()
+{
+    QFETCH(QString, Name);
+    LoadedModel m;
+    QVERIFY(QDir(m.Dir.path()).mkpath(QStringLiteral("folder.hvr/inside")));
+    m.Halvo->SetParamValue(40, 5);
+    QCOMPARE(m.Halvo->SaveFile(m.Dir.filePath(Name)), true);
+    QVERIFY(m.Halvo->FileChangesNeedSaving());
+    QVERIFY(QFileInfo(m.Dir.filePath(QStringLiteral("folder.hvr/inside"))).isDir());
+    QVERIFY(LeftoverTemporaries(m.Dir.path()).isEmpty());
+}
+
+void TestClassHalvoFile::OpenCounts_data()
+{
+    QTest::addColumn<QString>("Sql");
+    QTest::addColumn<int>("Count"); // the file's row 12
+    QTest::addColumn<int>("Result");
+
+    QTest::newRow("same count") << ParameterFileSql(91, 91) << 91 << 0;
+    QTest::newRow("fewer: 50 of 91") << ParameterFileSql(50, 50) << 50 << 0;
+    QTest::newRow("more: 100 of 91") << ParameterFileSql(100, 100) << 100 << 1;
+    QTest::newRow("fewer, rows beyond the count are not read")
+        << ParameterFileSql(60, 50, "UPDATE \"Settings\" SET \"Value\" = NULL WHERE rowid > 50;") << 50 << 0;
+    QTest::newRow("thirteen rows") << ParameterFileSql(13, 13) << 13 << 0;
+    QTest::newRow("tags and names do not matter")
+        << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Tag\" = 90 - \"Tag\", \"Name\" = 'x';") << 91 << 0;
+}
+
+void TestClassHalvoFile::OpenCounts()
+{
+    QFETCH(QString, Sql);
+    QFETCH(int, Count);
+    QFETCH(int, Result);
+    const int loadedUpTo = std::min(Count, 91); // parameters 1 .. loadedUpTo - 1 come from the file
+
+    LoadedModel m;
+    const QList<qint32> before = Values(*m.Halvo);
+    const QString path = m.Dir.filePath(QStringLiteral("count.hvr"));
+    QCOMPARE(ModelFixture::WriteSqlite(path, Sql), QString());
+    ScopedFakeMessageBoxes boxes;
+    QCOMPARE(m.Halvo->OpenFile(path), Result);
+    QVERIFY(boxes->Boxes.isEmpty());
+
+    const ClassHalvo& h = *m.Halvo;
+    QCOMPARE(h.ParamValue(0), before[0]);
+    for (int p = 1; p < h.ParamCount(); ++p) {
+        const qint32 fileValue = p == 12 ? Count : 1000 + p;
+        const qint32 expected = p < loadedUpTo ? Loaded(h, p, fileValue) : before[p];
+        QVERIFY2(h.ParamValue(p) == expected, qPrintable(QStringLiteral("parameter %1: %2").arg(p).arg(h.ParamValue(p))));
+    }
+    // Clamped into the limits: 48 is 10..20, 39 is 0..2.
+    if (loadedUpTo > 48) {
+        QCOMPARE(h.ParamValue(48), 20);
+        QCOMPARE(h.ParamValue(39), 2);
+    }
+    QCOMPARE(h.FileNotes(), QStringLiteral("notes from the file"));
+    QVERIFY(!h.FileChangesNeedSaving());
+    QCOMPARE(h.ParamCount(), 91);
+}
+
+void TestClassHalvoFile::OpenFailures_data()
+{
+    QTest::addColumn<QString>("Sql"); // empty: no file; "-": not SQLite
+    QTest::addColumn<QString>("Expected");
+
+    QTest::newRow("missing") << QString() << QString();
+    QTest::newRow("not SQLite") << "-" << QString();
+    QTest::newRow("no Properties table") << ParameterFileSql(91, 91, "DROP TABLE \"Properties\";")
+                                         << QStringLiteral("Properties");
+    QTest::newRow("no Settings table") << ParameterFileSql(91, 91, "DROP TABLE \"Settings\";")
+                                       << QStringLiteral("Settings");
+    QTest::newRow("no Value field")
+        << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" DROP COLUMN \"Value\";") << QStringLiteral("no such column");
+    QTest::newRow("no Notes field")
+        << ParameterFileSql(91, 91, "ALTER TABLE \"Properties\" DROP COLUMN \"Notes\";") << QStringLiteral("no such column");
+    QTest::newRow("NULL value, last row read")
+        << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = NULL WHERE rowid = 91;") << QStringLiteral("90");
+    QTest::newRow("NULL count") << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = NULL WHERE rowid = 13;")
+                                << QStringLiteral("12");
+    QTest::newRow("NULL notes") << ParameterFileSql(91, 91, "UPDATE \"Properties\" SET \"Notes\" = NULL;")
+                                << QStringLiteral("notes");
+    QTest::newRow("no Properties row") << ParameterFileSql(91, 91, "DELETE FROM \"Properties\";")
+                                       << QStringLiteral("Properties");
+    QTest::newRow("too few rows for the count") << ParameterFileSql(40, 50) << QStringLiteral("50");
+    QTest::newRow("twelve rows") << ParameterFileSql(12, 12) << QStringLiteral("13");
+    QTest::newRow("fraction") << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = 2.5 WHERE rowid = 41;")
+                              << QStringLiteral("row 40");
+    QTest::newRow("text value") << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = 'ten' WHERE rowid = 41;")
+                                << QStringLiteral("row 40");
+    QTest::newRow("beyond 32 bits")
+        << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = 2147483648 WHERE rowid = 41;")
+        << QStringLiteral("row 40");
+    QTest::newRow("count beyond 16 bits") << ParameterFileSql(91, 40000) << QStringLiteral("12");
+}
+
+void TestClassHalvoFile::OpenFailures()
+{
+    QFETCH(QString, Sql);
+    QFETCH(QString, Expected);
+
+    LoadedModel m;
+    m.Connection.Open = true;
+    m.Halvo->SetParamValue(40, 77); // sent before the open; not part of what is checked
+    m.Connection.Calls.clear();
+    m.Halvo->SetFileNotes(QStringLiteral("kept"));
+    const QList<qint32> before = Values(*m.Halvo);
+
+    const QString path = m.Dir.filePath(QStringLiteral("broken.hvr"));
+    if (Sql == QStringLiteral("-")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("Standard Jet DB").leftJustified(4096, '\0'));
+    } else if (!Sql.isEmpty()) {
+        QCOMPARE(ModelFixture::WriteSqlite(path, Sql), QString());
+    }
+
+    ScopedFakeMessageBoxes boxes;
+    QCOMPARE(m.Halvo->OpenFile(path), 2);
+    QCOMPARE(Values(*m.Halvo), before);
+    QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
+    QVERIFY(!m.Halvo->WriteAllPending());
+    QCOMPARE(m.Connection.Calls, QStringList());
+    QCOMPARE(boxes->Boxes.size(), 1);
+    QCOMPARE(boxes->Boxes[0].Style, int(MsgBox::OkOnly));
+    QVERIFY(!boxes->Boxes[0].Prompt.isEmpty());
+    QVERIFY2(boxes->Boxes[0].Prompt.contains(Expected), qPrintable(boxes->Boxes[0].Prompt));
+    if (Sql.isEmpty())
+        QVERIFY(!QFile::exists(path)); // reading never creates the file
+}
+
+void TestClassHalvoFile::OpenWhileOnlineWritesTheWholeBlock_data()
+{
+    QTest::addColumn<int>("Mode");
+    QTest::addColumn<int>("FileCount");
+    QTest::newRow("mode 1, all parameters") << 1 << 91;
+    QTest::newRow("mode 0, all parameters") << 0 << 91;
+    QTest::newRow("mode 1, file of 50") << 1 << 50;
+}
+
+void TestClassHalvoFile::OpenWhileOnlineWritesTheWholeBlock()
+{
+    QFETCH(int, Mode);
+    QFETCH(int, FileCount);
+
+    LoadedModel m;
+    m.Connection.Open = true;
+    m.Connection.Mode = Mode;
+    m.Connection.Slave = 9;
+    // Values beyond a short file's reach.
+    m.Halvo->SetParamValue(60, 32768);
+    m.Halvo->SetParamValue(80, 65535);
+    m.Connection.Calls.clear();
+    const QString path = m.Dir.filePath(QStringLiteral("online.hvr"));
+    QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(FileCount, FileCount)), QString());
+
+    QCOMPARE(m.Halvo->OpenFile(path), 0);
+    QVERIFY(m.Halvo->WriteAllPending());
+    const QStringList& calls = m.Connection.Calls;
+    QCOMPARE(calls.first(), QStringLiteral("DefineWriteBlock(4,9,%1,90,4000)").arg(1 - Mode));
+    QCOMPARE(calls.last(), QStringLiteral("SendOnce(4)"));
+    QCOMPARE(m.Connection.CallsStartingWith("SendOnce").size(), 1);
+    QCOMPARE(m.Connection.CallsStartingWith("Register(4,").size(), 90);
+    // Every position carries the model's value after loading, also beyond a short file.
+    const QVector<qint16> block = m.Connection.Registers.value(4);
+    QCOMPARE(block.size(), 90);
+    for (int p = 1; p < 91; ++p)
+        QCOMPARE(block[p - 1], Global::SignedWord(m.Halvo->ParamValue(p)));
+    if (FileCount == 50) {
+        QCOMPARE(block[60 - 1], qint16(-32768));
+        QCOMPARE(block[80 - 1], qint16(-1));
+    }
+}
+
+void TestClassHalvoFile::OpenWhileOfflineSendsNothing()
+{
+    LoadedModel m;
+    const QString path = m.Dir.filePath(QStringLiteral("offline.hvr"));
+    QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(91, 91)), QString());
+    QCOMPARE(m.Halvo->OpenFile(path), 0);
+    QVERIFY(!m.Halvo->WriteAllPending());
+    m.Halvo->SetWriteAllPending(true);
+    QCOMPARE(m.Halvo->OpenFile(path), 0);
+    QVERIFY(m.Halvo->WriteAllPending());
+    QCOMPARE(m.Connection.Calls, QStringList());
+}
+
+QTEST_MAIN(TestClassHalvoFile)
+#include "tst_ClassHalvoFile.moc"
