@@ -35,26 +35,6 @@ QString TextAt(const QByteArray& Data, qsizetype At)
     return QString::fromLocal8Bit(Data.mid(At, end - At));
 }
 
-} // namespace
-
-QString ChmFile::TopicPath(const QString& Topic)
-{
-    const qsizetype anchor = Topic.indexOf(QLatin1Char('#'));
-    return ObjectPath(anchor >= 0 ? Topic.left(anchor) : Topic);
-}
-
-QString ChmFile::ObjectPath(QString Path)
-{
-    Path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (Path.isEmpty())
-        return Path;
-    if (!Path.startsWith(QLatin1Char('/')))
-        Path.prepend(QLatin1Char('/'));
-    return QDir::cleanPath(Path);
-}
-
-namespace {
-
 QString DecodeEntities(QString Text)
 {
     static const QRegularExpression numeric(QStringLiteral("&#(x?)([0-9a-fA-F]+);"));
@@ -106,6 +86,22 @@ void ResolveLocals(QList<ChmContentsEntry>& List, const QString& Folder)
 }
 
 } // namespace
+
+QString ChmFile::TopicPath(const QString& Topic)
+{
+    const qsizetype anchor = Topic.indexOf(QLatin1Char('#'));
+    return ObjectPath(anchor >= 0 ? Topic.left(anchor) : Topic);
+}
+
+QString ChmFile::ObjectPath(QString Path)
+{
+    Path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (Path.isEmpty())
+        return Path;
+    if (!Path.startsWith(QLatin1Char('/')))
+        Path.prepend(QLatin1Char('/'));
+    return QDir::cleanPath(Path);
+}
 
 void ChmFile::Closer::operator()(chmFile* File) const
 {
@@ -174,11 +170,11 @@ QStringList ChmFile::Paths() const
 
 bool ChmFile::Contains(const QString& Path) const
 {
-    const QString path = ObjectPath(Path);
-    if (!Handle || path.isEmpty())
+    const QByteArray path = QFile::encodeName(ObjectPath(Path));
+    if (!Handle || path.isEmpty() || path.size() >= CHM_MAX_PATHLEN)
         return false;
     chmUnitInfo unit {};
-    return chm_resolve_object(Handle.get(), QFile::encodeName(path).constData(), &unit) == CHM_RESOLVE_SUCCESS;
+    return chm_resolve_object(Handle.get(), path.constData(), &unit) == CHM_RESOLVE_SUCCESS;
 }
 
 bool ChmFile::HasTopic(const QString& Topic) const

@@ -148,6 +148,7 @@ HelpViewer::HelpViewer(QWidget* Owner)
     splitter->addWidget(Tree);
     splitter->addWidget(TopicView);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({220, 560});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);

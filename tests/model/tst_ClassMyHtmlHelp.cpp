@@ -56,6 +56,8 @@ private Q_SLOTS:
     void EmptyFileName();
     void UnreadableFile_data();
     void UnreadableFile();
+    void DamagedFile_data();
+    void DamagedFile();
     void ContentsAndLinks();
     void TopicByPath();
     void OneWindowPerOwnerAndCloseAll();
@@ -208,6 +210,54 @@ void TestClassMyHtmlHelp::UnreadableFile()
     QVERIFY(boxes->Boxes[0].Prompt.contains(path) || boxes->Boxes[0].Prompt.contains(QLatin1String("1000")));
     QVERIFY(!VisibleViewerOf(form));
     QVERIFY(!form.findChild<HelpBrowser*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void TestClassMyHtmlHelp::DamagedFile_data()
+{
+    QTest::addColumn<qsizetype>("from");
+    QTest::addColumn<qsizetype>("to");
+    QFile shipped(ShippedHelp);
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const qsizetype size = shipped.size();
+    QTest::newRow("directory") << qsizetype(0x60) << size / 3;
+    QTest::newRow("compressed topics") << size / 3 << size;
+    QTest::newRow("every other byte") << qsizetype(0x60) << size;
+}
+
+// A file that opens but holds garbage may show garbage, never crash: every
+// request either shows a window or says why not.
+void TestClassMyHtmlHelp::DamagedFile()
+{
+    QFETCH(qsizetype, from);
+    QFETCH(qsizetype, to);
+    QFile shipped(ShippedHelp);
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QByteArray content = shipped.readAll();
+    const bool sparse = QByteArray(QTest::currentDataTag()) == "every other byte";
+    for (qsizetype i = from; i < to; i += sparse ? 2 : 1)
+        content[i] = static_cast<char>(content[i] ^ (0x5A + i * 7));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HVR.chm"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    ScopedFakeMessageBoxes boxes;
+    ClassMyHtmlHelp help;
+    help.SetCHMFile(path);
+    const int ids[] = {1000, 1010, 1020, 1030, 1040, 1050, 1060};
+    for (const int id : ids) {
+        QWidget form;
+        const qsizetype before = boxes->Boxes.size();
+        help.HHDisplayTopicID(&form, id);
+        QVERIFY((boxes->Boxes.size() == before + 1) != (VisibleViewerOf(form) != nullptr));
+    }
+    QWidget form;
+    const qsizetype before = boxes->Boxes.size();
+    help.HHDisplayContents(&form);
+    QVERIFY((boxes->Boxes.size() == before + 1) != (VisibleViewerOf(form) != nullptr));
+    help.HHClose();
 }
 
 void TestClassMyHtmlHelp::ContentsAndLinks()
