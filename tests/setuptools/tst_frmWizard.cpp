@@ -335,11 +335,11 @@ void tst_frmWizard::ClicksIgnoredWhileWriting()
     w.F.Conn.BusyAfterSend = true;
     bool poked = false;
     w.F.Conn.OnSendOnce = [&](int Handle) {
-        QTimer::singleShot(30, [&, Handle] { w.F.Conn.Busy[Handle] = false; });
+        QTimer::singleShot(30, &w.W, [&, Handle] { w.F.Conn.Busy[Handle] = false; });
         if (poked)
             return;
         poked = true;
-        QTimer::singleShot(5, [&] {
+        QTimer::singleShot(5, &w.W, [&] {
             w.W.close();
             QTest::keyClick(&w.W, Qt::Key_Escape);
             for (int i : {frmWizard::NavCancel, frmWizard::NavBack, frmWizard::NavFinish})
