@@ -77,6 +77,7 @@ void SimUnit::SetFault(Fault F, int Count, int Argument)
 void SimUnit::EnterBootLoader()
 {
     BootMode = true;
+    Boot.EnterBootMode();
     Incoming.clear();
     GapTimer.stop();
     Log(QStringLiteral("boot loader entered"));

@@ -1,0 +1,376 @@
+#include "CommSettings.h"
+#include "Mbaxp1.h"
+#include "SimOnPort.h"
+
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Every event as it reached a handler, with what IsBusy said at that moment.
+struct Event
+{
+    int Handle;
+    int Code;
+    bool BusyInHandler;
+    qint64 AtMs;
+};
+
+class Recorder
+{
+public:
+    explicit Recorder(Mbaxp1& Control)
+    {
+        Clock.start();
+        QObject::connect(&Control, &Mbaxp1::RequestDone, &Control,
+            [this, &Control](int Handle) { Events.append({Handle, 0, Control.IsBusy(Handle), Clock.elapsed()}); });
+        QObject::connect(&Control, &Mbaxp1::RequestError, &Control, [this, &Control](int Handle, int Code) {
+            Events.append({Handle, Code, Control.IsBusy(Handle), Clock.elapsed()});
+        });
+    }
+    QList<Event> Events;
+    QElapsedTimer Clock;
+};
+
+constexpr int Unit = 1;
+constexpr int ReadHandle = 1;
+constexpr int WriteHandle = 0;
+constexpr int BlockHandle = 4;
+constexpr int Timeout = 150;
+
+}
+
+class TestMbaxp1 : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimOnPort> Line;
+    std::unique_ptr<Mbaxp1> Control;
+    std::unique_ptr<Recorder> Seen;
+
+    void OpenAt(int BaudIndex, int ParityStop)
+    {
+        CommSettings::SetMbaxp1CommProperties(*Control, 1, BaudIndex, ParityStop, Timeout);
+        QVERIFY(Control->OpenConnection());
+        QCOMPARE(Control->LastError(), 0);
+    }
+
+    // One run of a one-shot request: exactly one event, posted, busy until then.
+    Event RunOnce(int Handle)
+    {
+        const qsizetype Before = Seen->Events.size();
+        Control->SendOnce(Handle);
+        [&] {
+            QCOMPARE(Seen->Events.size(), Before);
+            QVERIFY(Control->IsBusy(Handle));
+            QTRY_COMPARE_WITH_TIMEOUT(Seen->Events.size(), Before + 1, 5000);
+        }();
+        return Seen->Events.value(Before, {Handle, -1, true, 0});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Line = std::make_unique<SimOnPort>();
+        QVERIFY(Line->Started);
+        Control = std::make_unique<Mbaxp1>();
+        Seen = std::make_unique<Recorder>(*Control);
+    }
+    void cleanup()
+    {
+        Seen.reset();
+        Control.reset();
+        Line.reset();
+    }
+
+    void ReadsAndWritesTheUnit()
+    {
+        OpenAt(4, 0);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 65, 5, 1000));
+        Event E = RunOnce(ReadHandle);
+        QCOMPARE(E.Code, 0);
+        QVERIFY(!E.BusyInHandler);
+        QVERIFY(!Control->IsBusy(ReadHandle));
+        // Address, baud index, parity/stop index, layout, the layout marker.
+        QCOMPARE(Control->RequestRegister(ReadHandle, 0), 1);
+        QCOMPARE(Control->RequestRegister(ReadHandle, 1), 4);
+        QCOMPARE(Control->RequestRegister(ReadHandle, 4), 0x5555);
+
+        QVERIFY(Control->DefineWrite(WriteHandle, Unit, 40, 1000));
+        Control->SetRequestRegister(WriteHandle, 0, -1);
+        E = RunOnce(WriteHandle);
+        QCOMPARE(E.Code, 0);
+        QCOMPARE(Line->Sim.Unit().Value(40), 0xFFFF);
+
+        QVERIFY(Control->DefineWriteBlock(BlockHandle, Unit, 81, 3, 4000));
+        for (int i = 0; i < 3; ++i)
+            Control->SetRequestRegister(BlockHandle, i, static_cast<qint16>(-100 * (i + 1)));
+        E = RunOnce(BlockHandle);
+        QCOMPARE(E.Code, 0);
+        QCOMPARE(static_cast<qint16>(Line->Sim.Unit().Value(83)), -300);
+    }
+
+    void FaultsGiveTheirCodes_data()
+    {
+        QTest::addColumn<int>("Kind");
+        QTest::addColumn<int>("Argument");
+        QTest::addColumn<int>("Code");
+        QTest::newRow("silence") << int(SimUnit::Fault::Silence) << 0 << 10;
+        QTest::newRow("wrong crc") << int(SimUnit::Fault::WrongCrc) << 0 << 11;
+        QTest::newRow("wrong slave") << int(SimUnit::Fault::WrongSlave) << 0 << 12;
+        QTest::newRow("short reply") << int(SimUnit::Fault::ShortReply) << 0 << 13;
+        QTest::newRow("illegal data address") << int(SimUnit::Fault::Exception) << 2 << 2;
+        QTest::newRow("illegal data value: no text") << int(SimUnit::Fault::Exception) << 3 << 8;
+        QTest::newRow("slave device failure") << int(SimUnit::Fault::Exception) << 4 << 3;
+        QTest::newRow("busy") << int(SimUnit::Fault::Exception) << 6 << 5;
+    }
+    void FaultsGiveTheirCodes()
+    {
+        QFETCH(int, Kind);
+        QFETCH(int, Argument);
+        QFETCH(int, Code);
+        OpenAt(4, 0);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 99, 1000));
+        Line->Sim.SetFault(static_cast<SimUnit::Fault>(Kind), 1, Argument);
+        const Event Failed = RunOnce(ReadHandle);
+        QCOMPARE(Failed.Code, Code);
+        QVERIFY(!Failed.BusyInHandler);
+        // The line recovers, and the failure left no second event behind.
+        const Event Next = RunOnce(ReadHandle);
+        QCOMPARE(Next.Code, 0);
+        QCOMPARE(Seen->Events.size(), 2);
+    }
+
+    void RefusedRunsArePostedOnce_data()
+    {
+        QTest::addColumn<bool>("Open");
+        QTest::addColumn<int>("Handle");
+        QTest::addColumn<int>("Code");
+        QTest::newRow("closed") << false << ReadHandle << 14;
+        QTest::newRow("undefined handle") << true << 2 << 23;
+        QTest::newRow("undefined handle while closed") << false << 2 << 23;
+        QTest::newRow("handle out of range") << true << 300 << 20;
+    }
+    void RefusedRunsArePostedOnce()
+    {
+        QFETCH(bool, Open);
+        QFETCH(int, Handle);
+        QFETCH(int, Code);
+        if (Open)
+            OpenAt(4, 0);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 1, 1000));
+        Control->SendOnce(Handle);
+        QVERIFY(Seen->Events.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(Seen->Events.size(), 1, 5000);
+        QCOMPARE(Seen->Events.at(0).Handle, Handle);
+        QCOMPARE(Seen->Events.at(0).Code, Code);
+        QVERIFY(!Control->IsBusy(Handle));
+
+        // A cycle that cannot run says so once and does not count as running.
+        Control->StartCycle(Handle);
+        QVERIFY(!Control->IsBusy(Handle));
+        QTRY_COMPARE_WITH_TIMEOUT(Seen->Events.size(), 2, 5000);
+        QCOMPARE(Seen->Events.at(1).Code, Code);
+    }
+
+    void CycleRunsThroughFailuresUntilStopped()
+    {
+        OpenAt(4, 0);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 99, 50));
+        Line->Sim.SetFault(SimUnit::Fault::Silence, 2);
+        Control->StartCycle(ReadHandle);
+        QVERIFY(Control->IsBusy(ReadHandle));
+        QTRY_VERIFY_WITH_TIMEOUT(Seen->Events.size() >= 4, 10000);
+        QCOMPARE(Seen->Events.at(0).Code, 10);
+        QCOMPARE(Seen->Events.at(1).Code, 10);
+        QCOMPARE(Seen->Events.at(2).Code, 0);
+        QCOMPARE(Seen->Events.at(3).Code, 0);
+        for (const Event& E : std::as_const(Seen->Events))
+            QVERIFY(E.BusyInHandler);
+
+        Control->StopCycle(ReadHandle);
+        QVERIFY(!Control->IsBusy(ReadHandle));
+        // At most the run already on the wire still reports.
+        const qsizetype AtStop = Seen->Events.size();
+        QTest::qWait(300);
+        QVERIFY(Seen->Events.size() <= AtStop + 1);
+        const int Answered = Line->Sim.Answered();
+        QTest::qWait(300);
+        QCOMPARE(Line->Sim.Answered(), Answered);
+        Control->StopCycle(ReadHandle);   // also for a handle not cycling
+        Control->StopCycle(77);
+    }
+
+    void CycleRunsAreSpacedByTheInterval()
+    {
+        OpenAt(4, 0);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 1, 200));
+        Control->StartCycle(ReadHandle);
+        QTRY_VERIFY_WITH_TIMEOUT(Seen->Events.size() >= 4, 5000);
+        // Each run is due an interval after the one before started: never
+        // sooner (the answers come back at once, so start and end are close).
+        for (int i = 1; i < 4; ++i) {
+            const qint64 Gap = Seen->Events.at(i).AtMs - Seen->Events.at(i - 1).AtMs;
+            QVERIFY2(Gap >= 200 - 10, qPrintable(QString::number(Gap)));
+        }
+    }
+
+    void CloseEndsCyclesAndCutsOffRuns()
+    {
+        OpenAt(4, 0);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 1, 100));
+        QVERIFY(Control->DefineRead(3, Unit, 69, 1, 500));
+        QVERIFY(Control->DefineWrite(WriteHandle, Unit, 40, 1000));
+        Control->StartCycle(ReadHandle);
+        QTRY_VERIFY_WITH_TIMEOUT(!Seen->Events.isEmpty(), 5000);
+        Line->Sim.SetFault(SimUnit::Fault::Silence);
+        Control->StartCycle(3);
+        Control->SendOnce(WriteHandle);
+        const qsizetype Before = Seen->Events.size();
+        Control->CloseConnection();
+        QVERIFY(!Control->IsOpen());
+        QVERIFY(!Control->IsBusy(ReadHandle));
+        QVERIFY(!Control->IsBusy(3));
+        // The one-shot still awaits its event, which comes posted.
+        QVERIFY(Control->IsBusy(WriteHandle));
+        QCOMPARE(Seen->Events.size(), Before);
+        QTRY_VERIFY_WITH_TIMEOUT(!Control->IsBusy(WriteHandle), 5000);
+        QTest::qWait(300);
+        int WriteEvents = 0;
+        for (qsizetype i = Before; i < Seen->Events.size(); ++i) {
+            QVERIFY(Seen->Events.at(i).Code == 14 || Seen->Events.at(i).Code == 15);
+            WriteEvents += Seen->Events.at(i).Handle == WriteHandle;
+        }
+        QCOMPARE(WriteEvents, 1);
+        // The cut-off runs: the write and at most one run on the wire.
+        QVERIFY(Seen->Events.size() - Before <= 2);
+        Control->CloseConnection();   // also when closed
+    }
+
+    void LateReplyIsNeverCredited()
+    {
+        OpenAt(4, 0);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 40, 1, 1000));
+        Line->Sim.Unit().SetValue(40, 111);
+        Line->Sim.SetFault(SimUnit::Fault::Delay, 1, Timeout * 2);
+        QCOMPARE(RunOnce(ReadHandle).Code, 10);
+        // The unit answers the old request after the time-out with 111; the
+        // next request must see only its own answer.
+        Line->Sim.Unit().SetValue(40, 222);
+        QCOMPARE(RunOnce(ReadHandle).Code, 0);
+        QCOMPARE(Control->RequestRegister(ReadHandle, 0), 222);
+    }
+
+    void TimeoutStartsAfterTheRequestLeftTheWire()
+    {
+        // 2400 baud: a block write of 99 registers is 207 bytes, 862 ms on a
+        // wire. A pty passes it at once; the unit answers 400 ms later, well
+        // inside the time the last byte would still be travelling plus 50 ms.
+        CommSettings::SetMbaxp1CommProperties(*Control, 1, 0, 0, 50);
+        QVERIFY(Control->OpenConnection());
+        Line->Sim.Unit().SetBaudIndex(0);
+        QVERIFY(Control->DefineWriteBlock(BlockHandle, Unit, 1, 99, 4000));
+        for (int i = 0; i < 99; ++i)
+            Control->SetRequestRegister(BlockHandle, i, static_cast<qint16>(Line->Sim.Unit().Value(i + 1)));
+        Line->Sim.SetFault(SimUnit::Fault::Delay, 1, 400);
+        QCOMPARE(RunOnce(BlockHandle).Code, 0);
+    }
+
+    void LineSettingsReachTheLine()
+    {
+        // The unit runs 38400 N1; a master at 9600 N2 is not heard.
+        OpenAt(2, 1);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 69, 1, 1000));
+        QCOMPARE(RunOnce(ReadHandle).Code, 10);
+        QCOMPARE(Line->Sim.LastLine().BaudRate, 9600);
+        QVERIFY(Line->Sim.LastLine().TwoStopBits);
+        Control->CloseConnection();
+
+        // Odd parity shows on a pty; even parity does not (Linux drops the
+        // parity flag there), so E1 cannot be told from N1 in this test.
+        Line->Sim.Unit().SetParityStopIndex(3);
+        OpenAt(4, 3);
+        QCOMPARE(RunOnce(ReadHandle).Code, 0);
+        QVERIFY(Line->Sim.LastLine().OddParity);
+        QVERIFY(!Line->Sim.LastLine().TwoStopBits);
+    }
+
+    void OpenFailures_data()
+    {
+        QTest::addColumn<QString>("Path");
+        QTest::addColumn<int>("Timeout");
+        QTest::addColumn<int>("Code");
+        QTest::newRow("missing device") << "/nonexistent/ttyVantelo" << 100 << 47;
+        QTest::newRow("not a tty") << "/dev/null" << 100 << 47;
+        QTest::newRow("no time-out") << QString() << -5 << 40;
+    }
+    void OpenFailures()
+    {
+        QFETCH(QString, Path);
+        QFETCH(int, Timeout);
+        QFETCH(int, Code);
+        if (!Path.isEmpty()) {
+            QSettings Store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
+            Store.setValue(QStringLiteral("Ports/1"), Path);
+        }
+        CommSettings::SetMbaxp1CommProperties(*Control, 1, 4, 0, Timeout);
+        QVERIFY(!Control->OpenConnection());
+        QCOMPARE(Control->LastError(), Code);
+        QVERIFY(!Control->IsOpen());
+    }
+
+    void SecondOpenIsRefused()
+    {
+        OpenAt(4, 0);
+        QVERIFY(!Control->OpenConnection());
+        QCOMPARE(Control->LastError(), 48);
+        QVERIFY(Control->IsOpen());
+    }
+
+    void DefinitionsAreChecked_data()
+    {
+        QTest::addColumn<int>("Kind");
+        QTest::addColumn<int>("Handle");
+        QTest::addColumn<int>("Slave");
+        QTest::addColumn<int>("Address");
+        QTest::addColumn<int>("Quantity");
+        QTest::addColumn<int>("Code");
+        QTest::newRow("read ok") << 0 << 1 << 1 << 0 << 125 << 0;
+        QTest::newRow("read too many") << 0 << 1 << 1 << 0 << 126 << 22;
+        QTest::newRow("read none") << 0 << 1 << 1 << 0 << 0 << 22;
+        QTest::newRow("past the last register") << 0 << 1 << 1 << 65535 << 2 << 22;
+        QTest::newRow("negative address") << 0 << 1 << 1 << -1 << 1 << 22;
+        QTest::newRow("slave 0") << 0 << 1 << 0 << 0 << 1 << 22;
+        QTest::newRow("slave 248") << 0 << 1 << 248 << 0 << 1 << 22;
+        QTest::newRow("bad handle") << 0 << -1 << 1 << 0 << 1 << 20;
+        QTest::newRow("block ok") << 1 << 4 << 247 << 0 << 123 << 0;
+        QTest::newRow("block too many") << 1 << 4 << 1 << 0 << 124 << 22;
+    }
+    void DefinitionsAreChecked()
+    {
+        QFETCH(int, Kind);
+        QFETCH(int, Handle);
+        QFETCH(int, Slave);
+        QFETCH(int, Address);
+        QFETCH(int, Quantity);
+        QFETCH(int, Code);
+        const bool Defined = Kind == 0 ? Control->DefineRead(Handle, Slave, Address, Quantity, 100)
+                                       : Control->DefineWriteBlock(Handle, Slave, Address, Quantity, 100);
+        QCOMPARE(Defined, Code == 0);
+        QCOMPARE(Control->LastError(), Code);
+        // Registers outside the buffer read as 0 and are never written.
+        Control->SetRequestRegister(Handle, Quantity, 5);
+        QCOMPARE(Control->RequestRegister(Handle, Quantity), 0);
+    }
+
+    void TagHoldsItsText()
+    {
+        Control->SetTag(QStringLiteral("40"));
+        QCOMPARE(Control->Tag(), QStringLiteral("40"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMbaxp1)
+#include "tst_Mbaxp1.moc"
