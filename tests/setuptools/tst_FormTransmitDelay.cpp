@@ -1,4 +1,6 @@
+#include "ClassMyHtmlHelp.h"
 #include "FormTransmitDelay.h"
+#include "HelpViewer.h"
 #include "SetupFixture.h"
 
 #include <QCheckBox>
@@ -15,6 +17,7 @@ public:
     explicit Calculator(bool Online)
         : F(Online)
     {
+        Help.SetCHMFile(QStringLiteral(VANTELO_BIN_DIR "/HVR.chm"));
         W.show();
         W.activateWindow();
         Active = QTest::qWaitForWindowActive(&W);
@@ -35,7 +38,8 @@ public:
     void Close() const { Find<QPushButton>("CommandClose")->click(); }
 
     SetupFixture F;
-    FormTransmitDelay W{F.Halvo, nullptr};
+    ClassMyHtmlHelp Help;
+    FormTransmitDelay W{F.Halvo, &Help};
     bool Active = false;
 };
 
@@ -53,6 +57,7 @@ private Q_SLOTS:
     void WriteThenClose();
     void CloseWaitsForWrites();
     void EnterCloses();
+    void HelpShowsItsTopic();
 };
 
 void tst_FormTransmitDelay::OpensWithDefaults_data()
@@ -201,6 +206,15 @@ void tst_FormTransmitDelay::EnterCloses()
     QTest::keyClick(delays, Qt::Key_Return);
     QVERIFY(!c.W.isVisible());
     QVERIFY(c.F.Writes().isEmpty());
+}
+
+void tst_FormTransmitDelay::HelpShowsItsTopic()
+{
+    Calculator c(false);
+    c.Find<QPushButton>("CommandHelp")->click();
+    QVERIFY2(c.F.Boxes->Boxes.isEmpty(), qPrintable(c.F.Boxes->Prompts().join(QLatin1Char('\n'))));
+    QVERIFY(HelpViewer::ForOwner(&c.W)->CurrentTopic().contains(QLatin1String("txdelay.htm")));
+    HelpViewer::CloseAll();
 }
 
 QTEST_MAIN(tst_FormTransmitDelay)

@@ -1,3 +1,5 @@
+#include "ClassMyHtmlHelp.h"
+#include "HelpViewer.h"
 #include "SetupFixture.h"
 #include "WizardRules.h"
 #include "frmWizard.h"
@@ -21,6 +23,7 @@ public:
     explicit Wizard(qint32 Reading)
     {
         F.Halvo.ParamUpdate(WizardRules::ParamActualDistance, Reading);
+        Help.SetCHMFile(QStringLiteral(VANTELO_BIN_DIR "/HVR.chm"));
         W.show();
         W.activateWindow();
         Active = QTest::qWaitForWindowActive(&W);
@@ -67,7 +70,8 @@ public:
     QStringList Messages() { return F.Boxes->Prompts(); }
 
     SetupFixture F;
-    frmWizard W{F.Halvo, nullptr};
+    ClassMyHtmlHelp Help;
+    frmWizard W{F.Halvo, &Help};
     bool Active = false;
 };
 
@@ -88,6 +92,7 @@ private Q_SLOTS:
     void CancelRestoresRanges();
     void ClicksIgnoredWhileWriting();
     void ReopenStartsAfresh();
+    void HelpShowsItsTopic();
 };
 
 void tst_frmWizard::DistancePath()
@@ -381,6 +386,15 @@ void tst_frmWizard::ReopenStartsAfresh()
         QCOMPARE(w.Label(name, 2)->text(), WizardRules::NoReading);
     QVERIFY(w.Find<QWidget>("fraStep(0)")->isEnabled());
     QVERIFY(!w.Find<QWidget>("fraStep(5)")->isEnabled());
+}
+
+void tst_frmWizard::HelpShowsItsTopic()
+{
+    Wizard w(0);
+    w.Nav(frmWizard::NavHelp)->click();
+    QVERIFY2(w.Messages().isEmpty(), qPrintable(w.Messages().join(QLatin1Char('\n'))));
+    QVERIFY(HelpViewer::ForOwner(&w.W)->CurrentTopic().contains(QLatin1String("wizard.htm")));
+    HelpViewer::CloseAll();
 }
 
 QTEST_MAIN(tst_frmWizard)
