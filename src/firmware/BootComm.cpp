@@ -128,7 +128,7 @@ int BootComm::WriteMemoryFromFile(quint8 BytesPerBlock, quint8 BytesPerAddr, qui
     const qint64 High = qint64(Eeprom ? EeDataEnd : ProgMemEnd) * BytesPerAddr + BytesPerAddr - 1;
     std::vector<PlannedLine> Plan;
     for (const QByteArray& Text : std::as_const(Lines)) {
-        if (Text.isEmpty() || RegionFile::IsBlank(Text))
+        if (RegionFile::IsBlank(Text))
             continue;
         PlannedLine P{Text, 0, {}};
         if (!RegionFile::ParseLine(Text, P.Address, P.Bytes))

@@ -262,6 +262,46 @@ private Q_SLOTS:
         QVERIFY(!Boot->KeepRunning);
     }
 
+    // The same client against the vantelo-sim program started in its boot loader.
+    void AgainstSimulatorProgram()
+    {
+        QProcess Sim;
+        Sim.start(QStringLiteral(VANTELO_SIM_PATH), {QStringLiteral("--boot")});
+        QVERIFY(Sim.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(Sim.canReadLine(), 10000);
+        const QString Device = QString::fromLocal8Bit(Sim.readLine()).trimmed();
+        SerialBootLoader SimLib;
+        BootComm Client(SimLib);
+        Client.WorkFolder = Dir.filePath(QStringLiteral("program"));
+        Client.BootPortName = Device;
+        Client.BootReadTimeout = 500;
+        QVERIFY(Client.OpenPort() > 0);
+        QVERIFY(!Client.GetBootloaderVersion().isEmpty());
+
+        Sim.write("bootfault corrupt 1\n");
+        QByteArray Text;
+        for (quint32 a = 0x1000; a < 0x1040; a += 16)
+            Text += BootComm::HexPad(a, 6).toLatin1() + QByteArray(" 0F 04 05 A5").repeated(4) + "\r\n";
+        QFile File(Client.WorkFilePath(Client.ProgMemFile));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Text);
+        File.close();
+        QCOMPARE(Client.EraseProgramMemory(0x1000, 0x103F), 1);
+        QCOMPARE(Client.WriteMemoryFromFile(8, 1, 2, Client.ProgMemFile), 1);
+        Client.ProgMemFile = QStringLiteral("BACK.MCP");
+        QCOMPARE(Client.ReadMemoryToFile(0x1000, 0x103F, 1, 1, Client.ProgMemFile), 1);
+        QCOMPARE(QString::fromLatin1(ReadWork(QStringLiteral("../program/BACK.MCP"))).split(QStringLiteral("\r\n")).first(),
+                 QString::fromLatin1(Text.left(54)));
+
+        QCOMPARE(Client.WriteRunModeFlag(), 1);
+        Client.ResetProcessor();
+        QByteArray Log;
+        QTRY_VERIFY_WITH_TIMEOUT((Log += Sim.readAllStandardError()).contains("application runs"), 10000);
+        Client.ClosePort();
+        Sim.terminate();
+        QVERIFY(Sim.waitForFinished(5000));
+    }
+
     // Disconnecting while a call waits on a silent unit ends that call; a
     // second call meanwhile is refused rather than interleaved.
     void CloseDuringWait()
