@@ -24,22 +24,11 @@
 
 namespace {
 
-QByteArray Header(quint8 Command, quint8 Count, quint32 Address)
-{
-    QByteArray P;
-    P.append(char(Command));
-    P.append(char(Count));
-    P.append(char(Address & 0xFF));
-    P.append(char((Address >> 8) & 0xFF));
-    P.append(char((Address >> 16) & 0xFF));
-    return P;
-}
-
 // Bytes on the wire for one line: write, its acknowledgement, the read-back and its reply.
 qint64 LineWireBytes(quint32 Address, const QByteArray& Data)
 {
-    const QByteArray Write = Header(2, 2, Address);
-    const QByteArray Read = Header(1, 16, Address);
+    const QByteArray Write = BootFrame::Header(2, 2, Address);
+    const QByteArray Read = BootFrame::Header(1, 16, Address);
     return 1 + BootFrame::Encode(Write + Data).size() + BootFrame::Encode(Write).size() + 1
            + BootFrame::Encode(Read).size() + BootFrame::Encode(Read + Data).size();
 }

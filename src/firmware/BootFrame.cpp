@@ -23,6 +23,17 @@ QByteArray Encode(const QByteArray& Payload)
     return Out;
 }
 
+QByteArray Header(quint8 Command, quint8 Count, quint32 Address)
+{
+    QByteArray Bytes;
+    Bytes.append(char(Command));
+    Bytes.append(char(Count));
+    Bytes.append(char(Address & 0xFF));
+    Bytes.append(char((Address >> 8) & 0xFF));
+    Bytes.append(char((Address >> 16) & 0xFF));
+    return Bytes;
+}
+
 void Decoder::Reset()
 {
     Phase = Rx::Idle;

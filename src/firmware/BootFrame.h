@@ -13,6 +13,9 @@ constexpr int MaxPayload = 5 + 255; // header and the largest count
 
 QByteArray Encode(const QByteArray& Payload);
 
+// The five header bytes of a payload: command, count, address low, high, upper.
+QByteArray Header(quint8 Command, quint8 Count, quint32 Address);
+
 // Collects one reply frame from bytes as they arrive.
 class Decoder
 {

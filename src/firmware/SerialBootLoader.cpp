@@ -44,13 +44,7 @@ constexpr int FrameOverhead = 5; // two STX, checksum, ETX, and the extra lead-i
 
 QByteArray Header(const BootRequest& Request, int Count)
 {
-    QByteArray Bytes;
-    Bytes.append(char(Request.Command));
-    Bytes.append(char(Count));
-    Bytes.append(char(Request.Address & 0xFF));
-    Bytes.append(char((Request.Address >> 8) & 0xFF));
-    Bytes.append(char((Request.Address >> 16) & 0xFF));
-    return Bytes;
+    return BootFrame::Header(Request.Command, quint8(Count), quint32(Request.Address));
 }
 
 bool AddressFits(const BootRequest& Request)

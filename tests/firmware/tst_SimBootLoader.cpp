@@ -14,13 +14,7 @@ class TestSimBootLoader : public QObject
 
     static QByteArray Request(quint8 Command, quint8 Count, quint32 Address, const QByteArray& Data = {})
     {
-        QByteArray P;
-        P.append(char(Command));
-        P.append(char(Count));
-        P.append(char(Address & 0xFF));
-        P.append(char((Address >> 8) & 0xFF));
-        P.append(char((Address >> 16) & 0xFF));
-        return BootFrame::Encode(P + Data);
+        return BootFrame::Encode(BootFrame::Header(Command, Count, Address) + Data);
     }
 
     static QByteArray Payload(const QByteArray& Reply)
