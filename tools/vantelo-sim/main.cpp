@@ -126,8 +126,12 @@ int main(int argc, char** argv)
         qsizetype End;
         while ((End = Pending.indexOf('\n')) >= 0) {
             QString CommandError;
-            if (!Sim.Command(QString::fromLocal8Bit(Pending.left(End)), &CommandError))
+            const QByteArray Line = Pending.left(End);
+            if (Sim.Command(QString::fromLocal8Bit(Line), &CommandError))
+                std::fprintf(stderr, "vantelo-sim: done: %s\n", Line.constData());
+            else
                 std::fprintf(stderr, "vantelo-sim: %s\n", CommandError.toLocal8Bit().constData());
+            std::fflush(stderr);
             Pending.remove(0, End + 1);
         }
     });
