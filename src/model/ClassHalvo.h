@@ -35,11 +35,15 @@ public:
     QString ParityStopString(int Index) const;
     bool FileChangesNeedSaving() const { return FileChangesMark; }
 
+    // Indexes outside the tables give 0, false or an empty text; setters ignore them.
     qint32 ParamMin(int Tag) const;
     qint32 ParamMax(int Tag) const;
     qint32 ParamPreset(int Tag) const;
     qint32 ParamValue(int Tag) const;
-    // The single write and store; see the .cpp. Returns nothing, as a setter.
+    // The single write and store: nothing for a read-only parameter, an
+    // unchanged value or one without a 16-bit image (-32768..65535); online it
+    // waits for the write slot (pumping events), marks the parameter
+    // write-pending and sends; then stores and marks the file changed.
     void SetParamValue(int Tag, qint32 NewValue);
     // A value read from the unit; ignored while the parameter's write is pending.
     void ParamUpdate(int Tag, qint32 NewValue);
@@ -59,8 +63,11 @@ public:
     QString FormatRaw(qint32 Value, int Tag) const;
 
     // Parameter files (.hvr): OpenFile returns 0 loaded, 1 the file held more
-    // parameters than the model, 2 reading failed (its error text shown).
-    // SaveFile returns false when written, true when writing failed.
+    // parameters than the model, 2 reading failed (its error text shown, the
+    // model unchanged, nothing sent). Online it sends the whole block 1 ..
+    // ParamCount - 1 on WriteAllHandle and sets WriteAllPending.
+    // SaveFile returns false when written, true when writing failed (the old
+    // file and the file-changed mark then stay as they were).
     int OpenFile(const QString& FileName);
     bool SaveFile(const QString& FileName);
 
