@@ -1,0 +1,167 @@
+// Opening a parameter file that anyone may have written: either the bytes as
+// the file itself, or a database made from them (the "Settings" rows and the
+// notes, with values of any storage type). A file that is refused leaves the
+// model as it was and sends nothing; a file that is taken leaves every value
+// within its limits.
+
+#include "ClassHalvo.h"
+#include "FakeConnection.h"
+#include "FakeMessageBoxService.h"
+#include "FuzzSupport.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct Fixture
+{
+    FakeConnection Connection;
+    FakeMessageBoxService Boxes;
+    std::unique_ptr<ClassHalvo> Halvo;
+
+    Fixture()
+    {
+        FuzzSupport::Application();
+        Global::SetMessageBoxService(&Boxes);
+        Halvo = std::make_unique<ClassHalvo>(Connection);
+        QString Error;
+        if (!Halvo->Class_Initialize(QStringLiteral(VANTELO_FUZZ_PRESETS), &Error)) {
+            std::fprintf(stderr, "presets did not load: %s\n", qPrintable(Error));
+            std::abort();
+        }
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fuzz-builder"));
+    }
+};
+
+Fixture& Model()
+{
+    static Fixture* F = new Fixture;
+    return *F;
+}
+
+// One field's value as the next input bytes choose it.
+QVariant Field(FuzzSupport::Reader& In)
+{
+    switch (In.Byte() % 8) {
+    case 0: return QVariant(QMetaType(QMetaType::LongLong)); // NULL
+    case 1: return QVariant(qint16(In.Word()));
+    case 2: return QVariant(qint32(In.Dword()));
+    case 3: return QVariant(qint64(In.Dword()) << 32 | In.Dword());
+    case 4: return QVariant(QString::fromUtf8(In.Take(In.Byte() % 24)));
+    case 5: return QVariant(In.Take(In.Byte() % 8)); // a blob
+    case 6: {
+        const quint64 Bits = quint64(In.Dword()) << 32 | In.Dword();
+        double D = 0;
+        std::memcpy(&D, &Bits, sizeof D);
+        return QVariant(D);
+    }
+    default: return QVariant(qint32(In.Byte()));
+    }
+}
+
+const char* DeclaredType(quint8 Choice)
+{
+    static const char* const Types[] = {"INTEGER", "TEXT", "", "REAL", "BLOB", "NUMERIC", "INTEGER", "TEXT"};
+    return Types[Choice % 8];
+}
+
+// Builds the file; false when the bytes do not make one (then nothing is opened).
+bool BuildDatabase(const QString& Path, FuzzSupport::Reader& In)
+{
+    const quint8 Shape = In.Byte();
+    QSqlDatabase Db = QSqlDatabase::database(QStringLiteral("fuzz-builder"), false);
+    Db.setDatabaseName(Path);
+    if (!Db.open())
+        return false;
+    bool Ok = true;
+    {
+        QSqlQuery Q(Db);
+        Q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        Q.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+        Db.transaction();
+        if (!(Shape & 0x01)) {
+            Ok = Ok && Q.exec(QStringLiteral("CREATE TABLE \"Settings\" (\"Tag\" INTEGER, \"Name\" TEXT, \"Value\" %1)")
+                                  .arg(QLatin1String(DeclaredType(Shape >> 6))));
+            const int Rows = In.Byte();
+            Ok = Ok && Q.prepare(QStringLiteral("INSERT INTO \"Settings\" VALUES (?, ?, ?)"));
+            for (int r = 0; Ok && r < Rows && !In.Empty(); ++r) {
+                Q.bindValue(0, r);
+                Q.bindValue(1, QStringLiteral("F%1").arg(r));
+                Q.bindValue(2, Field(In));
+                Ok = Q.exec();
+            }
+        }
+        if (Ok && !(Shape & 0x02)) {
+            Ok = Q.exec(QStringLiteral("CREATE TABLE \"Properties\" (\"Notes\" %1, \"SWVersion\" TEXT, \"UserUnits\" TEXT)")
+                            .arg(QLatin1String(DeclaredType((Shape >> 3) & 7))));
+            if (Ok && !(Shape & 0x04)) {
+                Ok = Q.prepare(QStringLiteral("INSERT INTO \"Properties\" VALUES (?, '1.0.0', 'Inches')"));
+                Q.bindValue(0, Field(In));
+                Ok = Ok && Q.exec();
+            }
+        }
+        Db.commit();
+    }
+    Db.close();
+    return Ok;
+}
+
+QList<qint32> Values(const ClassHalvo& Halvo)
+{
+    QList<qint32> Out;
+    for (int p = 0; p < Halvo.ParamCount(); ++p)
+        Out << Halvo.ParamValue(p);
+    return Out;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    Fixture& F = Model();
+    FuzzSupport::Reader In(Data, Size);
+    const quint8 Mode = In.Byte();
+    const QString Path = FuzzSupport::ScratchPath(QStringLiteral("fuzz.hvr"));
+    QFile::remove(Path);
+    if (Mode & 0x01) {
+        FuzzSupport::WriteFile(Path, In.Rest());
+    } else if (!BuildDatabase(Path, In)) {
+        return 0;
+    }
+
+    ClassHalvo& H = *F.Halvo;
+    F.Connection.Open = Mode & 0x02;
+    F.Connection.Mode = (Mode >> 2) & 0x01;
+    F.Connection.Calls.clear();
+    F.Connection.Registers.clear();
+    F.Boxes.Boxes.clear();
+    const QList<qint32> Before = Values(H);
+    const QString NotesBefore = H.FileNotes();
+
+    const int Result = H.OpenFile(Path);
+    FUZZ_CHECK(Result >= 0 && Result <= 2);
+    if (Result == 2) {
+        FUZZ_CHECK(F.Boxes.Boxes.size() == 1);
+        FUZZ_CHECK(Values(H) == Before && H.FileNotes() == NotesBefore);
+        FUZZ_CHECK(F.Connection.Calls.isEmpty());
+        return 0;
+    }
+    FUZZ_CHECK(F.Boxes.Boxes.isEmpty());
+    // Positions the file does not cover keep their values.
+    for (int p = 1; p < H.ParamCount(); ++p)
+        FUZZ_CHECK(H.ParamValue(p) == Before.at(p) || (H.ParamValue(p) >= H.ParamMin(p) && H.ParamValue(p) <= H.ParamMax(p)));
+    FUZZ_CHECK(H.ParamValue(0) == Before.at(0));
+    if (F.Connection.Open) {
+        FUZZ_CHECK(F.Connection.CallsStartingWith(QStringLiteral("SendOnce")).size() == 1);
+        FUZZ_CHECK(F.Connection.BlockQuantity == H.ParamCount() - 1);
+    } else {
+        FUZZ_CHECK(F.Connection.Calls.isEmpty());
+    }
+    return 0;
+}
