@@ -1,6 +1,7 @@
 #include "FormReadWrite.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
@@ -15,16 +16,24 @@ class tst_FormReadWrite : public QObject
     Q_OBJECT
 
 private:
-    // Runs Act on the prompt once it is showing, then returns what Ask gave.
-    static int AskAnd(QWidget* Owner, const std::function<void(FormReadWrite*)>& Act)
+    // Runs Act on the prompt once it is showing and active (shortcuts need an
+    // active window), then returns what Ask gave. A prompt that never gets
+    // there is cancelled after a while, so the test fails instead of hanging.
+    static int AskAnd(QWidget* Owner, const std::function<void(FormReadWrite*)>& Act, bool* Acted)
     {
         QTimer poll;
-        bool acted = false;
+        QElapsedTimer clock;
+        clock.start();
+        *Acted = false;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* prompt = qobject_cast<FormReadWrite*>(QApplication::activeModalWidget());
-            if (!acted && prompt && prompt->isVisible()) {
-                acted = true;
+            if (*Acted || !prompt)
+                return;
+            if (prompt->isVisible() && prompt->isActiveWindow()) {
+                *Acted = true;
                 Act(prompt);
+            } else if (clock.elapsed() > 10000) {
+                prompt->reject();
             }
         });
         poll.start(10);
@@ -78,6 +87,7 @@ private Q_SLOTS:
         QFETCH(int, Expected);
         QWidget owner;
         owner.show();
+        bool acted = false;
         const int choice = AskAnd(&owner, [&](FormReadWrite* prompt) {
             if (Way == QLatin1String("Esc"))
                 QTest::keyClick(prompt, Qt::Key_Escape);
@@ -89,7 +99,8 @@ private Q_SLOTS:
                 QTest::keyClick(prompt, Qt::Key_W, Qt::AltModifier);
             else
                 prompt->Button(Way)->click();
-        });
+        }, &acted);
+        QVERIFY(acted);
         QCOMPARE(choice, Expected);
     }
 
@@ -97,8 +108,11 @@ private Q_SLOTS:
     {
         QWidget owner;
         owner.show();
-        QCOMPARE(AskAnd(&owner, [](FormReadWrite* prompt) { prompt->Button(QStringLiteral("Write"))->click(); }), 1);
-        QCOMPARE(AskAnd(&owner, [](FormReadWrite* prompt) { prompt->close(); }), 2);
+        bool acted = false;
+        QCOMPARE(AskAnd(&owner, [](FormReadWrite* prompt) { prompt->Button(QStringLiteral("Write"))->click(); }, &acted), 1);
+        QVERIFY(acted);
+        QCOMPARE(AskAnd(&owner, [](FormReadWrite* prompt) { prompt->close(); }, &acted), 2);
+        QVERIFY(acted);
     }
 };
 
