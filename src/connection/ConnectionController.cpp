@@ -62,7 +62,7 @@ void ConnectionController::GoOnline(bool ReadFlag)
     }
 
     if (!Control.OpenConnection()) {
-        ReportOpenFailure();
+        ReportOpenFailure(Control.LastError());
         return;
     }
     Control.DefineRead(ConnectProbeHandle, State.ModbusAddress, ProbeRegister, 1, ProbeInterval);
@@ -92,10 +92,9 @@ void ConnectionController::SetUserInterfaceState(bool Online)
     Window.SetStartWizardEnabled(Online);
 }
 
-void ConnectionController::ReportOpenFailure()
+void ConnectionController::ReportOpenFailure(int Code)
 {
-    const int code = Control.LastError();
-    ShowWarning(QStringLiteral("Error %1. ").arg(code) + CommSettings::MbaxpErrorDesc(code));
+    ShowWarning(QStringLiteral("Error %1. ").arg(Code) + CommSettings::MbaxpErrorDesc(Code));
 }
 
 void ConnectionController::ApplyDeviceCommSettings()
@@ -119,8 +118,9 @@ void ConnectionController::ApplyDeviceCommSettings()
     CommSettings::SetMbaxp1CommProperties(Control, State.CommPort, State.BaudRate, State.ParityStop, 0);
     if (!Control.OpenConnection()) {
         // Showing online with the port closed would hide the loss of the unit.
+        const int code = Control.LastError();
         GoOffline();
-        ReportOpenFailure();
+        ReportOpenFailure(code);
         return;
     }
     Control.StartCycle(PollHandle);

@@ -63,7 +63,7 @@ private:
     void DefinePoll();
     int PollQuantity() const;
     void AdoptAddressingMode();
-    void ReportOpenFailure();
+    void ReportOpenFailure(int Code);
     // A cycle run cut off by our own close reports after we went offline.
     bool IsStale(int Handle) const;
     static void CountError(int& Counter);
