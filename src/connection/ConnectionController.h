@@ -26,7 +26,7 @@ public:
     static constexpr int ProbeInterval = 500;
     static constexpr int WriteAllInterval = 4000;
     static constexpr int OffsetZeroMarker = 0x5555;
-    static constexpr int CounterMax = 65535;
+    static constexpr int CounterMax = 32767;  // the counters are 16-bit signed
 
     enum class Phase { Offline, Identifying, WritingAll, Polling };
 

@@ -496,14 +496,14 @@ private Q_SLOTS:
     {
         Rig rig(1);
         QVERIFY(rig.GoOnlineAndPoll());
-        rig.State.TimeoutCount = 65534;
-        rig.State.CrcErrorCount = 65535;
+        rig.State.TimeoutCount = 32766;
+        rig.State.CrcErrorCount = 32767;
         for (int i = 0; i < 3; ++i) {
             rig.Controller.Mbaxp1_RequestError(ConnectionController::PollHandle, 10);
             rig.Controller.Mbaxp1_RequestError(ConnectionController::PollHandle, 11);
         }
-        QCOMPARE(rig.State.TimeoutCount, 65535);
-        QCOMPARE(rig.State.CrcErrorCount, 65535);
+        QCOMPARE(rig.State.TimeoutCount, 32767);
+        QCOMPARE(rig.State.CrcErrorCount, 32767);
     }
 
     void SingleWriteOutcomes_data()
