@@ -79,11 +79,11 @@ bool FocusValidator::eventFilter(QObject* Watched, QEvent* Event)
     if (!RunCheck(box) && guard) {
         // Qt is still delivering this focus change; the focus goes back once it is done.
         Refused = box;
+        // The widget that lost the focus meanwhile is not validated on the way back.
         QTimer::singleShot(0, this, [this] {
-            QPointer<QLineEdit> target = Refused;
+            if (Refused)
+                PutFocusBack(Refused);
             Refused = nullptr;
-            if (target)
-                PutFocusBack(target);
         });
     }
     return QObject::eventFilter(Watched, Event);

@@ -1,0 +1,112 @@
+#include "FakeMessageBoxService.h"
+#include "FocusValidator.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+// Two watched boxes that accept only "ok" or nothing (the check shows a
+// message otherwise) and one plain box.
+class Form
+{
+public:
+    Form()
+    {
+        auto* layout = new QVBoxLayout(&Window);
+        for (QLineEdit*& box : Boxes) {
+            box = new QLineEdit;
+            layout->addWidget(box);
+        }
+        for (int i = 0; i < 2; ++i)
+            Validator->Watch(Boxes[i], [this, i](QLineEdit* Box) {
+                ++Checks[i];
+                if (Box->text().isEmpty() || Box->text() == QLatin1String("ok"))
+                    return true;
+                Messages->Show(nullptr, Box->text(), 0, QString());
+                return false;
+            });
+        Window.show();
+        Window.activateWindow();
+        Active = QTest::qWaitForWindowActive(&Window);
+    }
+
+    QWidget Window;
+    FocusValidator* Validator = new FocusValidator(&Window);
+    std::array<QLineEdit*, 3> Boxes{};
+    std::array<int, 2> Checks{};
+    ScopedFakeMessageBoxes Messages;
+    bool Active = false;
+};
+
+} // namespace
+
+class tst_FocusValidator : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void RefusedBoxKeepsTheFocus();
+    void MessageMovingTheFocusDoesNotCheckAgain();
+    void ButtonHandlersCheckTheFocusedBox();
+};
+
+void tst_FocusValidator::RefusedBoxKeepsTheFocus()
+{
+    Form f;
+    QVERIFY(f.Active);
+    f.Boxes[0]->setFocus();
+    QTest::keyClicks(f.Boxes[0], "bad");
+    // Into the other watched box: only the box left is checked.
+    f.Boxes[1]->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(f.Boxes[0]->hasFocus());
+    QCOMPARE(f.Boxes[0]->selectedText(), QStringLiteral("bad"));
+    QCOMPARE(f.Checks, (std::array<int, 2>{1, 0}));
+    QCOMPARE(f.Messages->Prompts(), QStringList{"bad"});
+
+    f.Boxes[0]->setText(QStringLiteral("ok"));
+    QTest::keyClick(f.Boxes[0], Qt::Key_Tab);
+    QTRY_VERIFY(f.Boxes[1]->hasFocus());
+    QCOMPARE(f.Checks, (std::array<int, 2>{2, 0}));
+    // Focus in selects the whole text.
+    f.Boxes[1]->setText(QStringLiteral("ok"));
+    f.Boxes[0]->setFocus();
+    QTRY_COMPARE(f.Boxes[0]->selectedText(), QStringLiteral("ok"));
+}
+
+void tst_FocusValidator::MessageMovingTheFocusDoesNotCheckAgain()
+{
+    Form f;
+    QVERIFY(f.Active);
+    // A real message box takes the focus while it is open.
+    f.Messages->OnShow = [&](const FakeMessageBoxService::Shown&) { f.Boxes[1]->setFocus(Qt::OtherFocusReason); };
+    f.Boxes[1]->setText(QStringLiteral("also bad"));
+    f.Boxes[0]->setFocus();
+    f.Boxes[0]->setText(QStringLiteral("bad"));
+    f.Boxes[2]->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.Boxes[0]->hasFocus());
+    QTest::qWait(20);
+    QCOMPARE(f.Checks, (std::array<int, 2>{1, 0}));
+    QCOMPARE(f.Messages->Prompts(), QStringList{"bad"});
+}
+
+void tst_FocusValidator::ButtonHandlersCheckTheFocusedBox()
+{
+    Form f;
+    QVERIFY(f.Active);
+    f.Boxes[2]->setFocus();
+    QTRY_VERIFY(f.Boxes[2]->hasFocus());
+    QVERIFY(f.Validator->ValidateFocused()); // not watched
+    f.Boxes[0]->setFocus();
+    f.Boxes[0]->setText(QStringLiteral("bad"));
+    QVERIFY(!f.Validator->ValidateFocused());
+    QVERIFY(f.Boxes[0]->hasFocus());
+    QCOMPARE(f.Boxes[0]->selectedText(), QStringLiteral("bad"));
+    f.Boxes[0]->setText(QStringLiteral("ok"));
+    QVERIFY(f.Validator->ValidateFocused());
+    QCOMPARE(f.Checks, (std::array<int, 2>{3, 0}));
+}
+
+QTEST_MAIN(tst_FocusValidator)
+#include "tst_FocusValidator.moc"
