@@ -302,7 +302,9 @@ void BasicGraphGeometry::DrawHyperbolicCurve()
     }
     points[CurvePoints - 1] = QPointF(0, points[CurvePoints - 2].y());
 
-    const TwipLine& templ = L.LineHyperbolic[0];
+    // A copy: appending moves the vector's elements.
+    const TwipLine templ = L.LineHyperbolic[0];
+    L.LineHyperbolic.reserve(CurvePoints);
     for (int i = 1; i < CurvePoints; ++i) {
         TwipLine segment = templ;
         segment.X1 = points[i - 1].x();
