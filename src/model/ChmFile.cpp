@@ -14,6 +14,8 @@ namespace {
 // is a damaged file, not something to allocate for.
 constexpr LONGINT64 MaxObjectSize = 32 * 1024 * 1024;
 
+constexpr qsizetype MaxContentsNesting = 64;
+
 quint32 ReadDword(const QByteArray& Data, qsizetype At)
 {
     const auto* p = reinterpret_cast<const uchar*>(Data.constData()) + At;
@@ -290,7 +292,9 @@ QList<ChmContentsEntry> ChmFile::ParseSitemap(const QString& Html)
                 ++depth;
                 // The outermost list holds the top entries; each nested one
                 // belongs to the entry just before it.
-                const bool push = depth > 1 && !currentList().isEmpty();
+                // Lists nested deeper than any real contents page add no level:
+                // a damaged page must not cost time or stack per level.
+                const bool push = depth > 1 && path.size() < MaxContentsNesting && !currentList().isEmpty();
                 if (push)
                     path.append(currentList().size() - 1);
                 pushed.append(push);
