@@ -5,6 +5,13 @@
 
 namespace Error = ModbusRtuCodec::Error;
 
+namespace {
+
+// Longest wait for a quiet line after a failed run, in response time-outs.
+constexpr int SettleLimitFactor = 4;
+
+}
+
 Mbaxp1Engine::Mbaxp1Engine(OutcomeHandler ReportOutcome, QObject* Parent)
     : QObject(Parent)
     , Report(std::move(ReportOutcome))
@@ -286,7 +293,8 @@ void Mbaxp1Engine::Port_ReadyRead()
 {
     const QByteArray Bytes = Port.readAll();
     if (Settling) {
-        SettleTimer.start(Line.ResponseTimeout);
+        if (SettleClock.elapsed() + Line.ResponseTimeout <= SettleLimitFactor * Line.ResponseTimeout)
+            SettleTimer.start(Line.ResponseTimeout);
         return;
     }
     if (!Current)
@@ -350,6 +358,7 @@ void Mbaxp1Engine::Finish(int ErrorCode, const QList<quint16>& Registers)
         || ErrorCode == Error::UnexpectedResponse || ErrorCode == Error::ShortReply;
     if (MayStillAnswer && Opened && Port.isOpen()) {
         Settling = true;
+        SettleClock.start();
         SettleTimer.start(Line.ResponseTimeout);
         return;
     }

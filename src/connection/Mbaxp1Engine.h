@@ -3,6 +3,7 @@
 #include "ModbusRtuCodec.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
@@ -111,6 +112,8 @@ private:
     QTimer ReplyTimer;
     // After a failed run the line must fall quiet before the next request, so
     // a late answer to the old one is never taken for the new one's.
+    // A line that never falls quiet still lets the queue go on after a while.
     QTimer SettleTimer;
+    QElapsedTimer SettleClock;
     bool Settling = false;
 };

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -261,6 +262,24 @@ private Q_SLOTS:
         Line->Sim.Unit().SetValue(40, 222);
         QCOMPARE(RunOnce(ReadHandle).Code, 0);
         QCOMPARE(Control->RequestRegister(ReadHandle, 0), 222);
+    }
+
+    void NoisyLineStillEndsEveryRun()
+    {
+        // Something on the line that never falls quiet and never answers.
+        SimPty Noisy;
+        QString Error;
+        QVERIFY2(Noisy.Open(&Error), qPrintable(Error));
+        QSettings Store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
+        Store.setValue(QStringLiteral("Ports/1"), Noisy.SlavePath());
+        QTimer Babble;
+        connect(&Babble, &QTimer::timeout, &Noisy, [&Noisy] { Noisy.Send(QByteArray(1, '\x7E')); });
+        Babble.start(20);
+        OpenAt(4, 0);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 1, 1000));
+        QVERIFY(RunOnce(ReadHandle).Code > 0);
+        QVERIFY(RunOnce(ReadHandle).Code > 0);
+        QVERIFY(!Control->IsBusy(ReadHandle));
     }
 
     void TimeoutStartsAfterTheRequestLeftTheWire()
