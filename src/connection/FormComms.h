@@ -1,0 +1,100 @@
+#pragma once
+
+#include "DeviceSearch.h"
+
+#include <QDialog>
+
+class ClassHalvo;
+class ClassMyHtmlHelp;
+class ConnectionController;
+class FocusValidator;
+class FormSearch;
+class Mbaxp1;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+struct ConnectionState;
+
+// "Communications Setup": the main window's port, Modbus address, baud rate and
+// parity/stop settings, the device search, and the error counts of the
+// continuous read. Every way out that is not OK puts the main window's settings
+// back into the control, since a search may have changed them.
+class FormComms : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 1000;
+
+    FormComms(ConnectionState& State, Mbaxp1& Control, ConnectionController& Controller, ClassHalvo& Halvo,
+              ClassMyHtmlHelp* Help, DeviceSearch::CommPropertiesSetter SetMbaxp1CommProperties,
+              QWidget* Parent = nullptr);
+
+    void EnableDisableCommSettings(const bool& CommStatus);
+
+    // The baud and parity/stop index an entry stands for; the state's own index
+    // while no entry is selected.
+    int SelectedBaudIndex() const;
+    int SelectedParityStopIndex() const;
+    // Selects the entry of that index, if the list holds one.
+    void SelectBaudIndex(int Index);
+    void SelectParityStopIndex(int Index);
+    // The port number typed, as the search uses it.
+    int TypedCommPort() const;
+
+    FormSearch* SearchWindow() const { return Search; }
+
+    QLabel* LabelAddress = nullptr;
+    QLineEdit* TextModbusAddress = nullptr;
+    QLabel* LabelPort = nullptr;
+    QLineEdit* TextPort = nullptr;
+    QLabel* LabelPortPath = nullptr;
+    QLabel* LabelBaud = nullptr;
+    QComboBox* ComboBaudRate = nullptr;
+    QLabel* LabelParityStop = nullptr;
+    QComboBox* ComboParityStopBits = nullptr;
+    QPushButton* CommandOK = nullptr;
+    QPushButton* CommandSearch = nullptr;
+    QPushButton* CommandCancel = nullptr;
+    QGroupBox* FrameErrors = nullptr;
+    QLabel* LabelTimeouts[2] = {};
+    QLabel* LabelCrcErrors[2] = {};
+    QPushButton* CommandReset = nullptr;
+    QPushButton* CommandHelp = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    void CommandOK_Click();
+    void CommandCancel_Click();
+    void CommandSearch_Click();
+    void CommandReset_Click();
+    void CommandHelp_Click();
+    void Timer1_Timer();
+
+    // The close box: Cancel's steps, without the check of the field being left.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    void Form_Load();
+    void ShowPortPath();
+    bool TextPort_Validate(QLineEdit* Box);
+    bool TextModbusAddress_Validate(QLineEdit* Box);
+    void FillList(QComboBox* List, int Param, int LastIndex);
+    static int ListIndex(const QComboBox* List, int Fallback);
+    static void SelectListIndex(QComboBox* List, int Index);
+
+    ConnectionState& State;
+    Mbaxp1& Control;
+    ConnectionController& Controller;
+    ClassHalvo& Halvo;
+    ClassMyHtmlHelp* HelpFile;
+    DeviceSearch::CommPropertiesSetter SetCommProperties;
+    FocusValidator* Validator = nullptr;
+    FormSearch* Search = nullptr;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "DeviceSearch.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class ClassHalvo;
+class ClassMyHtmlHelp;
+class ConnectionController;
+class FocusValidator;
+class FormComms;
+class Mbaxp1;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+
+// "Search": scans a range of slave addresses on the port chosen in the
+// communications dialog and lists every unit that answers with the settings it
+// answered under. Closing it while a probe is out waits for that probe's
+// outcome, so the search has ended and the port is closed before it goes.
+class FormSearch : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 1010;
+    static constexpr int MinAddress = 1;
+    static constexpr int MaxAddress = 247;
+
+    FormSearch(FormComms& Comms, Mbaxp1& Control, ConnectionController& Controller, ClassHalvo& Halvo,
+               ClassMyHtmlHelp* Help, DeviceSearch::CommPropertiesSetter SetMbaxp1CommProperties);
+    ~FormSearch() override;
+
+    // An address box's text as a whole address (halves to even); nothing when
+    // it is not numeric or lies outside 1..247.
+    static std::optional<int> AddressOf(const QString& Text);
+
+    const DeviceSearch& Search() const { return *Engine; }
+
+    QRadioButton* OptionAddressRange[2] = {};
+    QLineEdit* TextAddressRange[2] = {};
+    QCheckBox* CheckVaryCommSettings = nullptr;
+    QPushButton* CommandStart = nullptr;
+    QPushButton* CommandStop = nullptr;
+    QPushButton* CommandClose = nullptr;
+    QPushButton* CommandHelp = nullptr;
+    QTreeWidget* ListViewResults = nullptr;
+    QCheckBox* CheckUseSelectedCommSettings = nullptr;
+    QLabel* LabelSearchStatus = nullptr;
+    QLabel* LabelCommStatus = nullptr;
+    QLabel* LabelDevicesFound = nullptr;
+
+    void CommandStart_Click();
+    void CommandStop_Click();
+    void CommandClose_Click();
+    void CommandHelp_Click();
+    void ListViewResults_Click();
+    void OptionAddressRange_Click(int Index);
+
+    // The close box and Close: stop first, go once the search has ended.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    void Form_Load();
+    void Form_Unload();
+    bool TextAddressRange_Validate(QLineEdit* Box);
+    DeviceSearch::Range CurrentRange() const;
+    int RangeValue(int Index) const;
+    void Search_Started();
+    void Search_ProbeSent(int Address, int BaudIndex, int ParityStopIndex);
+    void Search_DeviceFound(int Address, int BaudIndex, int ParityStopIndex, int Count);
+    void Search_Ended();
+    void SetBusy(bool Busy);
+
+    FormComms& Comms;
+    ClassHalvo& Halvo;
+    ClassMyHtmlHelp* HelpFile;
+    FocusValidator* Validator = nullptr;
+    DeviceSearch* Engine = nullptr;
+    // The last values the boxes were left with, for a box being typed into.
+    int AcceptedRange[2] = {MinAddress, MaxAddress};
+    bool CloseWhenEnded = false;
+    bool BusyCursor = false;
+};
