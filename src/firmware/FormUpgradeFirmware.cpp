@@ -1,0 +1,391 @@
+#include "FormUpgradeFirmware.h"
+
+#include "ClassHalvo.h"
+#include "FirmwareTools.h"
+#include "Global.h"
+#include "MessageBoxService.h"
+#include "PortResolver.h"
+#include "RegionFileViewer.h"
+#include "SerialBootLoader.h"
+#include "Services.h"
+#include "UpgradeHost.h"
+#include "UpgradeSequence.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+// Our file system tells the cases apart; images come with either.
+const QString HexFilter = QStringLiteral("INHEX32 Files (*.HEX *.hex);;All Files (*)");
+
+int Pixels(int Twips)
+{
+    return Twips / FormUpgradeFirmware::TwipsPerPixel;
+}
+}
+
+// The busy pointer and the refusal of every button but Abort, for as long as
+// the outermost operation runs.
+class FormUpgradeFirmware::BusyScope
+{
+public:
+    explicit BusyScope(FormUpgradeFirmware& Form) : Form(Form) { Form.BeginBusy(); }
+    ~BusyScope() { Form.EndBusy(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    FormUpgradeFirmware& Form;
+};
+
+FormUpgradeFirmware::FormUpgradeFirmware(UpgradeHost& Host, QWidget* Parent)
+    : QDialog(Parent), Host(Host), OwnLibrary(std::make_unique<SerialBootLoader>(PortResolver::DevicePath)),
+      ToolsPart(std::make_unique<FirmwareTools>(*OwnLibrary))
+{
+    Init();
+}
+
+FormUpgradeFirmware::FormUpgradeFirmware(UpgradeHost& Host, BootLoaderLibrary& Library, QWidget* Parent)
+    : QDialog(Parent), Host(Host), ToolsPart(std::make_unique<FirmwareTools>(Library))
+{
+    Init();
+}
+
+FormUpgradeFirmware::~FormUpgradeFirmware()
+{
+    ToolsPart->Boot().ClosePort();
+}
+
+void FormUpgradeFirmware::Init()
+{
+    SequencePart = std::make_unique<UpgradeSequence>(Host, *ToolsPart);
+    setWindowTitle(QStringLiteral("Upgrade Firmware"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    CreateControls();
+
+    connect(ToolsPart.get(), &FirmwareTools::PanelChanged, this, [this](int Index, const QString& Text) {
+        StatusPanels[size_t(Index)]->setText(Text);
+        // The text must show before a long step that does not yield.
+        StatusPanels[size_t(Index)]->repaint();
+    });
+    connect(ToolsPart.get(), &FirmwareTools::DeviceButtonsChanged, this, [this] { UpdateButtons(); });
+    connect(ToolsPart.get(), &FirmwareTools::ViewFileRequested, this, &FormUpgradeFirmware::OpenViewer);
+    connect(SequencePart.get(), &UpgradeSequence::Started, this, &FormUpgradeFirmware::BeginBusy);
+    connect(SequencePart.get(), &UpgradeSequence::Finished, this, &FormUpgradeFirmware::EndBusy);
+    SetHeightTwips(CompactHeight);
+    UpdateButtons();
+}
+
+QPushButton* FormUpgradeFirmware::AddButton(QWidget* Parent, const char* Name, const QString& Caption,
+                                            const QString& Tip, int Left, int Top, int Width, int Height)
+{
+    auto* Button = new QPushButton(Caption, Parent);
+    Button->setObjectName(QLatin1String(Name));
+    Button->setToolTip(Tip);
+    Button->setAutoDefault(false);
+    Button->setGeometry(Pixels(Left), Pixels(Top), Pixels(Width), Pixels(Height));
+    return Button;
+}
+
+void FormUpgradeFirmware::CreateControls()
+{
+    lblTitle = new QLabel(QStringLiteral("Halvorant Pro"), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont TitleFont(QStringLiteral("Sans Serif"), 18, QFont::Bold);
+    TitleFont.setStyleHint(QFont::SansSerif);
+    lblTitle->setFont(TitleFont);
+    lblTitle->setGeometry(Pixels(240), Pixels(120), Pixels(2565), Pixels(480));
+    lblTitle->installEventFilter(this);
+
+    lblCircleR = new QLabel(this);
+    lblCircleR->setObjectName(QStringLiteral("lblCircleR"));
+    QFont MarkFont(TitleFont);
+    MarkFont.setPointSize(12);
+    MarkFont.setBold(false);
+    lblCircleR->setFont(MarkFont);
+    lblCircleR->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int TitleEnd = lblTitle->x() + QFontMetrics(TitleFont).horizontalAdvance(lblTitle->text());
+    lblCircleR->setGeometry(TitleEnd + 1, lblTitle->y(), Pixels(600), Pixels(255));
+
+    CommandUpgradeFirmware = AddButton(this, "CommandUpgradeFirmware", QStringLiteral("Upgrade Firmware"),
+                                       QStringLiteral("Upgrade HVR410-010 Firmware"), 1440, 720, 1575, 495);
+    CommandClose = AddButton(this, "CommandClose", QStringLiteral("Close"), QStringLiteral("Close window"), 3240, 720,
+                             1575, 495);
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::Box);
+    Frame1->setFrameShadow(QFrame::Sunken);
+    Frame1->setGeometry(Pixels(1440), Pixels(1920), Pixels(3375), Pixels(3495));
+    CommandConnect = AddButton(Frame1, "CommandConnect", QStringLiteral("Connect"),
+                               QStringLiteral("Establishes communication with the bootloader"), 120, 240, 1455, 375);
+    CommandDisconnect = AddButton(Frame1, "CommandDisconnect", QStringLiteral("Disconnect"),
+                                  QStringLiteral("Closes communication with the bootloader"), 1800, 240, 1455, 375);
+    CommandRead = AddButton(Frame1, "CommandRead", QStringLiteral("Read Device"),
+                            QStringLiteral("Read device's program into memory (.MCP files)"), 120, 960, 1455, 375);
+    CommandOpenHexFile = AddButton(Frame1, "CommandOpenHexFile", QStringLiteral("Open Hex File"),
+                                   QStringLiteral("Reads and converts a hex file into memory (.MCP file)"), 1800, 960,
+                                   1455, 375);
+    CommandErase = AddButton(Frame1, "CommandErase", QStringLiteral("Erase Device"),
+                             QStringLiteral("Erases the device's Flash memory"), 120, 1440, 1455, 375);
+    CommandSaveHexFile = AddButton(Frame1, "CommandSaveHexFile", QStringLiteral("Save Hex File"),
+                                   QStringLiteral("Save the current memory (.MCP files) to a hex file"), 1800, 1440,
+                                   1455, 375);
+    CommandWrite = AddButton(Frame1, "CommandWrite", QStringLiteral("Write Device"),
+                             QStringLiteral("Writes current memory (.MCP files) to the device"), 120, 1920, 1455, 375);
+    CommandEraseFiles = AddButton(Frame1, "CommandEraseFiles", QStringLiteral("Erase Files"),
+                                  QStringLiteral("Erases all .MCP files"), 1800, 1920, 1455, 375);
+    CommandRunApp = AddButton(Frame1, "CommandRunApp", QStringLiteral("Run App"),
+                              QStringLiteral("Disable bootloader and run application code"), 120, 2400, 1455, 375);
+    CommandViewDataFiles = AddButton(Frame1, "CommandViewDataFiles", QStringLiteral("View Files"),
+                                     QStringLiteral("View current memory (located in .MCP files)"), 1800, 2400, 1455,
+                                     375);
+    CommandAbort = AddButton(Frame1, "CommandAbort", QStringLiteral("Abort"), QStringLiteral("Aborts current operation"),
+                             960, 3000, 1455, 375);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    const QString Names[] = {{}, QStringLiteral("Status"), QStringLiteral("Bootloader Firmware Version"),
+                             QStringLiteral("Processor"), QStringLiteral("Com Port"), QStringLiteral("Baud Rate")};
+    const int Stretch[] = {0, 4, 1, 2, 1, 1};
+    for (int i = FirmwareTools::PanelStatus; i <= FirmwareTools::PanelBaud; ++i) {
+        auto* Panel = new QLabel(StatusBar1);
+        Panel->setToolTip(Names[i]);
+        Panel->setFrameShape(QFrame::Panel);
+        Panel->setFrameShadow(QFrame::Sunken);
+        StatusBar1->addWidget(Panel, Stretch[i]);
+        StatusPanels[size_t(i)] = Panel;
+    }
+
+    connect(CommandUpgradeFirmware, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandUpgradeFirmware_Click);
+    connect(CommandClose, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandClose_Click);
+    connect(CommandAbort, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandAbort_Click);
+    connect(CommandConnect, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandConnect_Click);
+    connect(CommandDisconnect, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandDisconnect_Click);
+    connect(CommandRead, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandRead_Click);
+    connect(CommandErase, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandErase_Click);
+    connect(CommandWrite, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandWrite_Click);
+    connect(CommandRunApp, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandRunApp_Click);
+    connect(CommandOpenHexFile, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandOpenHexFile_Click);
+    connect(CommandSaveHexFile, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandSaveHexFile_Click);
+    connect(CommandEraseFiles, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandEraseFiles_Click);
+    connect(CommandViewDataFiles, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandViewDataFiles_Click);
+}
+
+int FormUpgradeFirmware::HeightTwips() const
+{
+    return height() * TwipsPerPixel;
+}
+
+QString FormUpgradeFirmware::PanelText(int Index) const
+{
+    return StatusPanels.at(size_t(Index))->text();
+}
+
+QList<RegionFileViewer*> FormUpgradeFirmware::Viewers() const
+{
+    return findChildren<RegionFileViewer*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void FormUpgradeFirmware::SetHeightTwips(int Twips)
+{
+    setFixedSize(Pixels(ClientWidth), Pixels(Twips));
+    // The expert frame lies below the compact view; hidden, it takes no focus.
+    Frame1->setVisible(Twips != CompactHeight);
+}
+
+void FormUpgradeFirmware::resizeEvent(QResizeEvent* Event)
+{
+    QDialog::resizeEvent(Event);
+    const int BarHeight = Pixels(StatusBarHeight);
+    StatusBar1->setGeometry(0, height() - BarHeight, width(), BarHeight);
+    StatusBar1->raise();
+}
+
+void FormUpgradeFirmware::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    if (!Event->spontaneous())
+        Form_Load();
+}
+
+bool FormUpgradeFirmware::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == lblTitle && Event->type() == QEvent::MouseButtonPress) {
+        const auto* Mouse = static_cast<QMouseEvent*>(Event);
+        lblTitle_MouseDown(Mouse->button() == Qt::RightButton ? 2 : Mouse->button() == Qt::LeftButton ? 1 : 4);
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void FormUpgradeFirmware::BeginBusy()
+{
+    if (BusyDepth++ == 0) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        UpdateButtons();
+    }
+}
+
+void FormUpgradeFirmware::EndBusy()
+{
+    Q_ASSERT(BusyDepth > 0);
+    if (--BusyDepth > 0)
+        return;
+    QApplication::restoreOverrideCursor();
+    UpdateButtons();
+    if (CloseDeferred) {
+        CloseDeferred = false;
+        // After the click handler has unwound, never inside it.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void FormUpgradeFirmware::UpdateButtons()
+{
+    const bool Idle = BusyDepth == 0;
+    for (QPushButton* Button : {CommandUpgradeFirmware, CommandClose, CommandConnect, CommandDisconnect,
+                                CommandOpenHexFile, CommandSaveHexFile, CommandEraseFiles, CommandViewDataFiles})
+        Button->setEnabled(Idle);
+    for (QPushButton* Button : {CommandRead, CommandErase, CommandWrite, CommandRunApp})
+        Button->setEnabled(Idle && ToolsPart->DeviceButtonsEnabled());
+    CommandAbort->setEnabled(true);
+}
+
+void FormUpgradeFirmware::OpenViewer(const QString& Path)
+{
+    auto* Viewer = new RegionFileViewer(Path, this);
+    Viewer->show();
+    Viewer->raise();
+    Viewer->activateWindow();
+}
+
+void FormUpgradeFirmware::reject()
+{
+    if (IsBusy()) {
+        // Stop the running operation; the close follows once it has unwound.
+        SequencePart->Cancel();
+        ToolsPart->Abort();
+        CloseDeferred = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void FormUpgradeFirmware::done(int Result)
+{
+    Form_Unload();
+    QDialog::done(Result);
+}
+
+void FormUpgradeFirmware::Form_Load()
+{
+    SetHeightTwips(CompactHeight);
+    const ClassHalvo& Halvo = Host.Halvo();
+    ToolsPart->LoadSettings(Host.CommPort(), Halvo.BaudRateString(Host.BaudRate()).toInt());
+    for (int i = FirmwareTools::PanelStatus; i <= FirmwareTools::PanelProcessor; ++i)
+        ToolsPart->SetPanelText(i, QString());
+    lblCircleR->setText(QStringLiteral("\u00AE"));
+    UpdateButtons();
+}
+
+void FormUpgradeFirmware::Form_Unload()
+{
+    ToolsPart->DisconnectBootloader();
+    for (RegionFileViewer* Viewer : Viewers())
+        Viewer->close();
+}
+
+void FormUpgradeFirmware::lblTitle_MouseDown(int Button)
+{
+    if (Button != 2)
+        return;
+    SetHeightTwips(HeightTwips() != CompactHeight ? CompactHeight : ExpertHeight);
+}
+
+void FormUpgradeFirmware::CommandUpgradeFirmware_Click()
+{
+    SequencePart->Run();
+}
+
+void FormUpgradeFirmware::CommandClose_Click()
+{
+    close();
+}
+
+void FormUpgradeFirmware::CommandAbort_Click()
+{
+    ToolsPart->Abort();
+}
+
+void FormUpgradeFirmware::CommandConnect_Click()
+{
+    BusyScope Busy(*this);
+    ToolsPart->ConnectBootloader();
+}
+
+void FormUpgradeFirmware::CommandDisconnect_Click()
+{
+    ToolsPart->DisconnectBootloader();
+}
+
+void FormUpgradeFirmware::CommandRead_Click()
+{
+    BusyScope Busy(*this);
+    ToolsPart->ReadDevice();
+}
+
+void FormUpgradeFirmware::CommandErase_Click()
+{
+    BusyScope Busy(*this);
+    ToolsPart->EraseDevice();
+}
+
+void FormUpgradeFirmware::CommandWrite_Click()
+{
+    BusyScope Busy(*this);
+    ToolsPart->WriteDevice();
+}
+
+void FormUpgradeFirmware::CommandRunApp_Click()
+{
+    if (Global::ShowMessageBox(QStringLiteral("Are you sure?"), MsgBox::YesNo) != MsgBox::Yes)
+        return;
+    BusyScope Busy(*this);
+    if (!ToolsPart->RunApplication())
+        Global::ShowMessageBox(QStringLiteral("Failed to place processor in run mode!"),
+                               MsgBox::OkOnly | MsgBox::Exclamation, QStringLiteral("Error"));
+}
+
+void FormUpgradeFirmware::CommandOpenHexFile_Click()
+{
+    const QString FileName = Services::FileDialogs().GetOpenFileName(this, HexFilter, QString(), QString());
+    if (FileName.isEmpty())
+        return;
+    BusyScope Busy(*this);
+    ToolsPart->ImportHexFile(FileName);
+}
+
+void FormUpgradeFirmware::CommandSaveHexFile_Click()
+{
+    const QString FileName = Services::FileDialogs().GetSaveFileName(this, HexFilter, QString(), QString());
+    if (FileName.isEmpty())
+        return;
+    BusyScope Busy(*this);
+    ToolsPart->ExportHexFile(FileName);
+}
+
+void FormUpgradeFirmware::CommandEraseFiles_Click()
+{
+    ToolsPart->EraseDataFiles();
+}
+
+void FormUpgradeFirmware::CommandViewDataFiles_Click()
+{
+    for (const QString& Path : ToolsPart->DataFilePaths())
+        OpenViewer(Path);
+}

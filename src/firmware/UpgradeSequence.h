@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class FirmwareTools;
+class UpgradeHost;
+
+// The one-command upgrade: put the unit into its boot loader over the main
+// window's Modbus connection (unless it is there already), hand the port over
+// to the boot loader, and program the shipped image. Runs inside the click
+// that starts it; every wait pumps events and ends by its condition, by the
+// one-shot TimerTimeout, or by Cancel.
+class UpgradeSequence : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int ParamCommand = 3;
+    static constexpr int CommandBootloader = 99;
+    static constexpr int SingleWriteHandle = 0;
+    static constexpr int PollHandle = 1;
+    static constexpr int EepromProbeAddress = 0x3FE;
+
+    enum class Outcome {
+        Declined,        // the user answered No; nothing touched
+        ImageMissing,    // the shipped image is not there; nothing touched
+        BootModeFailed,  // one of MSG#1 .. MSG#4
+        ProgramFailed,   // import, erase, write or run mode failed (its text in panel 1)
+        Cancelled,       // the window is closing
+        Upgraded,
+    };
+
+    UpgradeSequence(UpgradeHost& Host, FirmwareTools& Tools, QObject* Parent = nullptr);
+
+    // Each stage of the boot-mode entry must end within this many milliseconds.
+    int StageTimeout = 10000;
+    // The one-shot time-out; it has expired exactly when it is not active.
+    QTimer TimerTimeout;
+
+    Outcome Run();
+    bool IsRunning() const { return Running; }
+    // Ends a running sequence at its next test, without messages; the
+    // Modbus connection is still closed on the way out.
+    void Cancel();
+
+Q_SIGNALS:
+    // Around the part after the confirmation, while the unit may be touched.
+    void Started();
+    void Finished();
+
+private:
+    Outcome Program();
+    bool EnterBootMode();
+    void ArmTimer();
+    // False when the timer expired (or the sequence was cancelled) first.
+    bool WaitFor(const std::function<bool()>& Condition);
+    void BootModeError(int MessageNumber);
+
+    UpgradeHost& Host;
+    FirmwareTools& Tools;
+    bool Running = false;
+    bool Cancelled = false;
+};

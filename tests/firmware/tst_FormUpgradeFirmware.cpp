@@ -1,0 +1,347 @@
+#include "ClassHalvo.h"
+#include "FakeBootLoader.h"
+#include "FakeConnection.h"
+#include "FakeMessageBoxService.h"
+#include "FakeServices.h"
+#include "FirmwareTools.h"
+#include "FormUpgradeFirmware.h"
+#include "MessageBoxService.h"
+#include "RegionFileViewer.h"
+#include "UpgradeHost.h"
+#include "UpgradeSequence.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString Image = QStringLiteral(VANTELO_BIN_DIR "/Firmware/K40718.hex");
+
+// A main window that is offline and stays so: the boot loader is reached directly.
+struct FakeHost : UpgradeHost
+{
+    FakeConnection Connection;
+    ClassHalvo Model{Connection};
+    int Online = 0;
+    int Offline = 0;
+
+    FakeHost()
+    {
+        QString Error;
+        QVERIFY2(Model.Class_Initialize(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &Error), qPrintable(Error));
+    }
+    void GoOnline() override { ++Online; }
+    void GoOffline() override { ++Offline; }
+    bool IsBusy(int) const override { return false; }
+    bool IsOpen() const override { return false; }
+    ClassHalvo& Halvo() override { return Model; }
+    int CommPort() const override { return 3; }
+    int BaudRate() const override { return 3; }
+    QString FirmwareImagePath() const override { return Image; }
+};
+
+struct Fixture
+{
+    ScopedFakeMessageBoxes Boxes;
+    FakeFileDialogs Dialogs;
+    FakeHost Host;
+    FakeBootLoader Library;
+    QTemporaryDir Work;
+    FormUpgradeFirmware Form{Host, Library};
+
+    Fixture()
+    {
+        Form.show();
+        Form.Tools().Boot().WorkFolder = Work.path();
+    }
+    QString RegionPath(const QString& Name) const { return Work.filePath(Name); }
+    QByteArray Region(const QString& Name) const
+    {
+        QFile File(RegionPath(Name));
+        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
+    }
+    void Connect()
+    {
+        QTest::mouseClick(Form.lblTitle, Qt::RightButton);
+        QTest::mouseClick(Form.CommandConnect, Qt::LeftButton);
+        QCOMPARE(Form.PanelText(1), QStringLiteral("Device found..."));
+    }
+    QList<QPushButton*> EnabledButtons() const
+    {
+        QList<QPushButton*> Enabled;
+        for (QPushButton* Button : Form.findChildren<QPushButton*>())
+            if (Button->isEnabled())
+                Enabled << Button;
+        return Enabled;
+    }
+};
+
+const QStringList RegionNames = {"PROGMEM.MCP", "EEDATA.MCP", "CONFIG.MCP", "USERID.MCP"};
+
+} // namespace
+
+class tst_FormUpgradeFirmware : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void OpensCompactWithTheSettingsOfTheConnection()
+    {
+        Fixture f;
+        QCOMPARE(f.Form.windowTitle(), QStringLiteral("Upgrade Firmware"));
+        QCOMPARE(f.Form.HeightTwips(), FormUpgradeFirmware::CompactHeight);
+        QVERIFY(!f.Form.Frame1->isVisible());
+        QCOMPARE(f.Form.lblCircleR->text(), QStringLiteral("\u00AE"));
+        QCOMPARE(f.Form.PanelText(4), QStringLiteral("COM3"));
+        QCOMPARE(f.Form.PanelText(5), QStringLiteral("19200"));
+        QCOMPARE(f.Form.Tools().Boot().BootBaudRate, 19200);
+        for (QPushButton* Button : {f.Form.CommandRead, f.Form.CommandErase, f.Form.CommandWrite, f.Form.CommandRunApp})
+            QVERIFY(!Button->isEnabled());
+    }
+
+    void RightClickOnTheTitleTogglesTheExpertView()
+    {
+        Fixture f;
+        QTest::mouseClick(f.Form.lblTitle, Qt::LeftButton);
+        QVERIFY(!f.Form.IsExpertView());
+        QTest::mouseClick(f.Form.lblTitle, Qt::RightButton);
+        QCOMPARE(f.Form.HeightTwips(), FormUpgradeFirmware::ExpertHeight);
+        QVERIFY(f.Form.Frame1->isVisible());
+        QTest::mouseClick(f.Form.lblTitle, Qt::RightButton);
+        QCOMPARE(f.Form.HeightTwips(), FormUpgradeFirmware::CompactHeight);
+    }
+
+    void ConnectAgainAsksTheVersionWithoutReopening()
+    {
+        Fixture f;
+        f.Connect();
+        QTest::mouseClick(f.Form.CommandConnect, Qt::LeftButton);
+        QCOMPARE(f.Library.Count(FakeBootLoader::Kind::Open), 1);
+        QCOMPARE(f.Library.Count(FakeBootLoader::Kind::Packet), 2);
+        QCOMPARE(f.Form.PanelText(2), QStringLiteral("V1.5"));
+        QCOMPARE(f.Form.PanelText(3), QStringLiteral("PIC18F2525"));
+        QVERIFY(f.Form.CommandRead->isEnabled() && f.Form.CommandRunApp->isEnabled());
+        QTest::mouseClick(f.Form.CommandDisconnect, Qt::LeftButton);
+        QCOMPARE(f.Form.PanelText(1), QStringLiteral("Not connected..."));
+        QCOMPARE(f.Form.PanelText(2), QStringLiteral(" "));
+        QVERIFY(!f.Form.CommandRead->isEnabled());
+    }
+
+    void ImportRewritesTheRegionFilesAndEraseFilesEmptiesThem()
+    {
+        Fixture f;
+        QTest::mouseClick(f.Form.lblTitle, Qt::RightButton);
+        // Cancelled: nothing happens.
+        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        QCOMPARE(f.Form.PanelText(1), QString());
+        QVERIFY(!QFileInfo::exists(f.RegionPath("PROGMEM.MCP")));
+
+        f.Dialogs.Answers << Image;
+        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        QCOMPARE(f.Form.PanelText(1), QStringLiteral("HEX file imported..."));
+        for (const QString& Name : RegionNames)
+            QVERIFY2(!f.Region(Name).isEmpty() && f.Region(Name) != "<missing>", qPrintable(Name));
+
+        QFile Errors(f.RegionPath("ERROR.MCP"));
+        QVERIFY(Errors.open(QIODevice::WriteOnly));
+        Errors.write("000800 00\r\n");
+        Errors.close();
+        QTest::mouseClick(f.Form.CommandEraseFiles, Qt::LeftButton);
+        for (const QString& Name : RegionNames)
+            QCOMPARE(f.Region(Name), QByteArray());
+        QCOMPARE(f.Region("ERROR.MCP"), QByteArray("000800 00\r\n"));
+    }
+
+    void ViewFilesOpensFourViewersInOrder()
+    {
+        Fixture f;
+        QTest::mouseClick(f.Form.lblTitle, Qt::RightButton);
+        f.Dialogs.Answers << Image;
+        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        QTest::mouseClick(f.Form.CommandViewDataFiles, Qt::LeftButton);
+        const auto Viewers = f.Form.Viewers();
+        QCOMPARE(Viewers.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(QFileInfo(Viewers.at(i)->FilePath()).fileName(), RegionNames.at(i));
+        QCOMPARE(Viewers.at(0)->Text().toLatin1(), f.Region("PROGMEM.MCP").replace("\r\n", "\n"));
+        // Closing the window closes its viewers.
+        f.Form.close();
+        QTRY_VERIFY(f.Form.Viewers().isEmpty());
+    }
+
+    void FailedExportIsReported_data()
+    {
+        QTest::addColumn<bool>("Writable");
+        QTest::addColumn<QString>("Text");
+        QTest::newRow("exported") << true << "HEX file exported...";
+        QTest::newRow("folder missing") << false << "Failed to export HEX file...";
+    }
+
+    void FailedExportIsReported()
+    {
+        QFETCH(bool, Writable);
+        QFETCH(QString, Text);
+        Fixture f;
+        QTest::mouseClick(f.Form.lblTitle, Qt::RightButton);
+        f.Dialogs.Answers << Image;
+        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        const QString Target = f.Work.filePath(Writable ? "out.hex" : "no/such/folder/out.hex");
+        f.Dialogs.Answers << Target;
+        QTest::mouseClick(f.Form.CommandSaveHexFile, Qt::LeftButton);
+        QCOMPARE(f.Form.PanelText(1), Text);
+        QCOMPARE(QFileInfo::exists(Target), Writable);
+    }
+
+    void ReadWithAFailingRegionEndsAsAFailure()
+    {
+        Fixture f;
+        f.Connect();
+        f.Library.Hook = [](const FakeBootLoader::Call& C) -> std::optional<int> {
+            if (C.What == FakeBootLoader::Kind::Read && C.Request.Command == 4)
+                return BootLib::NoReply;
+            return std::nullopt;
+        };
+        QTest::mouseClick(f.Form.CommandRead, Qt::LeftButton);
+        // The configuration and user ID were read all the same.
+        QVERIFY(f.Region("CONFIG.MCP").startsWith("300000 "));
+        QVERIFY(f.Region("USERID.MCP").startsWith("200000 "));
+        QCOMPARE(f.Form.PanelText(1), QStringLiteral("Failed to read device..."));
+    }
+
+    void VerifyMismatchOpensTheErrorFile()
+    {
+        Fixture f;
+        f.Connect();
+        f.Dialogs.Answers << Image;
+        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        f.Library.Hook = [n = 0](const FakeBootLoader::Call& C) mutable -> std::optional<int> {
+            if (C.What == FakeBootLoader::Kind::Verify && n++ == 2)
+                return BootLib::VerifyMismatch;
+            return std::nullopt;
+        };
+        QTest::mouseClick(f.Form.CommandWrite, Qt::LeftButton);
+        QCOMPARE(f.Form.PanelText(1), QStringLiteral("Verify error received..."));
+        QCOMPARE(f.Form.Viewers().size(), 1);
+        QCOMPARE(QFileInfo(f.Form.Viewers().at(0)->FilePath()).fileName(), QStringLiteral("ERROR.MCP"));
+        QCOMPARE(f.Form.Viewers().at(0)->Text().count(QLatin1Char('\n')), 1);
+        QVERIFY(f.Form.CommandWrite->isEnabled());
+    }
+
+    void EraseFailureAndAbort_data()
+    {
+        QTest::addColumn<int>("Code");
+        QTest::addColumn<QString>("Text");
+        QTest::newRow("no reply") << int(BootLib::NoReply) << "Failed to write device...";
+        QTest::newRow("abort") << 0 << "Operation aborted...";
+    }
+
+    void EraseFailureAndAbort()
+    {
+        QFETCH(int, Code);
+        QFETCH(QString, Text);
+        Fixture f;
+        f.Connect();
+        QList<QPushButton*> EnabledMeanwhile;
+        f.Library.Hook = [&, n = 0](const FakeBootLoader::Call& C) mutable -> std::optional<int> {
+            if (C.What != FakeBootLoader::Kind::Packet || ++n != 5)
+                return std::nullopt;
+            EnabledMeanwhile = f.EnabledButtons();
+            if (Code != 0)
+                return Code;
+            f.Form.CommandAbort->click();
+            return std::nullopt;
+        };
+        QTest::mouseClick(f.Form.CommandErase, Qt::LeftButton);
+        QCOMPARE(EnabledMeanwhile, QList<QPushButton*>{f.Form.CommandAbort});
+        QCOMPARE(f.Form.PanelText(1), Text);
+        QVERIFY(f.Form.CommandErase->isEnabled() && f.Form.CommandUpgradeFirmware->isEnabled());
+    }
+
+    void CloseDuringAnOperationAbortsThenCloses()
+    {
+        Fixture f;
+        f.Connect();
+        bool VisibleAfterClose = false;
+        f.Library.Hook = [&, n = 0](const FakeBootLoader::Call& C) mutable -> std::optional<int> {
+            if (C.What == FakeBootLoader::Kind::Packet && ++n == 5) {
+                f.Form.close();
+                VisibleAfterClose = f.Form.isVisible();
+            }
+            if (C.What == FakeBootLoader::Kind::Packet && n > 5)
+                QTest::qFail("the erase went on after the close", __FILE__, __LINE__);
+            return std::nullopt;
+        };
+        QTest::mouseClick(f.Form.CommandErase, Qt::LeftButton);
+        QVERIFY(VisibleAfterClose);
+        QCOMPARE(f.Form.PanelText(1), QStringLiteral("Operation aborted..."));
+        QTRY_VERIFY(!f.Form.isVisible());
+        QCOMPARE(f.Form.PanelText(1), QStringLiteral("Not connected..."));
+        QCOMPARE(f.Library.Count(FakeBootLoader::Kind::Close), 1);
+        // The next opening starts with the device buttons disabled.
+        f.Form.show();
+        QVERIFY(!f.Form.CommandRead->isEnabled());
+        QCOMPARE(f.Form.HeightTwips(), FormUpgradeFirmware::CompactHeight);
+    }
+
+    void RunApp_data()
+    {
+        QTest::addColumn<int>("Answer");
+        QTest::addColumn<bool>("RunModeFails");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<bool>("StaysConnected");
+        QTest::newRow("no") << int(MsgBox::No) << false << "Device found..." << true;
+        QTest::newRow("yes") << int(MsgBox::Yes) << false << "Not connected..." << false;
+        QTest::newRow("yes, run mode refused") << int(MsgBox::Yes) << true << "Failed to put in Run mode..." << true;
+    }
+
+    void RunApp()
+    {
+        QFETCH(int, Answer);
+        QFETCH(bool, RunModeFails);
+        QFETCH(QString, Text);
+        QFETCH(bool, StaysConnected);
+        Fixture f;
+        f.Connect();
+        if (RunModeFails)
+            f.Library.Hook = [](const FakeBootLoader::Call& C) -> std::optional<int> {
+                return C.What == FakeBootLoader::Kind::Write ? std::optional<int>(BootLib::NoReply) : std::nullopt;
+            };
+        f.Boxes->Answers << Answer;
+        QTest::mouseClick(f.Form.CommandRunApp, Qt::LeftButton);
+        QCOMPARE(f.Boxes->Prompts().first(), QStringLiteral("Are you sure?"));
+        QCOMPARE(f.Boxes->Boxes.first().Style, int(MsgBox::YesNo));
+        QCOMPARE(f.Form.PanelText(1), Text);
+        QCOMPARE(f.Form.CommandRunApp->isEnabled(), StaysConnected);
+        if (RunModeFails) {
+            QCOMPARE(f.Boxes->Prompts().last(), QStringLiteral("Failed to place processor in run mode!"));
+            QCOMPARE(f.Boxes->Boxes.last().Title, QStringLiteral("Error"));
+        }
+    }
+
+    void UpgradeButtonRunsWithOnlyAbortUsable()
+    {
+        Fixture f;
+        QList<QPushButton*> EnabledAtSuccess;
+        f.Boxes->Answers << MsgBox::Yes;
+        f.Boxes->OnShow = [&](const FakeMessageBoxService::Shown& Box) {
+            if (Box.Prompt.startsWith(QLatin1String("Firmware has been")))
+                EnabledAtSuccess = f.EnabledButtons();
+        };
+        QTest::mouseClick(f.Form.CommandUpgradeFirmware, Qt::LeftButton);
+        QCOMPARE(EnabledAtSuccess, QList<QPushButton*>{f.Form.CommandAbort});
+        QCOMPARE(f.Form.PanelText(1), QStringLiteral("Run mode is set..."));
+        QCOMPARE(f.Host.Online, 0);
+        QCOMPARE(f.Host.Offline, 1);
+        QVERIFY(f.Form.CommandUpgradeFirmware->isEnabled() && f.Form.CommandClose->isEnabled());
+        QVERIFY(f.Form.CommandRead->isEnabled());
+        QCOMPARE(f.Library.Program.at(0x810), quint8(718 & 0xFF));
+    }
+};
+
+QTEST_MAIN(tst_FormUpgradeFirmware)
+#include "tst_FormUpgradeFirmware.moc"

@@ -1,0 +1,319 @@
+#include "ClassHalvo.h"
+#include "CommSettings.h"
+#include "ConnectionContext.h"
+#include "ConnectionController.h"
+#include "ConnectionState.h"
+#include "ConnectionWindow.h"
+#include "FakeMessageBoxService.h"
+#include "FirmwareTools.h"
+#include "Mbaxp1.h"
+#include "MessageBoxService.h"
+#include "PortResolver.h"
+#include "SerialBootLoader.h"
+#include "SimPresets.h"
+#include "SimUnit.h"
+#include "UpgradeHost.h"
+#include "UpgradeSequence.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString Question = QStringLiteral("This utility will upgrade the HVR410-010 firmware.\r\n\r\nContinue?");
+const QString Success = QStringLiteral("Firmware has been sucessfully upgraded!");
+constexpr int ImageVersion = 718;
+
+// The model's way to the real control, as the main window gives it.
+class ControlContext : public ConnectionContext
+{
+public:
+    ControlContext(Mbaxp1& Control, const ConnectionState& State) : Control(Control), State(State) {}
+    bool IsOpen() const override { return Control.IsOpen(); }
+    bool IsBusy(int Handle) const override { return Control.IsBusy(Handle); }
+    bool DefineWrite(int Handle, int Slave, qint32 Address, qint32 Interval) override
+    {
+        return Control.DefineWrite(Handle, Slave, Address, Interval);
+    }
+    bool DefineWriteBlock(int Handle, int Slave, qint32 Address, int Quantity, qint32 Interval) override
+    {
+        return Control.DefineWriteBlock(Handle, Slave, Address, Quantity, Interval);
+    }
+    void SetRequestRegister(int Handle, int Index, qint16 Value) override
+    {
+        Control.SetRequestRegister(Handle, Index, Value);
+    }
+    void SetTag(const QString& Tag) override { Control.SetTag(Tag); }
+    void SendOnce(int Handle) override { Control.SendOnce(Handle); }
+    int ModbusAddress() const override { return State.ModbusAddress; }
+    int AddressingMode() const override { return State.AddressingMode; }
+
+private:
+    Mbaxp1& Control;
+    const ConnectionState& State;
+};
+
+// The main window as far as the connection controller sees it.
+class QuietWindow : public ConnectionWindow
+{
+public:
+    QString Status;
+    void SetOnlineChecked(bool) override {}
+    void SetReinitEnabled(bool) override {}
+    void SetToolbarOnlineEnabled(bool) override {}
+    void SetToolbarOfflineEnabled(bool) override {}
+    void SetToolbarSaveHvrEnabled(bool) override {}
+    void SetUpgradeFirmwareEnabled(bool) override {}
+    void SetStartWizardEnabled(bool) override {}
+    void SetStatusText(const QString& Text) override { Status = Text; }
+    void UpdateStatusDisplay() override {}
+    void ApplyModeLayout() override {}
+    int AskReadWrite() override { return ChoiceCancel; }
+};
+
+// The whole upgrade without the window: the simulated unit on a pty with the
+// presets' values, the real Modbus control, model and controller, and the
+// serial boot loader on the same port number.
+struct Rig : UpgradeHost
+{
+    SimUnit Sim;
+    ConnectionState State;
+    Mbaxp1 Control;
+    ControlContext Context{Control, State};
+    ClassHalvo Model{Context};
+    QuietWindow Window;
+    ConnectionController Controller{Model, Control, State, Window};
+    ScopedFakeMessageBoxes Boxes;
+    SerialBootLoader Library{PortResolver::DevicePath};
+    FirmwareTools Tools{Library};
+    UpgradeSequence Sequence{*this, Tools};
+    QTemporaryDir Work;
+    QString Image = QStringLiteral(VANTELO_BIN_DIR "/Firmware/K40718.hex");
+    QStringList StatusTexts;
+    int Offline = 0;
+
+    Rig()
+    {
+        const QString Presets = QStringLiteral(VANTELO_BIN_DIR "/Presets.fil");
+        QString Error;
+        const auto Values = SimPresets::LoadValues(Presets, &Error);
+        QVERIFY2(Values, qPrintable(Error));
+        Sim.ReplaceUnit(*Values);
+        QVERIFY2(Sim.Start(QString(), &Error), qPrintable(Error));
+        QVERIFY2(Model.Class_Initialize(Presets, &Error), qPrintable(Error));
+        QSettings Store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"),
+                        QStringLiteral("Vantelo"));
+        Store.setValue(QStringLiteral("Ports/1"), Sim.DevicePath());
+        Store.sync();
+        State.BaudRate = Sim.Unit().BaudIndex();
+        State.ParityStop = Sim.Unit().ParityStopIndex();
+        State.ModbusAddress = Sim.Unit().Address();
+        CommSettings::SetMbaxp1CommProperties(Control, State.CommPort, State.BaudRate, State.ParityStop, 0);
+        Tools.Boot().WorkFolder = Work.path();
+        Tools.LoadSettings(CommPort(), Model.BaudRateString(BaudRate()).toInt());
+        QObject::connect(&Tools, &FirmwareTools::PanelChanged, [this](int Index, const QString& Text) {
+            if (Index == FirmwareTools::PanelStatus && !Text.startsWith(QLatin1String("Erasing: "))
+                && !Text.startsWith(QLatin1String("Writing: ")))
+                StatusTexts << Text;
+        });
+    }
+
+    void GoOnline() override { Controller.GoOnline(true); }
+    void GoOffline() override
+    {
+        ++Offline;
+        Controller.GoOffline();
+    }
+    bool IsBusy(int Handle) const override { return Control.IsBusy(Handle); }
+    bool IsOpen() const override { return Control.IsOpen(); }
+    ClassHalvo& Halvo() override { return Model; }
+    int CommPort() const override { return State.CommPort; }
+    int BaudRate() const override { return State.BaudRate; }
+    QString FirmwareImagePath() const override { return Image; }
+
+    // The Modbus frames the unit has seen.
+    int ModbusFrames() { return Sim.Answered() + Sim.Refused(); }
+};
+
+} // namespace
+
+class tst_UpgradeSequence : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void UpgradeFromApplicationModeRunsTheNewImage()
+    {
+        Rig rig;
+        rig.Boxes->Answers << MsgBox::Yes;
+        QVERIFY(rig.Sim.BootLoader().FirmwareVersion() != ImageVersion);
+
+        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::Upgraded);
+
+        QCOMPARE(rig.Boxes->Prompts(), (QStringList{Question, Success}));
+        QCOMPARE(rig.Boxes->Boxes.at(0).Style, MsgBox::YesNo | MsgBox::Question);
+        QCOMPARE(rig.Boxes->Boxes.at(1).Style, MsgBox::OkOnly | MsgBox::Exclamation);
+        QCOMPARE(rig.StatusTexts,
+                 (QStringList{"Searching for device...", "Not connected...", "Placing in boot mode...",
+                              "Searching for device...", "Device found...", "Importing HEX file...",
+                              "HEX file imported...", "Finished operation...", "Finished operation...",
+                              "Run mode is set..."}));
+        QCOMPARE(rig.Tools.PanelText(FirmwareTools::PanelVersion), QStringLiteral("V1.5"));
+        QCOMPARE(rig.Tools.PanelText(FirmwareTools::PanelProcessor), QStringLiteral("PIC18F2525"));
+        QVERIFY(rig.Tools.DeviceButtonsEnabled());
+        QVERIFY(rig.Tools.Boot().BootPortHandle > 0);
+        // The unit runs the new image and the window is offline.
+        QCOMPARE(rig.Sim.BootLoader().FirmwareVersion(), ImageVersion);
+        QVERIFY(!rig.Sim.InBootLoader());
+        QCOMPARE(rig.Offline, 1);
+        QVERIFY(!rig.Controller.IsOnline());
+        QVERIFY(!rig.Control.IsOpen());
+        QCOMPARE(rig.Model.ParamValue(UpgradeSequence::ParamCommand), UpgradeSequence::CommandBootloader);
+        QVERIFY(rig.Model.FileChangesNeedSaving());
+
+        // The restarted application answers Modbus again once the port is free.
+        rig.Tools.DisconnectBootloader();
+        rig.Controller.GoOnline(true);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Controller.ConnectionPhase(), ConnectionController::Phase::Polling, 10000);
+        rig.Controller.GoOffline();
+    }
+
+    void UnitInBootLoaderSkipsTheModbusSteps()
+    {
+        Rig rig;
+        rig.Sim.EnterBootLoader();
+        rig.Boxes->Answers << MsgBox::Yes;
+        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::Upgraded);
+        QCOMPARE(rig.ModbusFrames(), 0);
+        QVERIFY(!rig.StatusTexts.contains(QStringLiteral("Placing in boot mode...")));
+        QCOMPARE(rig.Offline, 1);
+        QCOMPARE(rig.Sim.BootLoader().FirmwareVersion(), ImageVersion);
+        QCOMPARE(rig.Boxes->Prompts().last(), Success);
+    }
+
+    void TimeOutMessages_data()
+    {
+        QTest::addColumn<QString>("Fault");
+        QTest::addColumn<int>("Message");
+        // Switched on once the unit has answered its first frame (the identification).
+        QTest::newRow("silent unit") << "fault silence" << 1;
+        QTest::newRow("write slower than the stage") << "after fault delay:6000" << 2;
+        QTest::newRow("write refused") << "after fault exception:4" << 3;
+        QTest::newRow("silent boot loader") << "silent boot loader" << 4;
+    }
+
+    void TimeOutMessages()
+    {
+        QFETCH(QString, Fault);
+        QFETCH(int, Message);
+        Rig rig;
+        rig.Sequence.StageTimeout = 3000;
+        // The master would wait longer for the reply than the stage may last.
+        rig.Control.SetResponseTimeout(10000);
+        bool Armed = false;
+        if (Fault.startsWith(QLatin1String("after "))) {
+            QObject::connect(&rig.Sim, &SimUnit::FrameHandled, [&](int, int, bool Taken) {
+                QString Error;
+                if (Taken && !Armed)
+                    Armed = rig.Sim.Command(Fault.mid(6), &Error);
+            });
+        } else if (Fault == QLatin1String("silent boot loader")) {
+            rig.Sim.BootLoader().SetFault(SimBootLoader::Fault::Silent, -1);
+        } else {
+            QString Error;
+            QVERIFY2(rig.Sim.Command(Fault, &Error), qPrintable(Error));
+        }
+        rig.Boxes->Answers << MsgBox::Yes;
+
+        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::BootModeFailed);
+
+        const QString Text = QStringLiteral("Error Connecting to HVR410-010. (MSG#%1)").arg(Message);
+        QCOMPARE(rig.Boxes->Prompts().last(), Text);
+        QCOMPARE(rig.Boxes->Boxes.last().Style, MsgBox::OkOnly | MsgBox::Exclamation);
+        QCOMPARE(rig.Tools.PanelText(FirmwareTools::PanelStatus), QStringLiteral("Failed to put in Boot mode"));
+        QVERIFY(!rig.Controller.IsOnline());
+        QVERIFY(!rig.Control.IsOpen());
+        QVERIFY(rig.Tools.Boot().BootPortHandle <= 0);
+        QVERIFY(!rig.Tools.DeviceButtonsEnabled());
+    }
+
+    void VerifyFailureKeepsTheBootLoaderOpenAndARetryWorks()
+    {
+        Rig rig;
+        rig.Sim.EnterBootLoader();
+        rig.Sim.BootLoader().SetFault(SimBootLoader::Fault::VerifyMismatch, 1, 5);
+        QSignalSpy Viewed(&rig.Tools, &FirmwareTools::ViewFileRequested);
+        rig.Boxes->Answers << MsgBox::Yes;
+
+        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::ProgramFailed);
+        QCOMPARE(rig.Tools.PanelText(FirmwareTools::PanelStatus), QStringLiteral("Verify error received..."));
+        QCOMPARE(rig.Boxes->Prompts(), QStringList{Question});
+        QCOMPARE(Viewed.count(), 1);
+        QCOMPARE(Viewed.at(0).at(0).toString(), rig.Tools.ErrorFilePath());
+        QFile Errors(rig.Tools.ErrorFilePath());
+        QVERIFY(Errors.open(QIODevice::ReadOnly));
+        QCOMPARE(Errors.readAll().count('\n'), 1);
+        QVERIFY(rig.Tools.Boot().BootPortHandle > 0);
+        QVERIFY(rig.Sim.InBootLoader());
+
+        rig.Boxes->Answers << MsgBox::Yes;
+        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::Upgraded);
+        QCOMPARE(rig.Sim.BootLoader().FirmwareVersion(), ImageVersion);
+        QVERIFY(!rig.Sim.InBootLoader());
+    }
+
+    void ExpertReadWritesTheFourRegionFilesAndTheExportPassesSrecCat()
+    {
+        Rig rig;
+        rig.Sim.EnterBootLoader();
+        rig.Sim.BootLoader().SetProgramByte(0x810, 0xCE);
+        rig.Sim.BootLoader().SetProgramByte(0x811, 0x02);
+        QVERIFY(rig.Tools.ConnectBootloader());
+        QVERIFY(rig.Tools.ReadDevice());
+        QCOMPARE(rig.Tools.PanelText(FirmwareTools::PanelStatus), QStringLiteral("Finished operation..."));
+        const QList<QPair<QString, int>> Lines = {
+            {"PROGMEM.MCP", (0xC000 - 0x800) / 16}, {"EEDATA.MCP", 0x400 / 16}, {"CONFIG.MCP", 1}, {"USERID.MCP", 1}};
+        for (const auto& [Name, Count] : Lines) {
+            QFile File(rig.Work.filePath(Name));
+            QVERIFY2(File.open(QIODevice::ReadOnly), qPrintable(Name));
+            QCOMPARE(File.readAll().count('\n'), Count);
+        }
+
+        const QString Hex = rig.Work.filePath(QStringLiteral("device.hex"));
+        QVERIFY(rig.Tools.ExportHexFile(Hex));
+        QProcess SrecCat;
+        SrecCat.start(QStringLiteral("srec_cat"), {Hex, "-Intel", "-crop", "0x810", "0x812", "-offset", "-0x810", "-o",
+                                                   "-", "-Binary"});
+        QVERIFY(SrecCat.waitForFinished(30000));
+        QCOMPARE(SrecCat.exitCode(), 0);
+        QCOMPARE(SrecCat.readAllStandardOutput(), QByteArray("\xCE\x02"));
+    }
+
+    void MissingImageIsFoundBeforeTheUnitIsTouched()
+    {
+        Rig rig;
+        rig.Image = rig.Work.filePath(QStringLiteral("Firmware/K40718.hex"));
+        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::ImageMissing);
+        QVERIFY(rig.Boxes->Boxes.isEmpty());
+        QVERIFY(rig.Tools.PanelText(FirmwareTools::PanelStatus).contains(rig.Image));
+        QCOMPARE(rig.ModbusFrames(), 0);
+        QCOMPARE(rig.Offline, 0);
+    }
+
+    void DeclinedChangesNothing()
+    {
+        Rig rig;
+        rig.Boxes->Answers << MsgBox::No;
+        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::Declined);
+        QVERIFY(rig.StatusTexts.isEmpty());
+        QCOMPARE(rig.Offline, 0);
+        QCOMPARE(rig.ModbusFrames(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_UpgradeSequence)
+#include "tst_UpgradeSequence.moc"
