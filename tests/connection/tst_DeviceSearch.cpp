@@ -1,0 +1,283 @@
+#include "CommSettings.h"
+#include "DeviceSearch.h"
+#include "FakeMessageBoxService.h"
+#include "Mbaxp1.h"
+#include "SimUnit.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int Wait = 20000;  // generous: sanitizer builds and busy machines
+
+const QStringList BaudTexts = {"2400", "4800", "9600", "19200", "38400"};
+
+void MapPort(int CommPort, const QString& Path)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
+    store.setValue(QStringLiteral("Ports/%1").arg(CommPort), Path);
+    store.sync();
+}
+
+// The engine on the real control; the probe outcomes come straight from the
+// control, as the main window's completion handling passes them on.
+struct Rig
+{
+    Mbaxp1 Control;
+    DeviceSearch::Range Limits;
+    QStringList Applied;  // "port,baud,parity,timeout" per settings change
+    ScopedFakeMessageBoxes Boxes;
+    DeviceSearch Search{Control,
+                        [this](int Port, int Baud, int Parity, int Timeout) {
+                            Applied << QStringLiteral("%1,%2,%3,%4").arg(Port).arg(Baud).arg(Parity).arg(Timeout);
+                            CommSettings::SetMbaxp1CommProperties(Control, Port, Baud, Parity, Timeout);
+                        },
+                        [this] { return Limits; }};
+    QSignalSpy Found{&Search, &DeviceSearch::DeviceFound};
+    QSignalSpy Ended{&Search, &DeviceSearch::SearchEnded};
+
+    Rig()
+    {
+        QObject::connect(&Control, &Mbaxp1::RequestDone, &Search, [this](int Handle) {
+            if (Handle == DeviceSearch::SearchHandle)
+                Search.FoundDevice(0);
+        });
+        QObject::connect(&Control, &Mbaxp1::RequestError, &Search, [this](int Handle, int Code) {
+            if (Handle == DeviceSearch::SearchHandle)
+                Search.FoundDevice(Code);
+        });
+    }
+
+    bool RunToEnd(int From, int To, bool Vary)
+    {
+        Limits = {From, To, Vary};
+        if (!Search.Start())
+            return false;
+        return Ended.wait(Wait * 4) || !Search.IsSearching();
+    }
+
+    // Address, baud index, parity/stop index of every unit found.
+    QList<QList<int>> FoundRows() const
+    {
+        QList<QList<int>> rows;
+        for (const QList<QVariant>& signal : Found)
+            rows << QList<int>{signal.at(0).toInt(), signal.at(1).toInt(), signal.at(2).toInt()};
+        return rows;
+    }
+};
+
+// A simulated unit in this process, reachable as port 1.
+struct SimRig : Rig
+{
+    SimUnit Sim;
+    QSignalSpy Frames{&Sim, &SimUnit::FrameHandled};
+
+    SimRig(int Address, int BaudIndex, int ParityStopIndex)
+    {
+        QString error;
+        Sim.Unit().SetAddress(Address);
+        Sim.Unit().SetBaudIndex(BaudIndex);
+        Sim.Unit().SetParityStopIndex(ParityStopIndex);
+        QVERIFY2(Sim.Start(QString(), &error), qPrintable(error));
+        MapPort(1, Sim.DevicePath());
+    }
+
+    QList<int> ProbedSlaves() const
+    {
+        QList<int> slaves;
+        for (const QList<QVariant>& frame : Frames)
+            slaves << frame.at(0).toInt();
+        return slaves;
+    }
+};
+
+} // namespace
+
+class tst_DeviceSearch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void TwentyCombinationsFrom38400O1Down()
+    {
+        QStringList order;
+        int baud = -7;
+        int parity = -7;
+        for (bool first = true; DeviceSearch::NextCommSettings(baud, parity, first); first = false)
+            order << QStringLiteral("%1 %2").arg(baud).arg(parity);
+        QCOMPARE(order, (QStringList{"4 3", "4 2", "4 1", "4 0", "3 3", "3 2", "3 1", "3 0", "2 3", "2 2",
+                                     "2 1", "2 0", "1 3", "1 2", "1 1", "1 0", "0 3", "0 2", "0 1", "0 0"}));
+        // Past the last one the last combination tried stays.
+        QCOMPARE(baud, 0);
+        QCOMPARE(parity, 0);
+    }
+
+    void SearchTimeoutsFollowTheBaudIndex_data()
+    {
+        QTest::addColumn<int>("BaudIndex");
+        QTest::addColumn<int>("Timeout");
+        QTest::newRow("2400") << 0 << 120;
+        QTest::newRow("4800") << 1 << 60;
+        QTest::newRow("9600") << 2 << 30;
+        QTest::newRow("38400") << 4 << 30;
+        QTest::newRow("out of range") << 9 << 30;
+    }
+
+    void SearchTimeoutsFollowTheBaudIndex()
+    {
+        QFETCH(int, BaudIndex);
+        QFETCH(int, Timeout);
+        QCOMPARE(DeviceSearch::SearchTimeoutFor(BaudIndex), Timeout);
+        Rig rig;
+        rig.Search.Load(3, BaudIndex, 1);
+        QCOMPARE(rig.Applied, QStringList{QStringLiteral("3,%1,1,%2").arg(BaudIndex).arg(Timeout)});
+        QCOMPARE(rig.Control.ResponseTimeout(), Timeout);
+    }
+
+    void OneAddressMakesOneProbe()
+    {
+        SimRig rig(10, 4, 0);
+        rig.Search.Load(1, 4, 0);
+        QVERIFY(rig.RunToEnd(10, 10, false));
+        QCOMPARE(rig.ProbedSlaves(), QList<int>{10});
+        QCOMPARE(rig.FoundRows(), (QList<QList<int>>{{10, 4, 0}}));
+        QCOMPARE(rig.Search.DevicesFound(), 1);
+        QVERIFY(!rig.Control.IsOpen());
+        QVERIFY(rig.Boxes->Boxes.isEmpty());
+    }
+
+    void StopLetsTheProbeInFlightFinish()
+    {
+        SimRig rig(1, 4, 0);
+        rig.Search.Load(1, 4, 0);
+        rig.Limits = {1, 247, false};
+        QVERIFY(rig.Search.Start());
+        rig.Search.Stop();
+        QVERIFY(rig.Ended.wait(Wait));
+        // The answer to the probe already out is still reported; nothing follows it.
+        QCOMPARE(rig.FoundRows(), (QList<QList<int>>{{1, 4, 0}}));
+        QCOMPARE(rig.ProbedSlaves(), QList<int>{1});
+        QVERIFY(!rig.Control.IsOpen());
+    }
+
+    void VaryTriesTheTwentyCombinationsInOrder()
+    {
+        // The simulated program logs every request with the line settings it saw.
+        QProcess sim;
+        sim.start(QStringLiteral(VANTELO_SIM_PATH),
+                  {"--address", "7", "--baud", "9600", "--parity", "N1"});
+        QVERIFY(sim.waitForStarted(Wait));
+        QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), Wait);
+        MapPort(1, QString::fromLocal8Bit(sim.readLine()).trimmed());
+
+        Rig rig;
+        rig.Search.Load(1, 4, 1);
+        QVERIFY(rig.RunToEnd(7, 7, true));
+
+        // On a pty even parity cannot be seen: E1 reaches the unit as N1.
+        QStringList expected;
+        for (int baud = 4; baud >= 0; --baud)
+            for (const char* parity : {"O1", "N1", "N2", "N1"})
+                expected << BaudTexts.at(baud) + QLatin1Char(' ') + QLatin1String(parity);
+        const QRegularExpression probe(QStringLiteral("slave 7 function 3 (?:register \\d+ )?at (\\d+ [NOE][12])"));
+        QStringList seen;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString& line : QString::fromLocal8Bit(sim.readAllStandardError()).split(QLatin1Char('\n')))
+                    if (const auto match = probe.match(line); match.hasMatch())
+                        seen << match.captured(1);
+                return seen.size() >= expected.size();
+            }(),
+            Wait);
+        QCOMPARE(seen, expected);
+        // 9600 E1 and 9600 N1 both reach it: listed twice, with their own indexes.
+        QCOMPARE(rig.FoundRows(), (QList<QList<int>>{{7, 2, 2}, {7, 2, 0}}));
+        QCOMPARE(rig.Applied.first(), QStringLiteral("1,4,1,30"));
+        QCOMPARE(rig.Applied.size(), 21);
+        QCOMPARE(rig.Applied.last(), QStringLiteral("1,0,0,120"));
+        QCOMPARE(rig.Search.SearchBaudIndex(), 0);
+        QCOMPARE(rig.Search.SearchParityStopIndex(), 0);
+        QVERIFY(!rig.Control.IsOpen());
+        sim.terminate();
+        sim.waitForFinished(Wait);
+    }
+
+    void StartAfterAllCombinationsProbesWithTheLastOne()
+    {
+        SimRig rig(3, 0, 0);
+        rig.Search.Load(1, 4, 0);
+        QVERIFY(rig.RunToEnd(3, 3, true));
+        rig.Found.clear();
+        rig.Frames.clear();
+        QVERIFY(rig.RunToEnd(3, 3, false));
+        // 2400 N1, the settings last applied.
+        QCOMPARE(rig.FoundRows(), (QList<QList<int>>{{3, 0, 0}}));
+        QCOMPARE(rig.Control.BaudCode(), 3);
+    }
+
+    void PortThatCannotOpenGivesItsMessage()
+    {
+        MapPort(1, QStringLiteral("/nonexistent/tty-for-search"));
+        Rig rig;
+        rig.Search.Load(1, 4, 0);
+        rig.Limits = {1, 247, false};
+        QVERIFY(!rig.Search.Start());
+        QVERIFY(!rig.Search.IsSearching());
+        QCOMPARE(rig.Boxes->Prompts(),
+                 QStringList{"Error 47. The com port could not be opened.  The port does not exist or is in use by "
+                             "another application."});
+        QCOMPARE(rig.Boxes->Boxes.first().Style, MsgBox::OkOnly | MsgBox::Exclamation);
+        QCOMPARE(rig.Ended.size(), 0);
+    }
+
+    void ProbeThatCannotBeDefinedEndsTheSearch()
+    {
+        SimRig rig(1, 4, 0);
+        rig.Search.Load(1, 4, 0);
+        // No slave 0 can be asked: the definition is refused.
+        rig.Limits = {0, 0, false};
+        rig.Search.Start();
+        QCOMPARE(rig.Ended.size(), 1);
+        QVERIFY(!rig.Search.IsSearching());
+        QVERIFY(!rig.Control.IsOpen());
+        QCOMPARE(rig.Boxes->Prompts(), QStringList{"Read Error: 22"});
+    }
+
+    void OutcomeWithoutProbeIsIgnored()
+    {
+        Rig rig;
+        rig.Search.FoundDevice(0);
+        QCOMPARE(rig.Found.size(), 0);
+        QCOMPARE(rig.Ended.size(), 0);
+    }
+
+    void EngineGoneMidSearchClosesThePort()
+    {
+        SimUnit sim;
+        QString error;
+        QVERIFY2(sim.Start(QString(), &error), qPrintable(error));
+        MapPort(1, sim.DevicePath());
+        Mbaxp1 control;
+        auto search = std::make_unique<DeviceSearch>(
+            control, [&](int Port, int Baud, int Parity, int Timeout) {
+                CommSettings::SetMbaxp1CommProperties(control, Port, Baud, Parity, Timeout);
+            },
+            [] { return DeviceSearch::Range{}; });
+        search->Load(1, 4, 0);
+        QVERIFY(search->Start());
+        QVERIFY(control.IsOpen());
+        search.reset();
+        QVERIFY(!control.IsOpen());
+        // The cut-off probe still reports, to nobody; nothing breaks.
+        QTest::qWait(50);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DeviceSearch)
+#include "tst_DeviceSearch.moc"
