@@ -312,7 +312,7 @@ QWidget* frmWizard::BuildCoreDistancePage()
     CommandRecordDistance[i]->setObjectName(Indexed("CommandRecordDistance", i));
     CommandRecordDistance[i]->setFocusPolicy(Qt::TabFocus);
     CommandRecordDistance[i]->setAutoDefault(false);
-    connect(CommandRecordDistance[i], &QPushButton::clicked, this, [this, i] { CommandRecordDistance_Click(i); });
+    connect(CommandRecordDistance[i], &QPushButton::clicked, this, [this] { CommandRecordDistance_Click(i); });
     grid->addWidget(CommandRecordDistance[i], 0, 3, 2, 1);
 
     // The sensor above a core and a full roll, with the four values.
