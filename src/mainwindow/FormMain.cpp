@@ -30,6 +30,7 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     CreateMenus();
     CreateToolbar();
     CreateTabs();
+    CreateAdvancedTabs();
     CreateStatusBar();
     setMinimumSize(QSize(MinimumWidth, MinimumHeight) / TwipsPerPixel);
 }
@@ -90,22 +91,6 @@ void FormMain::Form_Resize()
     // The layouts follow every size change; a newly shown frame is laid out at once.
     if (QLayout* layout = centralWidget()->layout())
         layout->activate();
-}
-
-void FormMain::TabStrip1_Click(int Position)
-{
-    // The tabs keep the order of their frames; Checkout, when present, is last.
-    const int k = Position + 1;
-    if (k < 1 || k > TabCount || k == CurrentTab)
-        return;
-    TabFrame(CurrentTab)->hide();
-    TabFrame(k)->show();
-    CurrentTab = k;
-    Form_Resize();
-    if (k == TabBasic)
-        Timer1->start();
-    else
-        Timer1->stop();
 }
 
 void FormMain::Toolbar1_ButtonClick(QAction* Button)

@@ -8,12 +8,19 @@
 #include <array>
 #include <memory>
 
+class AdvancedTab;
 class ClassHalvo;
 class ClassMyHtmlHelp;
+class DistanceTab;
+class InPlaceEditors;
 class MainConnectionContext;
 class Mbaxp1;
 class QAction;
 class QCloseEvent;
+class QComboBox;
+class QLineEdit;
+class QRect;
+class QTreeWidgetItem;
 class QShowEvent;
 class QFrame;
 class QLabel;
@@ -89,6 +96,31 @@ public:
     bool WriteOnConnect = false;
     bool ModeLayoutPending = false;
 
+    // Advanced tab, in-place editors, Distance tab, tab switching (FormMainAdvanced.cpp).
+    AdvancedTab* Advanced = nullptr;
+    DistanceTab* Distance = nullptr;
+    InPlaceEditors* Editors = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    // Help topic of the visible tab.
+    int HelpContextID = 1020;
+    // Refreshes the visible tab from the model.
+    void UpdateStatusDisplay();
+    // Opens Text1 over Rect (window coordinates) to edit parameter Tag; Typed,
+    // when given, replaces Text as if typed. Origin gets the focus back after Enter or Esc.
+    void OpenText1(int Tag, const QRect& Rect, const QString& Text, const QString& Typed = QString(),
+                   QWidget* Origin = nullptr);
+    // Commits Text for parameter Tag: true when written and shown in the list;
+    // otherwise the message has been shown and Box's text is selected again.
+    bool ValidateAndWriteTextBoxVal(int Tag, const QString& Text, QLineEdit* Box = nullptr);
+    // Provided by the Basic tab (FormMainBasic.cpp), the Checkout tab and the
+    // value entry dialog (FormMainCheckout.cpp).
+    void UpdateBasicValueBoxes();
+    void PositionRelayMarkers();
+    void UpdateCheckoutIndicators();
+    void SelectCheckoutDistanceOption();
+    void ShowFormEdit(int Tag, const QString& CellText);
+
     // Controls.
     QMenu* mnuFile = nullptr;
     QAction* mnuFileOpen = nullptr;
@@ -141,6 +173,11 @@ private:
     void CreateToolbar();
     void CreateTabs();
     void CreateStatusBar();
+
+    // Advanced tab (FormMainAdvanced.cpp).
+    void CreateAdvancedTabs();
+    void ListView1_DblClick(int Tag, QTreeWidgetItem* Row);
+    void Combo1_Commit(int Tag, qint32 Value);
 
     std::unique_ptr<MainConnectionContext> Connection;
     std::array<QFrame*, TabCount + 1> TabFrames{};

@@ -158,10 +158,6 @@ void FormMain::RegisterFileType()
                                            program.absoluteFilePath());
 }
 
-void FormMain::OptionViewParameters_Click(int)
-{
-}
-
 void FormMain::ApplyModeLayout()
 {
 }

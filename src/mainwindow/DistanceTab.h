@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class ClassHalvo;
+class QLabel;
+class QProgressBar;
+
+// The Distance tab: the actual distance in large type and on a bar, for
+// reading the unit from across the room.
+class DistanceTab : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int ActualDistance = 32;
+    // The bar's ends, raw hundredths of an inch.
+    static constexpr int BarMinimum = 600;
+    static constexpr int BarMaximum = 42000;
+
+    explicit DistanceTab(QWidget* Parent);
+
+    QLabel* LabelLargeLength = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* LabelDistanceDesc = nullptr;
+    QLabel* LabelScaleMin = nullptr;
+    QLabel* LabelScaleMax = nullptr;
+
+    void UpdateDisplay(const ClassHalvo& Halvo);
+};

@@ -1,0 +1,193 @@
+#include "InPlaceEditors.h"
+
+#include "FocusValidator.h"
+#include "TextBoxFunctions.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+constexpr int Text1MaxLength = 7;
+
+bool IsEnter(int Key)
+{
+    return Key == Qt::Key_Return || Key == Qt::Key_Enter;
+}
+
+// Switching windows or opening the drop-down's list is not leaving the editor.
+bool LeavesEditor(QEvent* Event)
+{
+    const auto reason = static_cast<QFocusEvent*>(Event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+InPlaceEditors::InPlaceEditors(QWidget* Window, Hooks Callbacks_)
+    : QObject(Window)
+    , Callbacks(std::move(Callbacks_))
+{
+    Text1 = new QLineEdit(Window);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setMaxLength(Text1MaxLength);
+    Text1->hide();
+    // Ours first: filters run last-installed first, so the validator decides
+    // before the lost-focus step looks at where the focus ended up.
+    Text1->installEventFilter(this);
+    Validator = new FocusValidator(Window);
+    Validator->Watch(Text1, [this](QLineEdit* Box) { return Text1_Validate(Box); });
+
+    Combo1 = new QComboBox(Window);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->hide();
+    Combo1->installEventFilter(this);
+
+    Text1->raise();
+    Combo1->raise();
+}
+
+void InPlaceEditors::OpenText1(int Tag, const QRect& Rect, const QString& Text, const QString& Typed, QWidget* Origin)
+{
+    Text1Param = Tag;
+    Text1Origin = Origin;
+    // A display text longer than the typing limit is shown whole.
+    Text1->setMaxLength(std::max<int>(Text1MaxLength, Text.size()));
+    Text1->setText(Text);
+    Text1->setGeometry(Rect);
+    Text1->show();
+    Text1->raise();
+    Text1->setFocus(Qt::OtherFocusReason);
+    TextBoxFunctions::SelectAllText(Text1);
+    if (!Typed.isEmpty()) {
+        // After the select-all that the focus brings, so the key replaces the text.
+        QPointer<QLineEdit> box = Text1;
+        QTimer::singleShot(0, this, [box, Typed] {
+            if (box && box->isVisible())
+                box->insert(Typed);
+        });
+    }
+}
+
+void InPlaceEditors::OpenCombo1(int Tag, const QRect& Rect, const QVector<Choice>& Choices, qint32 Current,
+                                QWidget* Origin)
+{
+    Combo1Param = Tag;
+    Combo1Origin = Origin;
+    Combo1->clear();
+    for (const Choice& choice : Choices)
+        Combo1->addItem(choice.Text, choice.Value);
+    // The entry of the parameter's own value, wherever it stands in the list.
+    Combo1->setCurrentIndex(Combo1->findData(Current));
+    Combo1->move(Rect.topLeft());
+    Combo1->resize(Rect.width(), Combo1->sizeHint().height());
+    Combo1->show();
+    Combo1->raise();
+    Combo1->setFocus(Qt::OtherFocusReason);
+}
+
+void InPlaceEditors::CloseEditors()
+{
+    if (Text1->isVisible())
+        Text1->hide();
+    if (Combo1->isVisible())
+        Combo1->hide();
+}
+
+bool InPlaceEditors::Text1_Validate(QLineEdit* Box)
+{
+    // A hidden editor has been dropped; leaving an empty one drops the edit too.
+    if (!Box->isVisible() || Box->text().isEmpty())
+        return true;
+    return Callbacks.Commit(Text1Param, Box->text());
+}
+
+bool InPlaceEditors::Text1_KeyDown(int Key)
+{
+    if (Key == Qt::Key_Escape) {
+        Text1->hide();
+        ReturnFocus(Text1);
+        return true;
+    }
+    if (!IsEnter(Key))
+        return false;
+    // Hidden before the focus moves, so leaving does not commit a second time.
+    if (Callbacks.Commit(Text1Param, Text1->text())) {
+        Text1->hide();
+        ReturnFocus(Text1);
+    } else {
+        TextBoxFunctions::SelectAllText(Text1);
+    }
+    return true;
+}
+
+void InPlaceEditors::Text1_FocusOut()
+{
+    // Once the validator has had its say: a refused value has the focus back by then.
+    QPointer<QLineEdit> box = Text1;
+    QTimer::singleShot(0, this, [this, box] {
+        if (!box || box->hasFocus())
+            return;
+        box->hide();
+        if (Callbacks.Text1LostFocus)
+            Callbacks.Text1LostFocus();
+    });
+}
+
+bool InPlaceEditors::Combo1_KeyDown(int Key)
+{
+    if (Key == Qt::Key_Escape) {
+        Combo1->hide();
+        ReturnFocus(Combo1);
+        return true;
+    }
+    if (IsEnter(Key)) {
+        // Leaving the drop-down commits it.
+        ReturnFocus(Combo1);
+        return true;
+    }
+    return false;
+}
+
+void InPlaceEditors::Combo1_Validate()
+{
+    if (!Combo1->isVisible())
+        return;
+    // Typed text that names no entry changes nothing.
+    const int index = Combo1->findText(Combo1->currentText(), Qt::MatchFixedString);
+    if (index >= 0)
+        Callbacks.CommitChoice(Combo1Param, Combo1->itemData(index).toInt());
+}
+
+void InPlaceEditors::ReturnFocus(QWidget* Editor)
+{
+    QPointer<QWidget> origin = Editor == Text1 ? Text1Origin : Combo1Origin;
+    if (origin && origin->isVisible() && origin->isEnabled())
+        origin->setFocus(Qt::OtherFocusReason);
+    else if (Editor->hasFocus())
+        Editor->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+}
+
+bool InPlaceEditors::eventFilter(QObject* Watched, QEvent* Event)
+{
+    const QEvent::Type type = Event->type();
+    if (Watched == Text1) {
+        if (type == QEvent::KeyPress && Text1_KeyDown(static_cast<QKeyEvent*>(Event)->key()))
+            return true;
+        if (type == QEvent::FocusOut && LeavesEditor(Event))
+            Text1_FocusOut();
+    } else if (Watched == Combo1) {
+        if (type == QEvent::KeyPress && Combo1_KeyDown(static_cast<QKeyEvent*>(Event)->key()))
+            return true;
+        if (type == QEvent::FocusOut && LeavesEditor(Event)) {
+            Combo1_Validate();
+            Combo1->hide();
+        }
+    }
+    return QObject::eventFilter(Watched, Event);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+
+#include <functional>
+
+class FocusValidator;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+// The main window's two in-place editors: the numeric box Text1 and the
+// drop-down Combo1. Both are children of the window itself, placed in its
+// coordinates over a list cell or a value box. The parameter being edited is
+// bound to the editor when it opens; no text the user can change carries it.
+class InPlaceEditors : public QObject
+{
+    Q_OBJECT
+public:
+    struct Hooks
+    {
+        // Commits Text for parameter Tag; true when written (messages shown otherwise).
+        std::function<bool(int Tag, const QString& Text)> Commit;
+        // Writes the value a drop-down entry stands for.
+        std::function<void(int Tag, qint32 Value)> CommitChoice;
+        // Text1 has lost the focus after its commit.
+        std::function<void()> Text1LostFocus;
+    };
+
+    // One entry of the drop-down: its text and the value it stands for.
+    struct Choice
+    {
+        QString Text;
+        qint32 Value = 0;
+    };
+
+    InPlaceEditors(QWidget* Window, Hooks Callbacks);
+
+    QLineEdit* Text1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+
+    int Text1Tag() const { return Text1Param; }
+    int Combo1Tag() const { return Combo1Param; }
+
+    // Opens Text1 over Rect (window coordinates) with Text selected; Typed, when
+    // given, replaces it as if typed once the editor has the focus. Origin gets
+    // the focus back after Enter or Esc.
+    void OpenText1(int Tag, const QRect& Rect, const QString& Text, const QString& Typed = QString(),
+                   QWidget* Origin = nullptr);
+    // Opens Combo1 over Rect with Choices; the entry standing for Current is
+    // selected (none when no entry does).
+    void OpenCombo1(int Tag, const QRect& Rect, const QVector<Choice>& Choices, qint32 Current,
+                    QWidget* Origin = nullptr);
+    // Hides both editors; nothing is written.
+    void CloseEditors();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    bool Text1_Validate(QLineEdit* Box);
+    bool Text1_KeyDown(int Key);
+    void Text1_FocusOut();
+    bool Combo1_KeyDown(int Key);
+    void Combo1_Validate();
+    void ReturnFocus(QWidget* Editor);
+
+    Hooks Callbacks;
+    FocusValidator* Validator = nullptr;
+    int Text1Param = 0;
+    int Combo1Param = 0;
+    QPointer<QWidget> Text1Origin;
+    QPointer<QWidget> Combo1Origin;
+};
