@@ -4,6 +4,7 @@
 #include "ClassMyHtmlHelp.h"
 #include "CommSettings.h"
 #include "MainConnectionContext.h"
+#include "MainUpgradeHost.h"
 #include "Mbaxp1.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     CreateTabs();
     CreateAdvancedTabs();
     CreateStatusBar();
+    ConnectCommands();
     setMinimumSize(QSize(MinimumWidth, MinimumHeight) / TwipsPerPixel);
 }
 
@@ -53,7 +55,7 @@ QString FormMain::MbaxpErrorDesc(int ErrorCode) const
 
 void FormMain::SetStatusText(const QString& Text)
 {
-    StatusBar1->setText(QStringLiteral("Communication Status: ") + Text);
+    StatusBar1->setText(Text);
 }
 
 QString FormMain::StatusText() const
@@ -91,15 +93,6 @@ void FormMain::Form_Resize()
     // The layouts follow every size change; a newly shown frame is laid out at once.
     if (QLayout* layout = centralWidget()->layout())
         layout->activate();
-}
-
-void FormMain::Toolbar1_ButtonClick(QAction* Button)
-{
-    const QString key = Button->data().toString();
-    if (key == QLatin1String("Save File"))
-        mnuFileSave_Click(0);
-    else if (key == QLatin1String("Exit"))
-        close();
 }
 
 void FormMain::Timer1_Timer()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ConnectionState.h"
+#include "ConnectionWindow.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -9,10 +12,17 @@
 #include <memory>
 
 class AdvancedTab;
+class CheckoutTab;
 class ClassHalvo;
 class ClassMyHtmlHelp;
 class DistanceTab;
 class InPlaceEditors;
+class ConnectionController;
+class FormComms;
+class FormTransmitDelay;
+class FormUpgradeFirmware;
+class MainUpgradeHost;
+class frmWizard;
 class MainConnectionContext;
 class Mbaxp1;
 class QAction;
@@ -34,7 +44,7 @@ class QToolBar;
 // settings through it. Its concerns live in separate sources: start-up,
 // settings and shut-down (FormMainStartup.cpp), the window's controls
 // (FormMainLayout.cpp), file commands (FormMainFileCommands.cpp).
-class FormMain : public QMainWindow
+class FormMain : public QMainWindow, public ConnectionWindow
 {
     Q_OBJECT
 public:
@@ -63,8 +73,8 @@ public:
     void SetMbaxp1CommProperties(int PortCode, int BaudRateCode, int ParityStopCode, int Timeout = 0);
     QString MbaxpErrorDesc(int ErrorCode) const;
 
-    // "Communication Status: " followed by Text.
-    void SetStatusText(const QString& Text);
+    // The whole status bar text ("Communication Status: " and the outcome).
+    void SetStatusText(const QString& Text) override;
     QString StatusText() const;
 
     QFrame* TabFrame(int Index) const;
@@ -72,18 +82,25 @@ public:
     int TabIndexOfKey(const QString& Key) const;
     QAction* ToolbarButton(const QString& Key) const;
 
+    // About box and Checkout tab (FormMainCheckout.cpp): adds the Checkout tab
+    // at the end of the tab strip unless it is there already.
+    void AddCheckoutTab();
+    CheckoutTab* Checkout = nullptr;
+
     // File commands. Returns true when the file was written.
     bool mnuFileSave_Click(int Index);
     void UpdateFormCaption();
 
-    // Connection settings and state shared with the other windows.
-    int CommPort = 1;
-    int BaudRate = 4;
-    int ParityStop = 1;
-    int ModbusAddress = 1;
-    int AddressingMode = 0;
-    int TimeoutCount = 0;
-    int CrcErrorCount = 0;
+    // Connection settings and state shared with the other windows; the names
+    // below are the state's own fields, kept for the windows that use them.
+    ConnectionState ConnState;
+    int& CommPort = ConnState.CommPort;
+    int& BaudRate = ConnState.BaudRate;
+    int& ParityStop = ConnState.ParityStop;
+    int& ModbusAddress = ConnState.ModbusAddress;
+    int& AddressingMode = ConnState.AddressingMode;
+    int& TimeoutCount = ConnState.TimeoutCount;
+    int& CrcErrorCount = ConnState.CrcErrorCount;
     QVector<int> TimeoutTable;
     QVector<int> CycleTimeTable;
 
@@ -93,8 +110,36 @@ public:
 
     int CurrentTab = TabBasic;
     QString CurrentFile;
-    bool WriteOnConnect = false;
-    bool ModeLayoutPending = false;
+    bool& WriteOnConnect = ConnState.WriteOnConnect;
+    bool& ModeLayoutPending = ConnState.ModeLayoutPending;
+
+    // Connection (FormMainConnection.cpp): going online and offline, and the
+    // window's side of the connection controller.
+    void GoOnline(bool ReadFlag = false);
+    void GoOffline();
+    ConnectionController* Controller = nullptr;
+    void SetOnlineChecked(bool Checked) override;
+    void SetReinitEnabled(bool Enabled) override;
+    void SetToolbarOnlineEnabled(bool Enabled) override;
+    void SetToolbarOfflineEnabled(bool Enabled) override;
+    void SetToolbarSaveHvrEnabled(bool Enabled) override;
+    void SetUpgradeFirmwareEnabled(bool Enabled) override;
+    void SetStartWizardEnabled(bool Enabled) override;
+    int AskReadWrite() override;
+    // Refreshes the visible tab from the model.
+    void UpdateStatusDisplay() override;
+
+    // Menus, toolbar and file commands (FormMainMenus.cpp, FormMainFileCommands.cpp).
+    void mnuFileOpen_Click();
+    void mnuCommunications_Click();
+    void mnuOptionsUpgradeFirmware_Click();
+    void mnuOnline_Click();
+    void mnuReinit_Click();
+    void mnuTransmitDelayCalc_Click();
+    void mnuHvrHelp_Click();
+    void mnuQuendralWeb_Click();
+    void mnuHelpAbout_Click();
+    void cmdStartWizard_Click();
 
     // Advanced tab, in-place editors, Distance tab, tab switching (FormMainAdvanced.cpp).
     AdvancedTab* Advanced = nullptr;
@@ -104,8 +149,6 @@ public:
     QComboBox* Combo1 = nullptr;
     // Help topic of the visible tab.
     int HelpContextID = 1020;
-    // Refreshes the visible tab from the model.
-    void UpdateStatusDisplay();
     // Opens Text1 over Rect (window coordinates) to edit parameter Tag; Typed,
     // when given, replaces Text as if typed. Origin gets the focus back after Enter or Esc.
     void OpenText1(int Tag, const QRect& Rect, const QString& Text, const QString& Typed = QString(),
@@ -163,7 +206,7 @@ private:
     bool CreateModel();
     void RegisterFileType();
     void OptionViewParameters_Click(int Index);
-    void ApplyModeLayout();
+    void ApplyModeLayout() override;
     // Shut-down.
     void WriteSettings();
     void RetryDeferredClose();
@@ -173,6 +216,8 @@ private:
     void CreateToolbar();
     void CreateTabs();
     void CreateStatusBar();
+    // The Checkout tab's controls, once the model exists (FormMainCheckout.cpp).
+    void CreateCheckoutTab();
 
     // Advanced tab (FormMainAdvanced.cpp).
     void CreateAdvancedTabs();
@@ -180,6 +225,18 @@ private:
     void Combo1_Commit(int Tag, qint32 Value);
 
     std::unique_ptr<MainConnectionContext> Connection;
+    // Menus and connection (FormMainMenus.cpp, FormMainConnection.cpp).
+    void ConnectCommands();
+    void CreateConnectionController();
+    // A partly loaded file is not the file the caption names: Save asks for a name.
+    bool SaveNeedsName = false;
+    // The name last chosen in either file dialog, offered again.
+    QString DialogFile;
+    FormComms* Comms = nullptr;
+    FormUpgradeFirmware* UpgradeFirmware = nullptr;
+    frmWizard* Wizard = nullptr;
+    FormTransmitDelay* TransmitDelay = nullptr;
+    std::unique_ptr<MainUpgradeHost> UpgradeHostPart;
     std::array<QFrame*, TabCount + 1> TabFrames{};
     bool CloseDeferred = false;
     // The stored placement is an outer one; the frame is known only once shown.

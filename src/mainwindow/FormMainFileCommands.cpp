@@ -3,6 +3,7 @@
 
 #include "ClassHalvo.h"
 #include "Global.h"
+#include "Mbaxp1.h"
 #include "MessageBoxService.h"
 #include "PathFunctions.h"
 #include "Services.h"
@@ -12,15 +13,56 @@ namespace {
 const QString FileFilter = QStringLiteral("All Files (*.*);;HalvorantPro Files (*.HVR)");
 const QString ParameterFileFilter = QStringLiteral("HalvorantPro Files (*.HVR)");
 
+enum OpenResult { Loaded = 0, NotAllLoaded = 1 };
+
 } // namespace
+
+void FormMain::mnuFileOpen_Click()
+{
+    if (Halvo->FileChangesNeedSaving()) {
+        const int answer = Global::ShowMessageBox(QStringLiteral("Save changes in file ") + CurrentFile + QStringLiteral("?"),
+                                                  MsgBox::YesNoCancel | MsgBox::Question);
+        if (answer == MsgBox::Cancel)
+            return;
+        // The changes the user wanted kept would be overwritten by the file.
+        if (answer == MsgBox::Yes && !mnuFileSave_Click(0))
+            return;
+    }
+    if (Mbaxp1->IsOpen()) {
+        const int answer = Global::ShowMessageBox(QStringLiteral("Opening a file when online will load\n"
+                                                                 "the Halvorant Pro with the new settings.\n\nContinue?"),
+                                                  MsgBox::YesNo | MsgBox::Exclamation);
+        if (answer != MsgBox::Yes)
+            return;
+    }
+    const QString path = Services::FileDialogs().GetOpenFileName(this, FileFilter, ParameterFileFilter, DialogFile);
+    if (path.isEmpty())
+        return;
+    DialogFile = path;
+
+    const int result = Halvo->OpenFile(path);
+    if (result == Loaded) {
+        CurrentFile = path;
+        SaveNeedsName = false;
+        UpdateFormCaption();
+    } else if (result == NotAllLoaded) {
+        Global::ShowMessageBox(QStringLiteral("Not all items were loaded from the file!"), MsgBox::Exclamation);
+        SaveNeedsName = true;
+        UpdateFormCaption();
+    } else {
+        Global::ShowMessageBox(QStringLiteral("Error opening file!"), MsgBox::Exclamation);
+    }
+    ApplyModeLayout();
+}
 
 bool FormMain::mnuFileSave_Click(int Index)
 {
     QString path = CurrentFile;
-    if (Index == 1 || path.isEmpty()) {
-        path = Services::FileDialogs().GetSaveFileName(this, FileFilter, ParameterFileFilter, CurrentFile);
+    if (Index == 1 || path.isEmpty() || SaveNeedsName) {
+        path = Services::FileDialogs().GetSaveFileName(this, FileFilter, ParameterFileFilter, DialogFile);
         if (path.isEmpty())
             return false;
+        DialogFile = path;
     }
     if (Halvo->SaveFile(path)) {
         Global::ShowMessageBox(QStringLiteral("Error. File not saved!"), MsgBox::Exclamation);
@@ -28,6 +70,7 @@ bool FormMain::mnuFileSave_Click(int Index)
     }
     // Named only once written, so a failed Save As leaves the caption true.
     CurrentFile = path;
+    SaveNeedsName = false;
     Global::ShowMessageBox(QStringLiteral("File saved successfully."), MsgBox::Information);
     UpdateFormCaption();
     return true;

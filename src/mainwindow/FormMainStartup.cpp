@@ -4,6 +4,7 @@
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
 #include "CommandLine.h"
+#include "ConnectionController.h"
 #include "FileAssociation.h"
 #include "Global.h"
 #include "InitArray.h"
@@ -53,7 +54,7 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     SetOfflineCommandState();
     InitArray::InitIntegerArray(TimeoutTable, {1200, 600, 350, 200, 100});
     InitArray::InitIntegerArray(CycleTimeTable, {1500, 700, 500, 300, 200});
-    SetStatusText(QStringLiteral("Offline"));
+    SetStatusText(ConnectionController::StatusText(QStringLiteral("Offline")));
     SetupTabFrames();
     CommandLine::ParseCommandLine(Arguments);
     if (CtrlKey() || Global::ClearRegistry)
@@ -62,6 +63,8 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     ReadWindowPlacement();
     if (!CreateModel())
         return false;
+    CreateCheckoutTab();
+    CreateConnectionController();
     SetMbaxp1CommProperties(CommPort, BaudRate, ParityStop, 0);
     OptionViewParameters_Click(0);
     RegisterFileType();

@@ -40,10 +40,10 @@ void MainConnectionContext::SendOnce(int Handle)
 
 int MainConnectionContext::ModbusAddress() const
 {
-    return Main.ModbusAddress;
+    return Main.ConnState.ModbusAddress;
 }
 
 int MainConnectionContext::AddressingMode() const
 {
-    return Main.AddressingMode;
+    return Main.ConnState.AddressingMode;
 }

@@ -1,0 +1,69 @@
+// The main window's side of the connection: going online and offline through
+// the connection controller, and the commands that follow the connection.
+#include "FormMain.h"
+
+#include "ClassHalvo.h"
+#include "ConnectionController.h"
+#include "FormReadWrite.h"
+#include "Mbaxp1.h"
+
+#include <QAction>
+#include <QPushButton>
+
+void FormMain::CreateConnectionController()
+{
+    Q_ASSERT(Halvo && !Controller);
+    Controller = new ConnectionController(*Halvo, *Mbaxp1, ConnState, *this, this);
+}
+
+void FormMain::GoOnline(bool ReadFlag)
+{
+    if (Controller)
+        Controller->GoOnline(ReadFlag);
+}
+
+void FormMain::GoOffline()
+{
+    if (Controller)
+        Controller->GoOffline();
+}
+
+void FormMain::SetOnlineChecked(bool Checked)
+{
+    mnuOnline->setChecked(Checked);
+}
+
+void FormMain::SetReinitEnabled(bool Enabled)
+{
+    mnuReinit->setEnabled(Enabled);
+}
+
+void FormMain::SetToolbarOnlineEnabled(bool Enabled)
+{
+    ToolbarButton(QStringLiteral("Online"))->setEnabled(Enabled);
+}
+
+void FormMain::SetToolbarOfflineEnabled(bool Enabled)
+{
+    ToolbarButton(QStringLiteral("Offline"))->setEnabled(Enabled);
+}
+
+void FormMain::SetToolbarSaveHvrEnabled(bool Enabled)
+{
+    ToolbarButton(QStringLiteral("Save HVR"))->setEnabled(Enabled);
+}
+
+void FormMain::SetUpgradeFirmwareEnabled(bool Enabled)
+{
+    mnuOptionsUpgradeFirmware->setEnabled(Enabled);
+}
+
+void FormMain::SetStartWizardEnabled(bool Enabled)
+{
+    cmdStartWizard->setEnabled(Enabled);
+}
+
+int FormMain::AskReadWrite()
+{
+    return FormReadWrite::Ask(this);
+}

@@ -1,0 +1,136 @@
+// The main window's menu items, toolbar buttons and the Wizard tab's button:
+// each opens a window, goes online or offline, or writes a command parameter.
+#include "FormMain.h"
+
+#include "ClassHalvo.h"
+#include "ClassMyHtmlHelp.h"
+#include "FormComms.h"
+#include "FormTransmitDelay.h"
+#include "FormUpgradeFirmware.h"
+#include "Global.h"
+#include "MainUpgradeHost.h"
+#include "MessageBoxService.h"
+#include "ProgramFolder.h"
+#include "Services.h"
+#include "frmWizard.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+constexpr int ParamSaveChanges = 1;
+constexpr int ParamCommand = 3;
+constexpr int CommandReinitialize = 1;
+
+} // namespace
+
+void FormMain::ConnectCommands()
+{
+    connect(mnuFileOpen, &QAction::triggered, this, &FormMain::mnuFileOpen_Click);
+    connect(mnuCommunications, &QAction::triggered, this, &FormMain::mnuCommunications_Click);
+    connect(mnuOptionsUpgradeFirmware, &QAction::triggered, this, &FormMain::mnuOptionsUpgradeFirmware_Click);
+    // The check mark follows the connection, not the click: undo Qt's own toggle first.
+    connect(mnuOnline, &QAction::triggered, this, [this](bool Checked) {
+        mnuOnline->setChecked(!Checked);
+        mnuOnline_Click();
+    });
+    connect(mnuReinit, &QAction::triggered, this, &FormMain::mnuReinit_Click);
+    connect(mnuTransmitDelayCalc, &QAction::triggered, this, &FormMain::mnuTransmitDelayCalc_Click);
+    connect(mnuHvrHelp, &QAction::triggered, this, &FormMain::mnuHvrHelp_Click);
+    connect(mnuQuendralWeb, &QAction::triggered, this, &FormMain::mnuQuendralWeb_Click);
+    connect(mnuHelpAbout, &QAction::triggered, this, &FormMain::mnuHelpAbout_Click);
+    connect(cmdStartWizard, &QPushButton::clicked, this, &FormMain::cmdStartWizard_Click);
+}
+
+void FormMain::Toolbar1_ButtonClick(QAction* Button)
+{
+    const QString key = Button->data().toString();
+    if (key == QLatin1String("Online"))
+        GoOnline(false);
+    else if (key == QLatin1String("Offline"))
+        GoOffline();
+    else if (key == QLatin1String("Open File"))
+        mnuFileOpen_Click();
+    else if (key == QLatin1String("Save File"))
+        mnuFileSave_Click(0);
+    else if (key == QLatin1String("Save HVR"))
+        Halvo->SetParamValue(ParamSaveChanges, 1);
+    else if (key == QLatin1String("Help"))
+        mnuHvrHelp_Click();
+    else if (key == QLatin1String("Exit"))
+        close();
+}
+
+void FormMain::mnuCommunications_Click()
+{
+    if (!Comms) {
+        Comms = new FormComms(ConnState, *Mbaxp1, *Controller, *Halvo, hHelp.get(),
+                              [this](int Port, int Baud, int ParityStopIndex, int Timeout) {
+                                  SetMbaxp1CommProperties(Port, Baud, ParityStopIndex, Timeout);
+                              },
+                              this);
+    }
+    Comms->exec();
+}
+
+void FormMain::mnuOptionsUpgradeFirmware_Click()
+{
+    if (!UpgradeFirmware) {
+        UpgradeHostPart = std::make_unique<MainUpgradeHost>(*this);
+        UpgradeFirmware = new FormUpgradeFirmware(*UpgradeHostPart, this);
+    }
+    UpgradeFirmware->exec();
+}
+
+void FormMain::mnuOnline_Click()
+{
+    if (mnuOnline->isChecked())
+        GoOffline();
+    else
+        GoOnline(false);
+}
+
+void FormMain::mnuReinit_Click()
+{
+    const int answer = Global::ShowMessageBox(
+        QStringLiteral("Are you sure? This will reset all parameters back to the factory default values."),
+        MsgBox::YesNo | MsgBox::Question);
+    if (answer == MsgBox::Yes)
+        Halvo->SetParamValue(ParamCommand, CommandReinitialize);
+}
+
+void FormMain::mnuTransmitDelayCalc_Click()
+{
+    if (!TransmitDelay)
+        TransmitDelay = new FormTransmitDelay(*Halvo, hHelp.get(), this);
+    TransmitDelay->exec();
+}
+
+void FormMain::mnuHvrHelp_Click()
+{
+    if (!hHelp) {
+        hHelp = std::make_unique<ClassMyHtmlHelp>();
+        hHelp->SetCHMFile(ProgramFolder::Path() + QStringLiteral("/HVR.chm"));
+    }
+    hHelp->HHDisplayContents(this);
+}
+
+void FormMain::mnuQuendralWeb_Click()
+{
+    // The caption is the address; the shell needs it with its scheme.
+    Services::UrlOpener().OpenUrl(QUrl::fromUserInput(mnuQuendralWeb->text()).toString());
+}
+
+void FormMain::mnuHelpAbout_Click()
+{
+}
+
+void FormMain::cmdStartWizard_Click()
+{
+    if (!Wizard)
+        Wizard = new frmWizard(*Halvo, hHelp.get(), this);
+    Wizard->exec();
+}
