@@ -1,0 +1,616 @@
+#include "ClassHalvo.h"
+#include "CommSettings.h"
+#include "ConnectionController.h"
+#include "ConnectionState.h"
+#include "ConnectionWindow.h"
+#include "FakeConnection.h"
+#include "FakeMessageBoxService.h"
+#include "FormComms.h"
+#include "FormSearch.h"
+#include "Mbaxp1.h"
+#include "SimUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+constexpr int Wait = 10000;         // generous: sanitizer builds and busy machines
+constexpr int WholeRangeWait = 120000;
+
+QString PresetsPath()
+{
+    return QStringLiteral(VANTELO_BIN_DIR "/Presets.fil");
+}
+
+class QuietWindow : public ConnectionWindow
+{
+public:
+    void SetOnlineChecked(bool) override {}
+    void SetReinitEnabled(bool) override {}
+    void SetToolbarOnlineEnabled(bool) override {}
+    void SetToolbarOfflineEnabled(bool) override {}
+    void SetToolbarSaveHvrEnabled(bool) override {}
+    void SetUpgradeFirmwareEnabled(bool) override {}
+    void SetStartWizardEnabled(bool) override {}
+    void SetStatusText(const QString&) override {}
+    void UpdateStatusDisplay() override {}
+    void ApplyModeLayout() override {}
+    int AskReadWrite() override { return ChoiceCancel; }
+};
+
+// The dialog over the real control and controller, with a simulated unit on
+// the pty that port 1 maps to. The unit runs at the state's settings: slave 5,
+// 38400 N2.
+struct Rig
+{
+    SimUnit Sim;
+    QSignalSpy Frames{&Sim, &SimUnit::FrameHandled};
+    ConnectionState State;
+    Mbaxp1 Control;
+    FakeConnection Context;
+    ClassHalvo Halvo{Context};
+    QuietWindow Window;
+    ConnectionController Controller{Halvo, Control, State, Window};
+    ScopedFakeMessageBoxes Boxes;
+    QStringList Applied;  // "port,baud,parity,timeout" per call of the setter
+    std::unique_ptr<FormComms> Comms;
+    bool Ready = false;
+
+    explicit Rig(const QString& Presets = PresetsPath())
+    {
+        QString error;
+        QVERIFY2(Halvo.Class_Initialize(Presets, &error), qPrintable(error));
+        Sim.Unit().SetAddress(5);
+        Sim.Unit().SetBaudIndex(4);
+        Sim.Unit().SetParityStopIndex(1);
+        QVERIFY2(Sim.Start(QString(), &error), qPrintable(error));
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"),
+                        QStringLiteral("Vantelo"));
+        store.setValue(QStringLiteral("Ports/1"), Sim.DevicePath());
+        store.sync();
+        State.CommPort = 1;
+        State.BaudRate = 4;
+        State.ParityStop = 1;
+        State.ModbusAddress = 1;
+        CommSettings::SetMbaxp1CommProperties(Control, State.CommPort, State.BaudRate, State.ParityStop, 0);
+        Comms = std::make_unique<FormComms>(State, Control, Controller, Halvo, nullptr, Setter());
+        Ready = true;
+    }
+
+    DeviceSearch::CommPropertiesSetter Setter()
+    {
+        return [this](int Port, int Baud, int Parity, int Timeout) {
+            Applied << QStringLiteral("%1,%2,%3,%4").arg(Port).arg(Baud).arg(Parity).arg(Timeout);
+            CommSettings::SetMbaxp1CommProperties(Control, Port, Baud, Parity, Timeout);
+        };
+    }
+
+    static bool ShowActive(QWidget* Window)
+    {
+        Window->show();
+        Window->activateWindow();
+        // Focus goes only to a widget of the application's active window.
+        return QTest::qWaitForWindowActive(Window) && QTest::qWaitFor([Window] { return QApplication::activeWindow() == Window; }, Wait);
+    }
+
+    // The search window over the shown dialog, as its Search button makes it but not modal.
+    std::unique_ptr<FormSearch> OpenSearch()
+    {
+        auto search = std::make_unique<FormSearch>(*Comms, Control, Controller, Halvo, nullptr, Setter());
+        if (!ShowActive(search.get()))
+            return nullptr;
+        return search;
+    }
+
+    QList<int> ProbedSlaves() const
+    {
+        QList<int> slaves;
+        for (const QList<QVariant>& frame : Frames)
+            slaves << frame.at(0).toInt();
+        return slaves;
+    }
+};
+
+QStringList ListTexts(const QComboBox* List)
+{
+    QStringList texts;
+    for (int i = 0; i < List->count(); ++i)
+        texts << List->itemText(i);
+    return texts;
+}
+
+QStringList RowTexts(const QTreeWidget* List)
+{
+    QStringList rows;
+    for (int i = 0; i < List->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = List->topLevelItem(i);
+        rows << QStringLiteral("%1 %2 %3").arg(row->text(0), row->text(1), row->text(2));
+    }
+    return rows;
+}
+
+// Types Text into Box and leaves it with Tab.
+void TypeAndLeave(QLineEdit* Box, const QString& Text)
+{
+    Box->setFocus(Qt::TabFocusReason);
+    Box->selectAll();
+    QTest::keyClicks(Box, Text);
+    QTest::keyClick(Box, Qt::Key_Tab);
+}
+
+} // namespace
+
+class tst_FormComms : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void LoadShowsTheStateAndTheCountsFollow()
+    {
+        Rig rig;
+        QVERIFY(rig.Ready);
+        rig.State.ModbusAddress = 17;
+        rig.State.BaudRate = 2;
+        rig.State.ParityStop = 3;
+        rig.State.TimeoutCount = 7;
+        rig.State.CrcErrorCount = 3;
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        FormComms& comms = *rig.Comms;
+        QCOMPARE(comms.windowTitle(), QStringLiteral("Communications Setup"));
+        QCOMPARE(comms.TextPort->text(), QStringLiteral("1"));
+        QCOMPARE(comms.TextModbusAddress->text(), QStringLiteral("17"));
+        QCOMPARE(comms.LabelPortPath->text(), rig.Sim.DevicePath());
+        QCOMPARE(ListTexts(comms.ComboBaudRate), (QStringList{"2400", "4800", "9600", "19200", "38400"}));
+        QCOMPARE(ListTexts(comms.ComboParityStopBits), (QStringList{"N1", "N2", "E1", "O1"}));
+        QCOMPARE(comms.ComboBaudRate->currentText(), QStringLiteral("9600"));
+        QCOMPARE(comms.ComboParityStopBits->currentText(), QStringLiteral("O1"));
+        for (QWidget* control : std::initializer_list<QWidget*>{comms.TextPort, comms.ComboBaudRate,
+                                                                comms.ComboParityStopBits, comms.TextModbusAddress,
+                                                                comms.CommandOK, comms.CommandSearch})
+            QVERIFY(control->isEnabled());
+        // "0" until the first refresh, whatever the counters hold.
+        QCOMPARE(comms.LabelTimeouts[1]->text(), QStringLiteral("0"));
+        QCOMPARE(comms.LabelCrcErrors[1]->text(), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(comms.LabelTimeouts[1]->text(), QStringLiteral("7"), Wait);
+        QCOMPARE(comms.LabelCrcErrors[1]->text(), QStringLiteral("3"));
+
+        comms.CommandReset->click();
+        QCOMPARE(rig.State.TimeoutCount, 0);
+        QCOMPARE(rig.State.CrcErrorCount, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(comms.LabelTimeouts[1]->text(), QStringLiteral("0"), Wait);
+        QCOMPARE(comms.LabelCrcErrors[1]->text(), QStringLiteral("0"));
+
+        // A port number that maps to nothing says so.
+        comms.TextPort->setText(QStringLiteral("200"));
+        QCOMPARE(comms.LabelPortPath->text(), QStringLiteral("(no device)"));
+    }
+
+    void OnlineOnlyCancelResetAndHelpWork()
+    {
+        Rig rig;
+        QVERIFY(rig.Ready);
+        QVERIFY(rig.Control.OpenConnection());
+        rig.State.TimeoutCount = 4;
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        FormComms& comms = *rig.Comms;
+        for (QWidget* control : std::initializer_list<QWidget*>{comms.TextPort, comms.ComboBaudRate,
+                                                                comms.ComboParityStopBits, comms.TextModbusAddress,
+                                                                comms.CommandOK, comms.CommandSearch})
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+        QVERIFY(comms.CommandCancel->isEnabled());
+        QVERIFY(comms.CommandReset->isEnabled());
+        QVERIFY(comms.CommandHelp->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(comms.LabelTimeouts[1]->text(), QStringLiteral("4"), Wait);
+        comms.CommandCancel->click();
+        QVERIFY(!comms.isVisible());
+        // Cancel touches only settings, never the open connection.
+        QVERIFY(rig.Control.IsOpen());
+    }
+
+    void FieldsAreCheckedOnLeaving_data()
+    {
+        QTest::addColumn<bool>("Port");
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<QString>("Kept");  // empty: refused
+        QTest::newRow("port 0") << true << "0" << "";
+        QTest::newRow("port 256") << true << "256" << "";
+        QTest::newRow("port x") << true << "x" << "";
+        QTest::newRow("port 1") << true << "1" << "1";
+        QTest::newRow("port 255") << true << "255" << "255";
+        QTest::newRow("port 2.5 to even") << true << "2.5" << "2";
+        QTest::newRow("address 0") << false << "0" << "";
+        QTest::newRow("address 248") << false << "248" << "";
+        QTest::newRow("address 1") << false << "1" << "1";
+        QTest::newRow("address 247") << false << "247" << "247";
+    }
+
+    void FieldsAreCheckedOnLeaving()
+    {
+        QFETCH(bool, Port);
+        QFETCH(QString, Typed);
+        QFETCH(QString, Kept);
+        Rig rig;
+        QVERIFY(rig.Ready);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        QLineEdit* box = Port ? rig.Comms->TextPort : rig.Comms->TextModbusAddress;
+        TypeAndLeave(box, Typed);
+        if (Kept.isEmpty()) {
+            QTRY_VERIFY(box->hasFocus());
+            QCOMPARE(box->selectedText(), Typed);
+            QCOMPARE(rig.Boxes->Prompts(),
+                     QStringList{Port ? QStringLiteral("Please enter a numeric value between\r\n1 and 255 for Port Number.")
+                                      : QStringLiteral("Please enter a numeric value between\r\n1 and 247 for Modbus Address.")});
+        } else {
+            QTRY_VERIFY(!box->hasFocus());
+            QCOMPARE(box->text(), Kept);
+            QVERIFY(rig.Boxes->Boxes.isEmpty());
+        }
+    }
+
+    void AccessKeyChecksTheFieldAgain()
+    {
+        Rig rig;
+        QVERIFY(rig.Ready);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        FormComms& comms = *rig.Comms;
+        comms.TextPort->setFocus();
+        comms.TextPort->setText(QStringLiteral("0"));
+        rig.Applied.clear();
+        // As an access key does: a click without the focus leaving the field.
+        comms.CommandOK->click();
+        QCOMPARE(rig.Boxes->Boxes.size(), 1);
+        QVERIFY(comms.isVisible());
+        QVERIFY(comms.TextPort->hasFocus());
+        QCOMPARE(rig.State.CommPort, 1);
+        QVERIFY(rig.Applied.isEmpty());
+        // The search reads the port box: it does not open over a bad one.
+        comms.CommandSearch->click();
+        QCOMPARE(rig.Boxes->Boxes.size(), 2);
+        QVERIFY(!comms.SearchWindow());
+    }
+
+    void OkAppliesTheSettingsAtOnce()
+    {
+        Rig rig;
+        QVERIFY(rig.Ready);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        FormComms& comms = *rig.Comms;
+        comms.TextModbusAddress->setText(QStringLiteral("9"));
+        comms.ComboBaudRate->setCurrentIndex(2);
+        comms.ComboParityStopBits->setCurrentIndex(3);
+        comms.CommandOK->click();
+        QVERIFY(!comms.isVisible());
+        QCOMPARE(rig.State.ModbusAddress, 9);
+        QCOMPARE(rig.State.BaudRate, 2);
+        QCOMPARE(rig.State.ParityStop, 3);
+        QCOMPARE(rig.Applied, QStringList{"1,2,3,0"});
+        QCOMPARE(rig.Control.BaudCode(), 5);
+        QCOMPARE(rig.Control.ParityCode(), 1);
+        QCOMPARE(rig.Control.ResponseTimeout(), 350);
+    }
+
+    void ListEntriesKeepTheirIndexWhenTheMinimumIsAboveZero()
+    {
+        QTemporaryDir dir;
+        const QString presets = dir.filePath(QStringLiteral("Presets.fil"));
+        QVERIFY(QFile::copy(PresetsPath(), presets));
+        QFile::setPermissions(presets, QFile::ReadOwner | QFile::WriteOwner);
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {presets, "UPDATE Parameters SET Min = 1 WHERE rowid IN (67, 68);"});
+        QVERIFY(shell.waitForFinished(Wait));
+        QCOMPARE(shell.exitCode(), 0);
+
+        Rig rig(presets);
+        QVERIFY(rig.Ready);
+        QCOMPARE(rig.Halvo.ParamMin(66), 1);
+        rig.State.BaudRate = 3;
+        rig.State.ParityStop = 0;
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        FormComms& comms = *rig.Comms;
+        QCOMPARE(ListTexts(comms.ComboBaudRate), (QStringList{"4800", "9600", "19200", "38400"}));
+        QCOMPARE(comms.ComboBaudRate->currentText(), QStringLiteral("19200"));
+        // N1 has no entry: nothing is shown and OK keeps the index.
+        QCOMPARE(comms.ComboParityStopBits->currentIndex(), -1);
+        comms.ComboBaudRate->setCurrentIndex(1);
+        comms.CommandOK->click();
+        QCOMPARE(rig.State.BaudRate, 2);
+        QCOMPARE(rig.State.ParityStop, 0);
+    }
+
+    // Both ways out that are not OK put the main window's settings back into
+    // the control, which the search changed.
+    void CancelAndTheCloseBoxRestoreTheControl_data()
+    {
+        QTest::addColumn<bool>("CloseBox");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("close box") << true;
+    }
+
+    void CancelAndTheCloseBoxRestoreTheControl()
+    {
+        QFETCH(bool, CloseBox);
+        Rig rig;
+        QVERIFY(rig.Ready);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        FormComms& comms = *rig.Comms;
+        comms.ComboBaudRate->setCurrentIndex(2);  // not accepted
+        int searchTimeout = 0;
+        int searchBaud = 0;
+        bool searchModal = false;
+        QTimer::singleShot(0, this, [&] {
+            FormSearch* search = comms.SearchWindow();
+            QVERIFY(search);
+            QTRY_VERIFY(search->isVisible());
+            searchModal = search->isModal();
+            searchTimeout = rig.Control.ResponseTimeout();
+            searchBaud = rig.Control.BaudCode();
+            search->close();
+        });
+        comms.CommandSearch->click();
+        QVERIFY(searchModal);
+        // The search ran with the dialog's choice and its own time-out.
+        QCOMPARE(searchTimeout, 30);
+        QCOMPARE(searchBaud, 5);
+        if (CloseBox)
+            comms.close();
+        else
+            comms.CommandCancel->click();
+        QVERIFY(!comms.isVisible());
+        QCOMPARE(rig.State.BaudRate, 4);
+        QCOMPARE(rig.Control.BaudCode(), 8);
+        QCOMPARE(rig.Control.ResponseTimeout(), CommSettings::TimeoutFor(4));
+        QCOMPARE(rig.Applied.last(), QStringLiteral("1,4,1,0"));
+    }
+
+    void SearchLoadsIdleWithTheDialogsChoice()
+    {
+        Rig rig;
+        QVERIFY(rig.Ready);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        rig.Comms->ComboParityStopBits->setCurrentIndex(3);
+        rig.Applied.clear();
+        auto search = rig.OpenSearch();
+        QVERIFY(search);
+        QCOMPARE(search->windowTitle(), QStringLiteral("Search"));
+        QVERIFY(search->OptionAddressRange[0]->isChecked());
+        QVERIFY(!search->TextAddressRange[0]->isEnabled());
+        QCOMPARE(search->TextAddressRange[0]->text(), QStringLiteral("1"));
+        QCOMPARE(search->TextAddressRange[1]->text(), QStringLiteral("247"));
+        QVERIFY(search->CommandStart->isEnabled());
+        QVERIFY(!search->CommandStop->isEnabled());
+        QVERIFY(!search->CheckUseSelectedCommSettings->isEnabled());
+        QVERIFY(search->LabelSearchStatus->isHidden());
+        QVERIFY(search->LabelCommStatus->isHidden());
+        QCOMPARE(search->LabelDevicesFound->text(), QStringLiteral("Devices Found: 0"));
+        QCOMPARE(rig.Applied, QStringList{"1,4,3,30"});
+        search->OptionAddressRange[1]->click();
+        QVERIFY(search->TextAddressRange[0]->isEnabled());
+        QVERIFY(search->TextAddressRange[1]->isEnabled());
+    }
+
+    void WholeRangeFindsTheUnitAtAddress5()
+    {
+        Rig rig;
+        QVERIFY(rig.Ready);
+        // A second unit on the line runs other settings and is not heard.
+        SimModbusUnit& other = rig.Sim.AddUnit(SimModbusUnit::DefaultValues());
+        other.SetAddress(9);
+        other.SetBaudIndex(2);
+        other.SetParityStopIndex(0);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        auto search = rig.OpenSearch();
+        QVERIFY(search);
+        search->CommandStart->click();
+        QVERIFY(!search->CommandStart->isEnabled());
+        QVERIFY(search->CommandStop->isEnabled());
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QVERIFY(rig.Control.IsOpen());
+
+        QTRY_VERIFY_WITH_TIMEOUT(search->CommandStart->isEnabled(), WholeRangeWait);
+        QCOMPARE(rig.Frames.size(), 247);
+        QCOMPARE(rig.ProbedSlaves().first(), 1);
+        QCOMPARE(rig.ProbedSlaves().last(), 247);
+        QCOMPARE(RowTexts(search->ListViewResults), QStringList{"5 38400 N2"});
+        QCOMPARE(search->LabelDevicesFound->text(), QStringLiteral("Devices Found: 1"));
+        QVERIFY(!search->CommandStop->isEnabled());
+        QVERIFY(search->LabelSearchStatus->isHidden());
+        QVERIFY(!search->LabelCommStatus->isHidden());
+        QCOMPARE(search->LabelCommStatus->text(), QStringLiteral("38400,N2"));
+        QVERIFY(!rig.Control.IsOpen());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(rig.Boxes->Boxes.isEmpty());
+    }
+
+    void FromToOfOneAddressMakesOneProbe()
+    {
+        Rig rig;
+        QVERIFY(rig.Ready);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        auto search = rig.OpenSearch();
+        QVERIFY(search);
+        search->OptionAddressRange[1]->click();
+        TypeAndLeave(search->TextAddressRange[0], QStringLiteral("10"));
+        TypeAndLeave(search->TextAddressRange[1], QStringLiteral("10"));
+        QVERIFY(rig.Boxes->Boxes.isEmpty());
+        search->CommandStart->click();
+        QTRY_VERIFY_WITH_TIMEOUT(search->CommandStart->isEnabled(), Wait);
+        QCOMPARE(rig.ProbedSlaves(), QList<int>{10});
+        QCOMPARE(search->ListViewResults->topLevelItemCount(), 0);
+        QVERIFY(!rig.Control.IsOpen());
+    }
+
+    void StopListsTheProbeInFlightAndNothingAfter()
+    {
+        Rig rig;
+        QVERIFY(rig.Ready);
+        rig.Sim.Unit().SetAddress(1);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        auto search = rig.OpenSearch();
+        QVERIFY(search);
+        search->CommandStart->click();
+        search->CommandStop->click();
+        QTRY_VERIFY_WITH_TIMEOUT(search->CommandStart->isEnabled(), Wait);
+        QCOMPARE(RowTexts(search->ListViewResults), QStringList{"1 38400 N2"});
+        QCOMPARE(rig.ProbedSlaves(), QList<int>{1});
+        QVERIFY(!rig.Control.IsOpen());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void AddressBoxesAreCheckedOnLeaving_data()
+    {
+        QTest::addColumn<int>("Box");
+        QTest::addColumn<QString>("Other");
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<QString>("Prompt");
+        QTest::addColumn<QString>("Title");
+        const QString order = QStringLiteral("The From Address Range must be less than or equal to the To Range.");
+        const QString range = QStringLiteral("Please enter a numeric value from 1 to 247.");
+        QTest::newRow("From 20 over To 10") << 0 << "10" << "20" << order << "Vantelo";
+        QTest::newRow("To 5 under From 6") << 1 << "6" << "5" << order << "Vantelo";
+        QTest::newRow("From 0") << 0 << "247" << "0" << range << "Invalid Range";
+        QTest::newRow("To 248") << 1 << "1" << "248" << range << "Invalid Range";
+        QTest::newRow("From abc") << 0 << "247" << "abc" << range << "Invalid Range";
+        QTest::newRow("From 8.5 to even, equal") << 0 << "8" << "8.5" << "" << "";
+        QTest::newRow("From 9.5 to even, over") << 0 << "9" << "9.5" << order << "Vantelo";
+    }
+
+    void AddressBoxesAreCheckedOnLeaving()
+    {
+        QFETCH(int, Box);
+        QFETCH(QString, Other);
+        QFETCH(QString, Typed);
+        QFETCH(QString, Prompt);
+        QFETCH(QString, Title);
+        Rig rig;
+        QVERIFY(rig.Ready);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        auto search = rig.OpenSearch();
+        QVERIFY(search);
+        search->OptionAddressRange[1]->click();
+        search->TextAddressRange[1 - Box]->setText(Other);
+        QLineEdit* box = search->TextAddressRange[Box];
+        TypeAndLeave(box, Typed);
+        if (Prompt.isEmpty()) {
+            QTRY_VERIFY(!box->hasFocus());
+            QVERIFY(rig.Boxes->Boxes.isEmpty());
+            return;
+        }
+        QTRY_VERIFY2(box->hasFocus(), qPrintable(rig.Boxes->Prompts().join('|') + " focus "
+            + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString("none"))
+            + " active " + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QString("none"))));
+        QCOMPARE(box->selectedText(), Typed);
+        QCOMPARE(rig.Boxes->Prompts(), QStringList{Prompt});
+        QCOMPARE(rig.Boxes->Boxes.first().Title, Title);
+        QCOMPARE(rig.Boxes->Boxes.first().Style, MsgBox::OkOnly | MsgBox::Exclamation);
+    }
+
+    void StartByAccessKeyChecksTheBoxAgain()
+    {
+        Rig rig;
+        QVERIFY(rig.Ready);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        auto search = rig.OpenSearch();
+        QVERIFY(search);
+        search->OptionAddressRange[1]->click();
+        search->TextAddressRange[0]->setFocus();
+        search->TextAddressRange[0]->setText(QStringLiteral("300"));
+        search->CommandStart->click();
+        QCOMPARE(rig.Boxes->Prompts(), QStringList{"Please enter a numeric value from 1 to 247."});
+        QVERIFY(!search->Search().IsSearching());
+        QVERIFY(!rig.Control.IsOpen());
+        QVERIFY(rig.Frames.isEmpty());
+    }
+
+    // Vary over one address finds the unit at 9600 O1; a click on its row ticks
+    // "Use Selected", and closing hands the row to the dialog only when ticked.
+    void UseSelectedFillsTheDialog_data()
+    {
+        QTest::addColumn<bool>("Ticked");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("unticked") << false;
+    }
+
+    void UseSelectedFillsTheDialog()
+    {
+        QFETCH(bool, Ticked);
+        Rig rig;
+        QVERIFY(rig.Ready);
+        rig.Sim.Unit().SetAddress(12);
+        rig.Sim.Unit().SetBaudIndex(2);
+        rig.Sim.Unit().SetParityStopIndex(3);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        auto search = rig.OpenSearch();
+        QVERIFY(search);
+        search->OptionAddressRange[1]->click();
+        TypeAndLeave(search->TextAddressRange[0], QStringLiteral("12"));
+        TypeAndLeave(search->TextAddressRange[1], QStringLiteral("12"));
+        search->CheckVaryCommSettings->setChecked(true);
+        search->CommandStart->click();
+        QTRY_VERIFY_WITH_TIMEOUT(search->CommandStart->isEnabled(), WholeRangeWait);
+        QCOMPARE(rig.Frames.size(), 20);
+        QCOMPARE(RowTexts(search->ListViewResults), QStringList{"12 9600 O1"});
+
+        QTreeWidget* list = search->ListViewResults;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+        QVERIFY(search->CheckUseSelectedCommSettings->isEnabled());
+        QVERIFY(search->CheckUseSelectedCommSettings->isChecked());
+        if (!Ticked)
+            search->CheckUseSelectedCommSettings->setChecked(false);
+        search->CommandClose->click();
+        QVERIFY(!search->isVisible());
+
+        FormComms& comms = *rig.Comms;
+        QCOMPARE(comms.TextModbusAddress->text(), Ticked ? QStringLiteral("12") : QStringLiteral("1"));
+        QCOMPARE(comms.ComboBaudRate->currentText(), Ticked ? QStringLiteral("9600") : QStringLiteral("38400"));
+        QCOMPARE(comms.ComboParityStopBits->currentText(), Ticked ? QStringLiteral("O1") : QStringLiteral("N2"));
+        comms.CommandOK->click();
+        QCOMPARE(rig.State.ModbusAddress, Ticked ? 12 : 1);
+        QCOMPARE(rig.State.BaudRate, Ticked ? 2 : 4);
+        QCOMPARE(rig.State.ParityStop, Ticked ? 3 : 1);
+    }
+
+    // The close box while a probe is out: the window goes only once the
+    // search has ended and the port is closed.
+    void CloseDuringASearchWaitsForItsEnd()
+    {
+        Rig rig;
+        QVERIFY(rig.Ready);
+        rig.Sim.SetFault(SimUnit::Fault::Silence);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        auto search = rig.OpenSearch();
+        QVERIFY(search);
+        search->CommandStart->click();
+        QVERIFY(search->Search().IsSearching());
+        search->close();
+        QVERIFY(search->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!search->isVisible(), Wait);
+        QVERIFY(!search->Search().IsSearching());
+        QVERIFY(!rig.Control.IsOpen());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(rig.Frames.size() <= 1);
+        // Shown again, it loads afresh.
+        QVERIFY(Rig::ShowActive(search.get()));
+        QVERIFY(search->CommandStart->isEnabled());
+        QCOMPARE(search->LabelDevicesFound->text(), QStringLiteral("Devices Found: 0"));
+    }
+};
+
+QTEST_MAIN(tst_FormComms)
+#include "tst_FormComms.moc"
