@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -29,13 +30,19 @@ struct FakeHost : UpgradeHost
     ClassHalvo Model{Connection};
     int Online = 0;
     int Offline = 0;
+    std::function<void()> OnGoOnline;
 
     FakeHost()
     {
         QString Error;
         QVERIFY2(Model.Class_Initialize(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &Error), qPrintable(Error));
     }
-    void GoOnline() override { ++Online; }
+    void GoOnline() override
+    {
+        ++Online;
+        if (OnGoOnline)
+            OnGoOnline();
+    }
     void GoOffline() override { ++Offline; }
     bool IsBusy(int) const override { return false; }
     bool IsOpen() const override { return false; }
@@ -286,6 +293,26 @@ private Q_SLOTS:
         f.Form.show();
         QVERIFY(!f.Form.CommandRead->isEnabled());
         QCOMPARE(f.Form.HeightTwips(), FormUpgradeFirmware::CompactHeight);
+    }
+
+    void CloseDuringTheBootModeWaitEndsTheUpgradeQuietly()
+    {
+        Fixture f;
+        // The unit is not in its boot loader, and the Modbus side never answers.
+        f.Library.Hook = [](const FakeBootLoader::Call& C) -> std::optional<int> {
+            if (C.What == FakeBootLoader::Kind::Packet && C.Data.startsWith(QByteArray("\x00\x02", 2)))
+                return BootLib::NoReply;
+            return std::nullopt;
+        };
+        f.Boxes->Answers << MsgBox::Yes;
+        // The close arrives while the sequence waits for the continuous read.
+        f.Host.OnGoOnline = [&] { QTimer::singleShot(100, &f.Form, [&] { f.Form.close(); }); };
+        QTest::mouseClick(f.Form.CommandUpgradeFirmware, Qt::LeftButton);
+        QCOMPARE(f.Host.Online, 1);
+        QCOMPARE(f.Host.Offline, 1);
+        QCOMPARE(f.Boxes->Boxes.size(), 1); // the question only: no error message
+        QVERIFY(f.Form.Sequence().TimerTimeout.isActive());
+        QTRY_VERIFY(!f.Form.isVisible());
     }
 
     void RunApp_data()
