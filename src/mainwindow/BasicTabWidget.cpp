@@ -1,0 +1,366 @@
+#include "BasicTabWidget.h"
+
+#include "ClassHalvo.h"
+#include "Global.h"
+#include "TextBoxFunctions.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+constexpr double Tw = BasicTabWidget::TwipsPerPixel;
+// A marker is drawn 25 twips wide; it is grabbed a few pixels either side of its line.
+constexpr int MarkerGrabWidth = 7;
+
+int Px(double Twips)
+{
+    return static_cast<int>(Global::RoundHalfEven(Twips / Tw));
+}
+
+QRect PixelRect(const QRectF& Twips)
+{
+    const int left = Px(Twips.left());
+    const int top = Px(Twips.top());
+    return QRect(left, top, Px(Twips.right()) - left, Px(Twips.bottom()) - top);
+}
+
+// A caption keeps its centre and top but grows to the size its text needs in
+// the font at hand.
+QRect Widened(const QRect& Design, const QLabel* Label)
+{
+    if (Label->wordWrap())
+        return Design;
+    const QSize text = Label->sizeHint();
+    const int width = std::max(Design.width(), text.width());
+    return QRect(Design.center().x() + 1 - width / 2, Design.top(), width, std::max(Design.height(), text.height()));
+}
+
+QPen LinePen(const QColor& Colour, Qt::PenStyle Style, int Width = 1)
+{
+    QPen pen(Colour, Width, Style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+const QColor Green(0, 192, 0);
+const QColor Olive(128, 128, 0);
+
+} // namespace
+
+// A relay-threshold marker: input only, its line is painted by the tab.
+class RelayMarker : public QWidget
+{
+public:
+    RelayMarker(BasicTabWidget* Tab, int Index)
+        : QWidget(Tab)
+        , Owner(Tab)
+        , I(Index)
+    {
+        setObjectName(QStringLiteral("PicRelay%1").arg(Index));
+        setMouseTracking(true);
+        setToolTip(QString::fromLatin1(BasicGraphGeometry::RelayDesignToolTips[Index]));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* Event) override { Owner->RelayMouseDown(I, Event->button()); }
+    void mouseMoveEvent(QMouseEvent* Event) override
+    {
+        Owner->RelayMouseMove(I, Event->buttons(), mapToParent(Event->position()).x() * Tw);
+    }
+    void mouseReleaseEvent(QMouseEvent* Event) override { Owner->RelayMouseUp(I, Event->button()); }
+
+private:
+    BasicTabWidget* Owner;
+    int I;
+};
+
+BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
+    : QWidget(Parent)
+    , Halvo(Model)
+    , Geometry(Model)
+{
+    setObjectName(QStringLiteral("BasicTab"));
+    const BasicGraphLayout& l = Geometry.Layout();
+    setMinimumSize(Px(l.FrameGraphGroup.Width), Px(l.FrameRange.Top + l.FrameRange.Height));
+
+    for (int i = 0; i < static_cast<int>(TextParam.size()); ++i) {
+        const QString tag = QString::number(BasicGraphGeometry::TextParamTags[i]);
+        LabelParam[i] = new QLabel(QString::fromLatin1(BasicGraphGeometry::LabelParamCaptions[i]), this);
+        LabelParam[i]->setObjectName(QStringLiteral("LabelParam%1").arg(i));
+        LabelParam[i]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        // Only the tall Output Voltage caption is laid out over two lines.
+        LabelParam[i]->setWordWrap(i == 7);
+        LabelParam[i]->setToolTip(QStringLiteral("Tag=") + tag);
+        TextParam[i] = new QLineEdit(this);
+        TextParam[i]->setObjectName(QStringLiteral("TextParam%1").arg(i));
+        TextParam[i]->setAlignment(Qt::AlignCenter);
+        // Editing happens in the main window's editor opened over the box.
+        TextParam[i]->setReadOnly(true);
+        TextParam[i]->setProperty("ParamTag", BasicGraphGeometry::TextParamTags[i]);
+        TextParam[i]->installEventFilter(this);
+    }
+    LabelMode = new QLabel(this);
+    LabelMode->setObjectName(QStringLiteral("LabelMode"));
+    LabelMode->setToolTip(QStringLiteral("Tag=39"));
+    Label2 = new QLabel(QStringLiteral("On"), this);
+    Label3 = new QLabel(QStringLiteral("Off"), this);
+    LabelTarget = new QLabel(QStringLiteral("TARGET"), this);
+    LabelTarget->setAlignment(Qt::AlignCenter);
+    LabelTarget->setStyleSheet(QStringLiteral("color: white"));
+    for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i)
+        PicRelay[i] = new RelayMarker(this, i);
+    LabelRelayDist = new QLabel(this);
+    LabelRelayDist->setObjectName(QStringLiteral("LabelRelayDist"));
+    LabelRelayDist->setAlignment(Qt::AlignCenter);
+    LabelRelayDist->setAutoFillBackground(true);
+    SyncControls();
+}
+
+void BasicTabWidget::UpdateBasicDisplay()
+{
+    Geometry.UpdateBasicDisplay();
+    SyncControls();
+}
+
+void BasicTabWidget::ApplyModeLayout()
+{
+    // Guarded: the Near Distance write may wait with events running.
+    QPointer<BasicTabWidget> guard(this);
+    Geometry.ApplyModeLayout();
+    if (guard)
+        SyncControls();
+}
+
+void BasicTabWidget::PositionRelayMarkers()
+{
+    Geometry.PositionRelayMarkers();
+    SyncControls();
+}
+
+void BasicTabWidget::UpdateValueBoxes()
+{
+    for (QLineEdit* box : TextParam) {
+        const int tag = box->property("ParamTag").toInt();
+        box->setText(Halvo.FormatRaw(Halvo.ParamValue(tag), tag));
+    }
+    LabelMode->setText(QStringLiteral("Mode: ") + Halvo.FormatRaw(Halvo.ParamValue(39), 39));
+}
+
+QRect BasicTabWidget::ValueBoxEditorRect(int Index, const QWidget* EditorParent) const
+{
+    const QPoint origin = EditorParent ? mapTo(EditorParent, QPoint(0, 0)) : QPoint(0, 0);
+    const QRectF twips = Geometry.ValueBoxEditorRect(Index, origin.x() * Tw, origin.y() * Tw);
+    return PixelRect(twips);
+}
+
+void BasicTabWidget::SyncControls()
+{
+    const BasicGraphLayout& l = Geometry.Layout();
+    const QPointF group(l.FrameGraphGroup.Left, l.FrameGraphGroup.Top);
+    const QPointF graph = group + QPointF(l.FrameGraph.Left, l.FrameGraph.Top);
+
+    for (int i = 0; i < static_cast<int>(TextParam.size()); ++i) {
+        const TwipBox* frame = i == 6 ? &l.FrameActualDist : i == 7 ? &l.FrameOutputVoltage
+                             : i == 8 ? &l.FrameManOutput : nullptr;
+        const QPointF at = frame ? group + QPointF(frame->Left, frame->Top) : group;
+        const bool frameShown = !frame || frame->Visible;
+        LabelParam[i]->setGeometry(Widened(PixelRect(l.LabelParam[i].ToRect().translated(at)), LabelParam[i]));
+        LabelParam[i]->setVisible(frameShown && l.LabelParam[i].Visible);
+        TextParam[i]->setGeometry(PixelRect(l.TextParam[i].ToRect().translated(at)));
+        TextParam[i]->setVisible(frameShown && l.TextParam[i].Visible);
+        TextParam[i]->setEnabled(l.TextParam[i].Enabled);
+    }
+    LabelMode->setGeometry(PixelRect(l.LabelMode.ToRect().translated(group)));
+    Label2->setGeometry(PixelRect(l.Label2.ToRect().translated(group)));
+    Label3->setGeometry(PixelRect(l.Label3.ToRect().translated(group)));
+
+    const QPointF target(l.FrameRange.Left + l.FrameTarget.Left, l.FrameRange.Top + l.FrameTarget.Top);
+    LabelTarget->setGeometry(PixelRect(l.LabelTarget.ToRect().translated(target)));
+    LabelTarget->setVisible(l.FrameTarget.Visible && l.LabelTarget.Visible);
+
+    for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i) {
+        const QRect drawn = PixelRect(l.PicRelay[i].ToRect().translated(graph));
+        const int centre = Px(graph.x() + l.PicRelay[i].Left + l.LineRelay[i].X1);
+        PicRelay[i]->setGeometry(centre - MarkerGrabWidth / 2, drawn.top(), MarkerGrabWidth, drawn.height());
+        PicRelay[i]->setVisible(l.PicRelay[i].Visible);
+    }
+
+    // Two lines under the marker, centred where the layout centres its design width.
+    LabelRelayDist->setText(l.LabelRelayDistCaption);
+    LabelRelayDist->setGeometry(Widened(PixelRect(l.LabelRelayDist.ToRect().translated(group)), LabelRelayDist));
+    LabelRelayDist->setVisible(l.LabelRelayDist.Visible);
+    if (l.LabelRelayDist.Visible)
+        LabelRelayDist->raise();
+    update();
+}
+
+void BasicTabWidget::paintEvent(QPaintEvent*)
+{
+    const BasicGraphLayout& l = Geometry.Layout();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.scale(1 / Tw, 1 / Tw);
+
+    const QPointF group(l.FrameGraphGroup.Left, l.FrameGraphGroup.Top);
+    const QPointF graph = group + QPointF(l.FrameGraph.Left, l.FrameGraph.Top);
+    const auto line = [&p](const TwipLine& Line, const QPointF& At, const QPen& Pen) {
+        if (!Line.Visible)
+            return;
+        p.setPen(Pen);
+        p.drawLine(Line.ToLine().translated(At));
+    };
+
+    p.setPen(LinePen(palette().color(QPalette::Dark), Qt::SolidLine));
+    p.setBrush(palette().color(QPalette::Base));
+    p.drawRect(l.FrameGraph.ToRect().translated(group));
+    p.setBrush(Qt::NoBrush);
+
+    const QPen blue = LinePen(Qt::blue, Qt::SolidLine, 2);
+    const QPen dotted = LinePen(Qt::black, Qt::DotLine);
+    const QPen green = LinePen(Green, Qt::DotLine);
+    const QPen red = LinePen(Qt::red, Qt::DotLine);
+    line(l.Line0V, graph, blue);
+    line(l.LineLinearSlope, graph, blue);
+    line(l.Line10V, graph, blue);
+    for (int i = 1; i < l.LineHyperbolic.size(); ++i)
+        line(l.LineHyperbolic[i], graph, blue);
+    line(l.LineNearDistExt[0], graph, green);
+    line(l.LineFarDistExt[0], graph, green);
+    line(l.LineDistExt[0], graph, dotted);
+    line(l.LineVoltExt[0], graph, dotted);
+    line(l.LineMinRange, group, red);
+    line(l.LineNearDistExt[1], group, green);
+    line(l.LineFarDistExt[1], group, green);
+    line(l.LineMaxRange, group, red);
+
+    const auto frameAt = [&group](const TwipBox& Frame) { return group + QPointF(Frame.Left, Frame.Top); };
+    line(l.LineDistExt[1], frameAt(l.FrameActualDist), dotted);
+    line(l.LineVoltExt[1], frameAt(l.FrameOutputVoltage), dotted);
+    if (l.FrameManOutput.Visible)
+        line(l.LineManual, frameAt(l.FrameManOutput), dotted);
+
+    const std::array<QPen, BasicGraphGeometry::RelayCount> relayPens = {
+        LinePen(Qt::blue, Qt::DashLine), LinePen(Olive, Qt::DashLine), LinePen(Qt::blue, Qt::DashDotLine),
+        LinePen(Olive, Qt::DashDotLine)};
+    for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i) {
+        if (l.PicRelay[i].Visible)
+            line(l.LineRelay[i], graph + QPointF(l.PicRelay[i].Left, l.PicRelay[i].Top), relayPens[i]);
+    }
+    line(l.Line1, group, LinePen(Qt::black, Qt::DashLine));
+    line(l.Line2, group, LinePen(Qt::black, Qt::DashDotLine));
+
+    // The pulse picture: transducer, pulse and target.
+    const QPointF range(l.FrameRange.Left, l.FrameRange.Top);
+    const QRectF transducer = l.FrameTransducer.ToRect().translated(range);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::gray);
+    p.drawRect(transducer.adjusted(0, transducer.height() / 4, -transducer.width() / 2, -transducer.height() / 4));
+    p.setBrush(Qt::darkGray);
+    p.drawEllipse(transducer.adjusted(transducer.width() / 3, 0, 0, 0));
+    if (l.FrameHalvo.Visible)
+        line(l.HalvoLine, range + QPointF(l.FrameHalvo.Left, l.FrameHalvo.Top), LinePen(Qt::blue, Qt::DotLine, 2));
+    if (l.FrameTarget.Visible && l.ShapeTarget.Visible) {
+        p.setPen(LinePen(Qt::black, Qt::SolidLine));
+        p.setBrush(Qt::darkBlue);
+        p.drawEllipse(l.ShapeTarget.ToRect().translated(range + QPointF(l.FrameTarget.Left, l.FrameTarget.Top)));
+    }
+}
+
+bool BasicTabWidget::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == WatchedWindow) {
+        // A modal window took the mouse away in the middle of a drag.
+        if (Event->type() == QEvent::WindowBlocked)
+            CancelRelayDrag();
+        return QWidget::eventFilter(Watched, Event);
+    }
+    for (int i = 0; i < static_cast<int>(TextParam.size()); ++i) {
+        if (Watched != TextParam[i])
+            continue;
+        switch (Event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(Event)->key();
+            // Tab keeps moving the focus; every other key goes to the editor's handler.
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                break;
+            Q_EMIT TextParamKeyDown(i, key);
+            return true;
+        }
+        case QEvent::FocusIn: {
+            // After the event that brought the focus, so a mouse click does not undo it.
+            QPointer<QLineEdit> box = TextParam[i];
+            QTimer::singleShot(0, this, [box] {
+                if (box && box->hasFocus())
+                    TextBoxFunctions::SelectAllText(box);
+            });
+            break;
+        }
+        case QEvent::FocusOut:
+            Q_EMIT TextParamLostFocus(i);
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void BasicTabWidget::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    QWidget* top = window();
+    if (top == WatchedWindow)
+        return;
+    if (WatchedWindow)
+        WatchedWindow->removeEventFilter(this);
+    WatchedWindow = top;
+    WatchedWindow->installEventFilter(this);
+}
+
+void BasicTabWidget::hideEvent(QHideEvent* Event)
+{
+    CancelRelayDrag();
+    QWidget::hideEvent(Event);
+}
+
+void BasicTabWidget::RelayMouseDown(int Index, Qt::MouseButton Button)
+{
+    Geometry.RelayMouseDown(Index, Button == Qt::LeftButton);
+}
+
+void BasicTabWidget::RelayMouseMove(int Index, Qt::MouseButtons Buttons, double PointerX)
+{
+    PicRelay[Index]->setToolTip(Geometry.RelayToolTip(Index));
+    const bool dragging = Geometry.RelayDragState(Index) == BasicGraphGeometry::DragState::MouseDown;
+    if (dragging && !(Buttons & Qt::LeftButton)) {
+        // The release went elsewhere (a lost grab): the drag is over, unwritten.
+        CancelRelayDrag();
+        return;
+    }
+    const BasicGraphLayout& l = Geometry.Layout();
+    const double insideMarker = PointerX - l.FrameGraphGroup.Left - l.FrameGraph.Left - l.PicRelay[Index].Left;
+    Geometry.RelayMouseMove(Index, Buttons == Qt::LeftButton, insideMarker);
+    if (dragging)
+        SyncControls();
+}
+
+void BasicTabWidget::RelayMouseUp(int Index, Qt::MouseButton Button)
+{
+    QPointer<BasicTabWidget> guard(this);
+    Geometry.RelayMouseUp(Index, Button == Qt::LeftButton);
+    if (guard)
+        SyncControls();
+}
+
+void BasicTabWidget::CancelRelayDrag()
+{
+    Geometry.CancelRelayDrag();
+    SyncControls();
+}

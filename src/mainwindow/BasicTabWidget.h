@@ -1,0 +1,68 @@
+#pragma once
+
+#include "BasicGraphGeometry.h"
+
+#include <QWidget>
+
+#include <array>
+
+class ClassHalvo;
+class QLabel;
+class QLineEdit;
+
+// The Basic tab's picture: paints BasicGraphGeometry's layout at 15 twips per
+// pixel, keeps the value boxes and labels on their twip positions and forwards
+// the relay markers' mouse events to the geometry.
+class BasicTabWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double TwipsPerPixel = 15;
+
+    BasicTabWidget(ClassHalvo& Halvo, QWidget* Parent);
+
+    BasicGraphGeometry& Graph() { return Geometry; }
+
+    // The geometry's steps, each followed by moving the controls and a repaint.
+    void UpdateBasicDisplay();
+    void ApplyModeLayout();
+    void PositionRelayMarkers();
+    // Texts of the value boxes and the mode label from the model.
+    void UpdateValueBoxes();
+    // Where the editor opens over value box Index, in pixels of EditorParent.
+    QRect ValueBoxEditorRect(int Index, const QWidget* EditorParent) const;
+
+    // Moves and shows the controls as the layout says.
+    void SyncControls();
+
+    std::array<QLineEdit*, 9> TextParam{};
+    std::array<QLabel*, 9> LabelParam{};
+    std::array<QWidget*, BasicGraphGeometry::RelayCount> PicRelay{};
+    QLabel* LabelMode = nullptr;
+    QLabel* LabelRelayDist = nullptr;
+
+Q_SIGNALS:
+    // Any key pressed in value box Index.
+    void TextParamKeyDown(int Index, int Key);
+    void TextParamLostFocus(int Index);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
+
+private:
+    friend class RelayMarker;
+    void RelayMouseDown(int Index, Qt::MouseButton Button);
+    void RelayMouseMove(int Index, Qt::MouseButtons Buttons, double PointerX);
+    void RelayMouseUp(int Index, Qt::MouseButton Button);
+    void CancelRelayDrag();
+
+    ClassHalvo& Halvo;
+    BasicGraphGeometry Geometry;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* LabelTarget = nullptr;
+    QWidget* WatchedWindow = nullptr;
+};

@@ -1,0 +1,228 @@
+#include "BasicTabWidget.h"
+#include "ClassHalvo.h"
+#include "FakeConnection.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+// The Basic tab alone in a window, over the shipped presets, online to a
+// recording connection.
+struct Tab
+{
+    FakeConnection Connection;
+    ClassHalvo Halvo{Connection};
+    QWidget Window;
+    BasicTabWidget* W = nullptr;
+
+    explicit Tab(const QString& Values)
+    {
+        QString error;
+        if (!Halvo.Class_Initialize(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &error))
+            qFatal("presets did not load: %s", qPrintable(error));
+        // "p=v p=v ...", as if read from the unit: nothing sent.
+        for (const QString& pair : Values.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            Halvo.ParamUpdate(pair.section(QLatin1Char('='), 0, 0).toInt(), pair.section(QLatin1Char('='), 1).toInt());
+        Connection.Open = true;
+        W = new BasicTabWidget(Halvo, &Window);
+        W->ApplyModeLayout();
+        W->UpdateValueBoxes();
+        Window.resize(W->minimumSize());
+        Window.show();
+        if (!QTest::qWaitForWindowExposed(&Window))
+            qFatal("window not exposed");
+    }
+
+    // A mouse event on marker Index at x (pixels of the tab), as the marker gets it.
+    void Mouse(int Index, QEvent::Type Type, int X, Qt::MouseButton Button, Qt::MouseButtons Buttons)
+    {
+        QWidget* marker = W->PicRelay[Index];
+        const QPointF local = marker->mapFromParent(QPointF(X, marker->geometry().center().y()));
+        QMouseEvent event(Type, local, marker->mapToGlobal(local), Button, Buttons, Qt::NoModifier);
+        QApplication::sendEvent(marker, &event);
+    }
+    int MarkerX(int Index) const { return W->PicRelay[Index]->geometry().center().x(); }
+    QStringList Written() const { return Connection.CallsStartingWith(QStringLiteral("Register(0,")); }
+};
+
+// Min Range 10.00, Near 20.00, Far 30.00, Max Range 50.00; FrameGraph starts at
+// 1560 twips, so tab pixel x stands for (x * 15 - 1560) twips in the graph.
+const QString Range = QStringLiteral("24=1000 25=5000 28=2000 29=3000 ");
+
+} // namespace
+
+class TestBasicTabWidget : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void DragWritesOneValue();
+    void ClickWritesNothing_data();
+    void ClickWritesNothing();
+    void BrokenOffDragLeavesNoLabel_data();
+    void BrokenOffDragLeavesNoLabel();
+    void ModeLayout_data();
+    void ModeLayout();
+    void ValueBoxKeys();
+    void Screenshots();
+};
+
+void TestBasicTabWidget::DragWritesOneValue()
+{
+    Tab t(Range + "39=1 56=2000 57=2500 58=1500 59=4000");
+    QCOMPARE(t.MarkerX(0), 233); // its line at 1560 + 1920 + 12.5 twips
+
+    t.Mouse(0, QEvent::MouseButtonPress, t.MarkerX(0), Qt::LeftButton, Qt::LeftButton);
+    t.Mouse(0, QEvent::MouseMove, 250, Qt::NoButton, Qt::LeftButton);
+    // 250 px = 3750 twips, 2190 in the graph: 20.00 + 270 / 3000 of 10.00.
+    t.Mouse(0, QEvent::MouseMove, 304, Qt::NoButton, Qt::LeftButton);
+    // 304 px = 4560 twips, 3000 in the graph: 20.00 + 1080 / 3000 of 10.00.
+    QVERIFY(t.W->LabelRelayDist->isVisible());
+    QCOMPARE(t.W->LabelRelayDist->text(), t.Halvo.ParamName(56) + "\n" + t.Halvo.FormatRaw(2360, 56));
+    QCOMPARE(t.W->Graph().Layout().PicRelay[0].Left, 3000.0);
+    QVERIFY(t.Written().isEmpty()); // nothing while dragging
+    t.Mouse(0, QEvent::MouseButtonRelease, 304, Qt::LeftButton, Qt::NoButton);
+
+    QCOMPARE(t.Written(), QStringList({"Register(0,0,2360)"}));
+    QCOMPARE(t.Connection.CallsStartingWith("Tag("), QStringList({"Tag(56)"}));
+    QCOMPARE(t.Halvo.ParamValue(56), 2360);
+    QVERIFY(!t.W->LabelRelayDist->isVisible());
+    QCOMPARE(t.MarkerX(0), 305); // 1560 + 3000 + 12.5 twips
+}
+
+void TestBasicTabWidget::ClickWritesNothing_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QString>("values");
+    QTest::newRow("left, threshold below Min Range") << Qt::LeftButton << Range + "56=0";
+    QTest::newRow("left, threshold inside") << Qt::LeftButton << Range + "56=2345";
+    QTest::newRow("right button") << Qt::RightButton << Range + "56=2345";
+}
+
+// A click maps the marker's position back only when it moved; a threshold
+// outside the range would otherwise be rewritten as the range's end.
+void TestBasicTabWidget::ClickWritesNothing()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QString, values);
+    Tab t(values);
+    const qint32 before = t.Halvo.ParamValue(56);
+    const int x = t.MarkerX(0);
+    t.Mouse(0, QEvent::MouseButtonPress, x, button, button);
+    t.Mouse(0, QEvent::MouseButtonRelease, x, button, Qt::NoButton);
+    QVERIFY(t.Connection.Calls.isEmpty());
+    QCOMPARE(t.Halvo.ParamValue(56), before);
+    QVERIFY(!t.W->LabelRelayDist->isVisible());
+}
+
+void TestBasicTabWidget::BrokenOffDragLeavesNoLabel_data()
+{
+    QTest::addColumn<bool>("messageBox");
+    QTest::newRow("a message box opens") << true;
+    QTest::newRow("the release went elsewhere") << false;
+}
+
+void TestBasicTabWidget::BrokenOffDragLeavesNoLabel()
+{
+    QFETCH(bool, messageBox);
+    Tab t(Range + "57=2500");
+    const int x = t.MarkerX(1);
+    const double left = t.W->Graph().Layout().PicRelay[1].Left;
+    t.Mouse(1, QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
+    t.Mouse(1, QEvent::MouseMove, x + 40, Qt::NoButton, Qt::LeftButton);
+    QVERIFY(t.W->LabelRelayDist->isVisible());
+
+    QMessageBox box(QMessageBox::Warning, "Vantelo", "Write failed", QMessageBox::Ok, &t.Window);
+    if (messageBox) {
+        box.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!t.W->LabelRelayDist->isVisible(), 5000);
+    } else {
+        t.Mouse(1, QEvent::MouseMove, x + 60, Qt::NoButton, Qt::NoButton);
+        QVERIFY(!t.W->LabelRelayDist->isVisible());
+    }
+    // The marker is back on its threshold, and a late release writes nothing.
+    QCOMPARE(t.W->Graph().Layout().PicRelay[1].Left, left);
+    QCOMPARE(t.MarkerX(1), x);
+    t.Mouse(1, QEvent::MouseButtonRelease, x + 60, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(t.Connection.Calls.isEmpty());
+    QVERIFY(!t.W->LabelRelayDist->isVisible());
+    box.close();
+}
+
+void TestBasicTabWidget::ModeLayout_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("shown"); // value boxes shown, by index
+    QTest::addColumn<bool>("nearDistanceEnabled");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("manual output") << 0 << "2345678" << true << "";
+    QTest::newRow("distance") << 1 << "01234567" << true << "";
+    // Near Distance follows the roll: 3000 - (1201 - 300) / 2 = 2549.5, to the even 2550.
+    QTest::newRow("diameter") << 2 << "0234567" << false << "Register(0,0,2550)";
+    QTest::newRow("other") << 3 << "234567" << true << "";
+}
+
+void TestBasicTabWidget::ModeLayout()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, shown);
+    QFETCH(bool, nearDistanceEnabled);
+    QFETCH(QString, written);
+
+    Tab t(Range + "33=300 34=1201 39=" + QString::number(mode));
+    QString visible;
+    for (int i = 0; i < 9; ++i) {
+        if (t.W->TextParam[i]->isVisible())
+            visible += QString::number(i);
+        QCOMPARE(t.W->LabelParam[i]->isVisible(), t.W->TextParam[i]->isVisible());
+    }
+    QCOMPARE(visible, shown);
+    QCOMPARE(t.W->TextParam[3]->isEnabled(), nearDistanceEnabled);
+    QVERIFY(!t.W->TextParam[6]->isEnabled() && !t.W->TextParam[7]->isEnabled());
+    QCOMPARE(t.Written().join(' '), written);
+    QCOMPARE(t.W->LabelMode->text(), "Mode: " + t.Halvo.FormatRaw(mode, 39));
+    QCOMPARE(t.W->TextParam[4]->text(), t.Halvo.FormatRaw(3000, 29));
+}
+
+// Keys in a value box go to the window's handler; Tab still moves the focus.
+void TestBasicTabWidget::ValueBoxKeys()
+{
+    Tab t(Range);
+    QList<QPair<int, int>> keys;
+    connect(t.W, &BasicTabWidget::TextParamKeyDown, this, [&keys](int Index, int Key) { keys.append({Index, Key}); });
+    t.Window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.Window));
+    t.W->TextParam[4]->setFocus();
+    QTest::keyClick(t.W->TextParam[4], Qt::Key_5, Qt::KeypadModifier);
+    QTest::keyClick(t.W->TextParam[4], Qt::Key_A);
+    QCOMPARE(keys, (QList<QPair<int, int>>{{4, Qt::Key_5}, {4, Qt::Key_A}}));
+    QCOMPARE(t.W->TextParam[4]->text(), t.Halvo.FormatRaw(3000, 29)); // the box itself never changes
+
+    // The editor opens exactly over the box.
+    QCOMPARE(t.W->ValueBoxEditorRect(4, &t.Window), t.W->TextParam[4]->geometry());
+    QCOMPARE(t.W->ValueBoxEditorRect(8, &t.Window), t.W->TextParam[8]->geometry());
+}
+
+// With VANTELO_SCREENSHOT_DIR set, the tab in each mode goes to a PNG there.
+void TestBasicTabWidget::Screenshots()
+{
+    const QString dir = qEnvironmentVariable("VANTELO_SCREENSHOT_DIR");
+    for (int mode = 0; mode <= 2; ++mode) {
+        Tab t(Range + "32=2600 33=300 34=1201 36=100 37=900 38=1 46=540 56=1200 57=2500 58=1500 59=4000 39=" +
+              QString::number(mode));
+        for (int tick = 0; tick < 10; ++tick)
+            t.W->UpdateBasicDisplay();
+        const QImage shot = t.Window.grab().toImage();
+        QVERIFY(!shot.isNull());
+        if (!dir.isEmpty())
+            QVERIFY(shot.save(dir + QStringLiteral("/basic-mode%1.png").arg(mode)));
+    }
+}
+
+QTEST_MAIN(TestBasicTabWidget)
+#include "tst_BasicTabWidget.moc"
