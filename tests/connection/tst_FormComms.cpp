@@ -109,9 +109,11 @@ struct Rig
         return QTest::qWaitForWindowActive(Window) && QTest::qWaitFor([Window] { return QApplication::activeWindow() == Window; }, Wait);
     }
 
-    // The search window over the shown dialog, as its Search button makes it but not modal.
+    // The dialog, and the search window over it as its Search button makes it but not modal.
     std::unique_ptr<FormSearch> OpenSearch()
     {
+        if (!Comms->isVisible() && !ShowActive(Comms.get()))
+            return nullptr;
         auto search = std::make_unique<FormSearch>(*Comms, Control, Controller, Halvo, nullptr, Setter());
         if (!ShowActive(search.get()))
             return nullptr;
@@ -413,7 +415,6 @@ private Q_SLOTS:
         other.SetAddress(9);
         other.SetBaudIndex(2);
         other.SetParityStopIndex(0);
-        QVERIFY(Rig::ShowActive(rig.Comms.get()));
         auto search = rig.OpenSearch();
         QVERIFY(search);
         search->CommandStart->click();
@@ -442,7 +443,6 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.Ready);
-        QVERIFY(Rig::ShowActive(rig.Comms.get()));
         auto search = rig.OpenSearch();
         QVERIFY(search);
         search->OptionAddressRange[1]->click();
@@ -461,7 +461,6 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(rig.Ready);
         rig.Sim.Unit().SetAddress(1);
-        QVERIFY(Rig::ShowActive(rig.Comms.get()));
         auto search = rig.OpenSearch();
         QVERIFY(search);
         search->CommandStart->click();
@@ -500,7 +499,6 @@ private Q_SLOTS:
         QFETCH(QString, Title);
         Rig rig;
         QVERIFY(rig.Ready);
-        QVERIFY(Rig::ShowActive(rig.Comms.get()));
         auto search = rig.OpenSearch();
         QVERIFY(search);
         search->OptionAddressRange[1]->click();
@@ -525,7 +523,6 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.Ready);
-        QVERIFY(Rig::ShowActive(rig.Comms.get()));
         auto search = rig.OpenSearch();
         QVERIFY(search);
         search->OptionAddressRange[1]->click();
@@ -555,7 +552,6 @@ private Q_SLOTS:
         rig.Sim.Unit().SetAddress(12);
         rig.Sim.Unit().SetBaudIndex(2);
         rig.Sim.Unit().SetParityStopIndex(3);
-        QVERIFY(Rig::ShowActive(rig.Comms.get()));
         auto search = rig.OpenSearch();
         QVERIFY(search);
         search->OptionAddressRange[1]->click();
@@ -593,7 +589,6 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(rig.Ready);
         rig.Sim.SetFault(SimUnit::Fault::Silence);
-        QVERIFY(Rig::ShowActive(rig.Comms.get()));
         auto search = rig.OpenSearch();
         QVERIFY(search);
         search->CommandStart->click();
