@@ -1,0 +1,238 @@
+#include "ClassHalvo.h"
+#include "CommandLine.h"
+#include "FakeMessageBoxService.h"
+#include "FakeServices.h"
+#include "FormMainFixture.h"
+#include "FormMain.h"
+#include "ProgramFolder.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int FarDistance = 29;
+const QString Saved = "File saved successfully.";
+const QString NotSaved = "Error. File not saved!";
+const QString SaveQuestion = "Save changes in file ?";
+
+// A value of the parameter other than the one it holds, within its limits.
+qint32 OtherValue(const ClassHalvo& Halvo, int Tag)
+{
+    const qint32 now = Halvo.ParamValue(Tag);
+    return now > Halvo.ParamMin(Tag) ? now - 1 : now + 1;
+}
+
+// Gives the file at Path Extra rows more than it has, with the count in row 12 to match.
+void AddRows(const QString& Path, int Extra)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "extra");
+        db.setDatabaseName(Path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM Settings") && q.next());
+        const int rows = q.value(0).toInt();
+        for (int p = rows; p < rows + Extra; ++p)
+            QVERIFY(q.exec(QString("INSERT INTO Settings (Tag, Name, Value) VALUES (%1, 'x', 0)").arg(p)));
+        QVERIFY(q.exec(QString("UPDATE Settings SET Value = %1 WHERE rowid = 13").arg(rows + Extra)));
+    }
+    QSqlDatabase::removeDatabase("extra");
+}
+
+} // namespace
+
+class TestFormMainFile : public QObject
+{
+    Q_OBJECT
+
+    FakeProgramStarter Starter;
+    QTemporaryDir Dir;
+
+    QString PathOf(const QString& Name) const { return Dir.filePath(Name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(Dir.isValid());
+        ProgramFolder::SetOverride(VANTELO_BIN_DIR);
+    }
+
+    void init() { ResetStartup(); }
+
+    // changed: a value was changed first. answer: to "save changes?". saveTo and
+    // openFrom: the dialogs' answers ("" cancels, "bad/" a folder that does not exist).
+    void OpenAsksToSaveFirst_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("saveTo");
+        QTest::addColumn<QString>("openFrom");
+        QTest::addColumn<QStringList>("dialogs");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("opened");
+
+        const int none = 0;
+        QTest::newRow("unchanged") << false << none << "" << "a.hvr" << QStringList{"open"} << QStringList{} << true;
+        QTest::newRow("cancel") << true << int(MsgBox::Cancel) << "" << "a.hvr" << QStringList{}
+                                << QStringList{SaveQuestion} << false;
+        QTest::newRow("no") << true << int(MsgBox::No) << "" << "a.hvr" << QStringList{"open"}
+                            << QStringList{SaveQuestion} << true;
+        QTest::newRow("yes, saved") << true << int(MsgBox::Yes) << "kept.hvr" << "a.hvr"
+                                    << QStringList{"save", "open"} << QStringList{SaveQuestion, Saved} << true;
+        QTest::newRow("yes, save cancelled") << true << int(MsgBox::Yes) << "" << "a.hvr" << QStringList{"save"}
+                                             << QStringList{SaveQuestion} << false;
+        QTest::newRow("yes, save failed") << true << int(MsgBox::Yes) << "bad/kept.hvr" << "a.hvr"
+                                          << QStringList{"save"} << QStringList{SaveQuestion, NotSaved} << false;
+        QTest::newRow("open cancelled") << false << none << "" << "" << QStringList{"open"} << QStringList{} << false;
+        QTest::newRow("not a parameter file") << false << none << "" << "junk.hvr" << QStringList{"open"}
+                                              << QStringList{"*", "Error opening file!"} << false;
+    }
+
+    void OpenAsksToSaveFirst()
+    {
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        QFETCH(QString, saveTo);
+        QFETCH(QString, openFrom);
+        QFETCH(QStringList, dialogs);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, opened);
+
+        QFile junk(PathOf("junk.hvr"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a database");
+        junk.close();
+
+        ScopedFakeMessageBoxes boxes;
+        FakeFileDialogs files;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        const qint32 preset = w.Halvo->ParamValue(FarDistance);
+        // The file holds another Far Distance than the model.
+        w.Halvo->SetParamValue(FarDistance, OtherValue(*w.Halvo, FarDistance));
+        QVERIFY(!w.Halvo->SaveFile(PathOf("a.hvr")));
+        const qint32 inFile = w.Halvo->ParamValue(FarDistance);
+        w.Halvo->SetParamValue(FarDistance, preset);
+        if (!changed)
+            QVERIFY(!w.Halvo->SaveFile(PathOf("scratch.hvr")));
+        QCOMPARE(w.Halvo->FileChangesNeedSaving(), changed);
+
+        if (answer)
+            boxes->Answers << answer;
+        if (!dialogs.isEmpty() && dialogs[0] == "save")
+            files.Answers << (saveTo.isEmpty() ? QString() : PathOf(saveTo));
+        files.Answers << (openFrom.isEmpty() ? QString() : PathOf(openFrom));
+        QFile::remove(PathOf("kept.hvr"));
+
+        w.mnuFileOpen_Click();
+
+        QStringList seen;
+        for (const auto& call : files.Calls)
+            seen << (call.Save ? "save" : "open");
+        QCOMPARE(seen, dialogs);
+        // "*" stands for the model's own text about a file it cannot read.
+        const QStringList shown = boxes->Prompts();
+        QCOMPARE(shown.size(), messages.size());
+        for (int i = 0; i < messages.size(); ++i) {
+            if (messages[i] != "*")
+                QCOMPARE(shown[i], messages[i]);
+        }
+        for (const auto& call : files.Calls)
+            QCOMPARE(call.SelectedFilter, QString("HalvorantPro Files (*.HVR)"));
+        QCOMPARE(QFile::exists(PathOf("kept.hvr")), saveTo == "kept.hvr");
+        if (opened) {
+            QCOMPARE(w.CurrentFile, PathOf(openFrom));
+            QCOMPARE(w.windowTitle(), openFrom + " - Vantelo");
+            QCOMPARE(w.Halvo->ParamValue(FarDistance), inFile);
+        } else {
+            QCOMPARE(w.CurrentFile, saveTo == "kept.hvr" ? PathOf(saveTo) : QString());
+            QCOMPARE(w.Halvo->ParamValue(FarDistance), preset);
+        }
+    }
+
+    void SaveNamesTheFileOnlyOnceWritten()
+    {
+        ScopedFakeMessageBoxes boxes;
+        FakeFileDialogs files;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        w.Halvo->SetParamValue(FarDistance, OtherValue(*w.Halvo, FarDistance));
+
+        // No current file: Save asks for a name; typed without extension it is used as typed.
+        files.Answers << PathOf("first");
+        QVERIFY(w.mnuFileSave_Click(0));
+        QVERIFY(QFile::exists(PathOf("first")));
+        QCOMPARE(w.CurrentFile, PathOf("first"));
+        QCOMPARE(w.windowTitle(), QString("first - Vantelo"));
+        QCOMPARE(boxes->Prompts(), QStringList({Saved}));
+        QCOMPARE(boxes->Boxes[0].Style, int(MsgBox::Information));
+        QVERIFY(!w.Halvo->FileChangesNeedSaving());
+
+        // Save again: no dialog.
+        w.Halvo->SetParamValue(FarDistance, OtherValue(*w.Halvo, FarDistance));
+        QVERIFY(w.mnuFileSave_Click(0));
+        QCOMPARE(files.Calls.size(), 1);
+
+        // Save As into a folder that does not exist: the name and caption stay.
+        w.Halvo->SetParamValue(FarDistance, OtherValue(*w.Halvo, FarDistance));
+        files.Answers << PathOf("missing/second.hvr");
+        QVERIFY(!w.mnuFileSave_Click(1));
+        QCOMPARE(boxes->Prompts().last(), NotSaved);
+        QCOMPARE(boxes->Boxes.last().Style, int(MsgBox::Exclamation));
+        QCOMPARE(w.CurrentFile, PathOf("first"));
+        QCOMPARE(w.windowTitle(), QString("first - Vantelo"));
+        QVERIFY(w.Halvo->FileChangesNeedSaving());
+
+        // Save As cancelled: nothing shown, nothing changed.
+        const int shown = boxes->Boxes.size();
+        QVERIFY(!w.mnuFileSave_Click(1));
+        QCOMPARE(boxes->Boxes.size(), shown);
+        QCOMPARE(w.CurrentFile, PathOf("first"));
+        // The dialog offers the name last chosen.
+        QCOMPARE(files.Calls.last().StartPath, PathOf("missing/second.hvr"));
+    }
+
+    void PartlyLoadedFileIsSavedUnderANewName()
+    {
+        ScopedFakeMessageBoxes boxes;
+        FakeFileDialogs files;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        files.Answers << PathOf("named.hvr");
+        QVERIFY(w.mnuFileSave_Click(0));
+        QVERIFY(!w.Halvo->SaveFile(PathOf("longer.hvr")));
+        AddRows(PathOf("longer.hvr"), 5);
+
+        files.Answers << PathOf("longer.hvr");
+        w.mnuFileOpen_Click();
+        QCOMPARE(boxes->Prompts().last(), QString("Not all items were loaded from the file!"));
+        QCOMPARE(w.CurrentFile, PathOf("named.hvr"));
+        QCOMPARE(w.windowTitle(), QString("named.hvr - Vantelo"));
+
+        const QByteArray before = [&] {
+            QFile f(PathOf("named.hvr"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        files.Answers << QString();  // cancel the name asked for
+        QVERIFY(!w.mnuFileSave_Click(0));
+        QCOMPARE(files.Calls.size(), 3);
+        QVERIFY(files.Calls.last().Save);
+        QFile f(PathOf("named.hvr"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+
+        files.Answers << PathOf("merged.hvr");
+        QVERIFY(w.mnuFileSave_Click(0));
+        QCOMPARE(w.windowTitle(), QString("merged.hvr - Vantelo"));
+        QVERIFY(w.mnuFileSave_Click(0));
+        QCOMPARE(files.Calls.size(), 4);
+    }
+};
+
+QTEST_MAIN(TestFormMainFile)
+#include "tst_FormMainFile.moc"

@@ -1,0 +1,187 @@
+#include "ClassHalvo.h"
+#include "CommandLine.h"
+#include "FakeMessageBoxService.h"
+#include "FakeServices.h"
+#include "FormMainFixture.h"
+#include "FormMain.h"
+#include "FormReadWrite.h"
+#include "Mbaxp1.h"
+#include "ProgramFolder.h"
+#include "SimPresets.h"
+#include "SimUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int Wait = 10000;  // sanitizer builds on a busy machine
+constexpr int NearDistance = 28;
+constexpr int FarDistance = 29;
+constexpr int WriteMultiple = 16;
+const QString StatusOnline = "Communication Status:  Online";
+const QString OnlineQuestion =
+    "Opening a file when online will load\nthe Halvorant Pro with the new settings.\n\nContinue?";
+
+} // namespace
+
+// The window against the simulated unit on a pty, reached as port 1.
+class TestFormMainOnline : public QObject
+{
+    Q_OBJECT
+
+    FakeProgramStarter Starter;
+    QTemporaryDir Dir;
+    std::unique_ptr<SimUnit> Sim;
+
+    // A unit with the shipped presets in the given register layout.
+    bool StartUnit(int Layout)
+    {
+        QString error;
+        const auto values = SimPresets::LoadValues(VANTELO_BIN_DIR "/Presets.fil", &error);
+        if (!values)
+            return false;
+        Sim = std::make_unique<SimUnit>();
+        Sim->ReplaceUnit(*values);
+        if (!Sim->Unit().SetLayout(Layout) || !Sim->Start(QString(), &error))
+            return false;
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo")
+            .setValue("Ports/1", Sim->DevicePath());
+        return true;
+    }
+
+    // The model's Far Distance and one the unit holds instead.
+    static qint32 OtherFarDistance(const ClassHalvo& Halvo, qint32 Than)
+    {
+        return Than > Halvo.ParamMin(FarDistance) + 7 ? Than - 7 : Than + 7;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(Dir.isValid());
+        ProgramFolder::SetOverride(VANTELO_BIN_DIR);
+    }
+
+    void init() { ResetStartup(); }
+
+    void cleanup() { Sim.reset(); }
+
+    void Layouts_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::newRow("layout 0") << 0;
+        QTest::newRow("layout 1") << 1;
+    }
+
+    void GoingOnlineFillsTheModel_data() { Layouts_data(); }
+
+    void GoingOnlineFillsTheModel()
+    {
+        QFETCH(int, layout);
+        QVERIFY(StartUnit(layout));
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        const qint32 unitValue = OtherFarDistance(*w.Halvo, w.Halvo->ParamValue(FarDistance));
+        Sim->Unit().SetValue(FarDistance, quint16(unitValue));
+
+        AnswerPrompt("Read");
+        w.ToolbarButton("Online")->trigger();
+        QVERIFY(w.Mbaxp1->IsOpen());
+        QVERIFY(w.mnuOnline->isChecked());
+        QVERIFY(!w.ToolbarButton("Online")->isEnabled());
+        QVERIFY(w.ToolbarButton("Offline")->isEnabled());
+        QVERIFY(w.ToolbarButton("Save HVR")->isEnabled());
+        QVERIFY(w.mnuReinit->isEnabled());
+        QVERIFY(!w.mnuOptionsUpgradeFirmware->isEnabled());
+        QVERIFY(w.cmdStartWizard->isEnabled());
+
+        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(FarDistance), unitValue, Wait);
+        QCOMPARE(w.StatusText(), StatusOnline);
+        QCOMPARE(w.AddressingMode, layout);
+        QVERIFY(boxes->Boxes.isEmpty());
+
+        // Tools > Online with its check mark goes offline.
+        w.mnuOnline->trigger();
+        QVERIFY(!w.Mbaxp1->IsOpen());
+        QVERIFY(!w.mnuOnline->isChecked());
+        QVERIFY(w.ToolbarButton("Online")->isEnabled());
+        QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
+    }
+
+    void FileOpenedOnlineSendsOneBlock_data() { Layouts_data(); }
+
+    void FileOpenedOnlineSendsOneBlock()
+    {
+        QFETCH(int, layout);
+        QVERIFY(StartUnit(layout));
+        ScopedFakeMessageBoxes boxes;
+        FakeFileDialogs files;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        const QString path = Dir.filePath(QString("online%1.hvr").arg(layout));
+        const qint32 inFile = OtherFarDistance(*w.Halvo, w.Halvo->ParamValue(FarDistance));
+        w.Halvo->SetParamValue(FarDistance, inFile);
+        const qint32 nearInFile = w.Halvo->ParamValue(NearDistance);
+        QVERIFY(!w.Halvo->SaveFile(path));
+        Sim->Unit().SetValue(FarDistance, quint16(OtherFarDistance(*w.Halvo, inFile)));
+        Sim->Unit().SetValue(NearDistance, quint16(nearInFile + 3));
+
+        w.GoOnline(true);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(NearDistance), nearInFile + 3, Wait);
+        QVERIFY(!w.Halvo->FileChangesNeedSaving());
+
+        QList<int> functions;
+        connect(Sim.get(), &SimUnit::FrameHandled, this,
+                [&functions](int, int Function, bool Taken) {
+                    if (Taken)
+                        functions << Function;
+                });
+        boxes->Answers << MsgBox::Yes;
+        files.Answers << path;
+        w.mnuFileOpen_Click();
+        QCOMPARE(boxes->Prompts().value(0), OnlineQuestion);
+        QCOMPARE(boxes->Boxes[0].Style, MsgBox::YesNo | MsgBox::Exclamation);
+        QCOMPARE(w.CurrentFile, path);
+
+        QTRY_VERIFY_WITH_TIMEOUT(boxes->Prompts().contains("Parameters downloaded successfully!"), Wait);
+        QCOMPARE(functions.count(WriteMultiple), 1);
+        QCOMPARE(int(Sim->Unit().Value(FarDistance)), inFile);
+        QCOMPARE(int(Sim->Unit().Value(NearDistance)), nearInFile);
+        // The reconnect after the block keeps the window online and reading.
+        QVERIFY(w.mnuOnline->isChecked());
+        QTRY_COMPARE_WITH_TIMEOUT(w.StatusText(), StatusOnline, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(NearDistance), nearInFile, Wait);
+        // The unit and the window both take the layout the file carries.
+        QCOMPARE(w.AddressingMode, int(w.Halvo->ParamValue(68)));
+        QCOMPARE(Sim->Unit().Layout(), w.AddressingMode);
+        w.GoOffline();
+    }
+
+    void NoToTheOnlineQuestionOpensNothing()
+    {
+        QVERIFY(StartUnit(1));
+        ScopedFakeMessageBoxes boxes;
+        FakeFileDialogs files;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        w.GoOnline(true);
+        QVERIFY(w.Mbaxp1->IsOpen());
+        boxes->Answers << MsgBox::No;
+        w.mnuFileOpen_Click();
+        QCOMPARE(boxes->Prompts(), QStringList({OnlineQuestion}));
+        QVERIFY(files.Calls.isEmpty());
+        w.GoOffline();
+    }
+};
+
+QTEST_MAIN(TestFormMainOnline)
+#include "tst_FormMainOnline.moc"
