@@ -347,7 +347,11 @@ private Q_SLOTS:
         Store().setValue("Options/BaudRate", "0");
 
         ScopedFakeMessageBoxes boxes;
-        boxes->Answers = {MsgBox::No};
+        // Each failed write has its own message first; only the close question is answered No.
+        boxes->OnShow = [&boxes](const FakeMessageBoxService::Shown& Box) {
+            if (Box.Prompt == ChangedPrompt)
+                boxes->Answers = {MsgBox::No};
+        };
         FormMain w;
         QVERIFY(w.Form_Load({}));
         w.show();
@@ -368,7 +372,10 @@ private Q_SLOTS:
         QVERIFY(!closedInsideWait);
         QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 10000);
         QVERIFY(errors.count() >= 1);
-        QCOMPARE(boxes->Prompts(), QStringList({ChangedPrompt}));
+        QStringList prompts = boxes->Prompts();
+        QCOMPARE(prompts.takeLast(), ChangedPrompt);
+        QVERIFY(!prompts.isEmpty());
+        QCOMPARE(prompts.count("Error writing parameter"), prompts.size());
         QCOMPARE(Store().value("Options/BaudRate").toString(), QString("0"));
         w.Mbaxp1->CloseConnection();
         ::close(master);
