@@ -12,6 +12,7 @@
 #include <memory>
 
 class AdvancedTab;
+class CheckoutTab;
 class ClassHalvo;
 class ClassMyHtmlHelp;
 class DistanceTab;
@@ -80,6 +81,11 @@ public:
     // Position of the tab with Key in TabStrip1, -1 when it is not there.
     int TabIndexOfKey(const QString& Key) const;
     QAction* ToolbarButton(const QString& Key) const;
+
+    // About box and Checkout tab (FormMainCheckout.cpp): adds the Checkout tab
+    // at the end of the tab strip unless it is there already.
+    void AddCheckoutTab();
+    CheckoutTab* Checkout = nullptr;
 
     // File commands. Returns true when the file was written.
     bool mnuFileSave_Click(int Index);
@@ -210,6 +216,8 @@ private:
     void CreateToolbar();
     void CreateTabs();
     void CreateStatusBar();
+    // The Checkout tab's controls, once the model exists (FormMainCheckout.cpp).
+    void CreateCheckoutTab();
 
     // Advanced tab (FormMainAdvanced.cpp).
     void CreateAdvancedTabs();

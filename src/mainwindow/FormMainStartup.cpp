@@ -63,6 +63,7 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     ReadWindowPlacement();
     if (!CreateModel())
         return false;
+    CreateCheckoutTab();
     CreateConnectionController();
     SetMbaxp1CommProperties(CommPort, BaudRate, ParityStop, 0);
     OptionViewParameters_Click(0);

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QPair>
+#include <QVector>
+#include <QWidget>
+
+#include <array>
+
+class ClassHalvo;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+// The Checkout tab's controls: drives the analog output, the range, the clock
+// and relay outputs through the model and shows the unit's inputs.
+class CheckoutTab : public QWidget
+{
+    Q_OBJECT
+public:
+    // Parameters the tab writes or shows.
+    static constexpr int ParamCommand = 3;
+    static constexpr int ParamTeachInput = 18;
+    static constexpr int ParamExtClkIn = 19;
+    static constexpr int ParamClockSource = 20;
+    static constexpr int ParamClockOutTest = 23;
+    static constexpr int ParamMaxRange = 25;
+    static constexpr int ParamFarDistance = 29;
+    static constexpr int ParamActualDistance = 32;
+    static constexpr int ParamEchoStatus = 38;
+    static constexpr int ParamOperatingMode = 39;
+    static constexpr int ParamManualOutput = 40;
+    static constexpr int ParamOutputVoltage = 46;
+    static constexpr int ParamInputVoltage = 48;
+    static constexpr int ParamRelay1Test = 54;
+    static constexpr int ParamRelay1State = 60;
+    static constexpr int DistanceOption = 5;
+
+    explicit CheckoutTab(ClassHalvo& Halvo, QWidget* Parent = nullptr);
+
+    // Selects an analog option as the program does: its handler runs only
+    // when the selection changes.
+    void SelectAnalogOption(int Index);
+    // The indicators from the model's current values; sends nothing.
+    void UpdateDisplay();
+
+    // Index of the analog option chosen last (the Next button's tag).
+    int NextTag = 0;
+
+    std::array<QRadioButton*, 6> OptionAnalogOut{};
+    QPushButton* CommandNext = nullptr;
+    QLineEdit* TextCheckoutVoltageOut = nullptr;
+    QLineEdit* TextCheckoutVoltageIn = nullptr;
+    std::array<QToolButton*, 2> imgRelay{};
+    QToolButton* imgClkOut = nullptr;
+    QLabel* ImageExtClkInStatus = nullptr;
+    QLabel* ImageTeachInput = nullptr;
+    std::array<QRadioButton*, 2> OptionClockSel{};
+    QLabel* ImageNoEcho = nullptr;
+    QLabel* LabelDist = nullptr;
+    std::array<QRadioButton*, 2> OptionRange{};
+    QPushButton* CommandReInit = nullptr;
+
+    void OptionAnalogOut_Click(int Index);
+    void CommandNext_Click();
+    void OptionRange_Click(int Index);
+    void CommandReInit_Click();
+    void imgClkOut_Click();
+    void imgRelay_Click(int Index);
+
+private:
+    using Writes = QVector<QPair<int, qint32>>;
+
+    // The writes of the option chosen last in a group. A choice made while an
+    // earlier one's writes wait for the line replaces the rest of them, so the
+    // unit ends at the checked option however fast the clicks come.
+    struct LatestChoice
+    {
+        int Pending = -1;
+        bool Running = false;
+    };
+    void ApplyChoice(LatestChoice& Choice, int Index, Writes (*WritesOf)(int));
+    static Writes AnalogWrites(int Index);
+    static Writes RangeWrites(int Index);
+    void Toggle(int Param);
+
+    QWidget* BuildAnalogOutput();
+    QWidget* BuildRelays();
+    QWidget* BuildClockOut();
+    QWidget* BuildInputs();
+    QWidget* BuildClockSelect();
+    QWidget* BuildDistance();
+
+    ClassHalvo& Halvo;
+    QButtonGroup* AnalogGroup = nullptr;
+    QButtonGroup* RangeGroup = nullptr;
+    LatestChoice AnalogChoice;
+    LatestChoice RangeChoice;
+};

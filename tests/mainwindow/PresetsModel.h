@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ClassHalvo.h"
+#include "FakeConnection.h"
+#include "Global.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <initializer_list>
+#include <utility>
+
+// A model over the shipped presets on a recording connection. While Open, each
+// single write is logged in Sent as "parameter=value" when it goes out.
+struct PresetsModel
+{
+    FakeConnection Connection;
+    ClassHalvo Halvo{Connection};
+    QStringList Sent;
+
+    explicit PresetsModel(bool Open = true)
+    {
+        QString error;
+        if (!Halvo.Class_Initialize(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &error))
+            qFatal("fixture presets did not load: %s", qPrintable(error));
+        Connection.Open = Open;
+        Connection.OnSendOnce = [this](int) {
+            Sent << Connection.CurrentTag + QLatin1Char('=') +
+                        QString::number(Global::UnsignedWord(Connection.Registers[0].value(0)));
+        };
+    }
+
+    // Values as if read from the unit once earlier writes were acknowledged: nothing sent.
+    void Read(std::initializer_list<std::pair<int, qint32>> Values)
+    {
+        for (const auto& [param, value] : Values) {
+            Halvo.SetParamWritePending(param, false);
+            Halvo.ParamUpdate(param, value);
+        }
+    }
+
+    // The single-write slot stays busy for a while after every send, as on a line.
+    void SlowLine()
+    {
+        Connection.BusyAfterSend = true;
+        const auto send = Connection.OnSendOnce;
+        Connection.OnSendOnce = [this, send](int Handle) {
+            send(Handle);
+            QTimer::singleShot(30, [this, Handle] { Connection.Busy[Handle] = false; });
+        };
+    }
+};
