@@ -11,6 +11,7 @@
 #include "PortResolver.h"
 #include "SerialBootLoader.h"
 #include "SimPresets.h"
+#include "SimModbusUnit.h"
 #include "SimUnit.h"
 #include "UpgradeHost.h"
 #include "UpgradeSequence.h"
@@ -179,6 +180,8 @@ private Q_SLOTS:
         rig.Tools.DisconnectBootloader();
         rig.Controller.GoOnline(true);
         QTRY_COMPARE_WITH_TIMEOUT(rig.Controller.ConnectionPhase(), ConnectionController::Phase::Polling, 10000);
+        // ...and reports the new image's version in its firmware version parameter.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Model.ParamValue(SimModbusUnit::ParamFirmwareVersion), ImageVersion, 10000);
         rig.Controller.GoOffline();
     }
 

@@ -22,6 +22,7 @@ class SimModbusUnit
 public:
     static constexpr int ParamCountParam = 12;
     static constexpr int ParamCommand = 3;
+    static constexpr int ParamFirmwareVersion = 8;
     static constexpr int ParamMinRange = 24;
     static constexpr int ParamMaxRange = 25;
     static constexpr int ParamNearDistance = 28;

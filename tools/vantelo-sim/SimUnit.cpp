@@ -76,6 +76,8 @@ void SimUnit::SetFault(Fault F, int Count, int Argument)
 
 void SimUnit::EnterBootLoader()
 {
+    if (!BootUnit)
+        BootUnit = &Unit();
     BootMode = true;
     Boot.EnterBootMode();
     Incoming.clear();
@@ -100,8 +102,13 @@ void SimUnit::Pty_Received(const QByteArray& Bytes)
         if (Boot.RunRequested()) {
             Boot.ClearRunRequest();
             BootMode = false;
-            if (BootUnit)
+            if (BootUnit) {
                 BootUnit->Restart();
+                // The application now running reports the version of the image just flashed.
+                const int Version = Boot.FirmwareVersion();
+                if (Version >= 0)
+                    BootUnit->SetValue(SimModbusUnit::ParamFirmwareVersion, static_cast<quint16>(Version));
+            }
             BootUnit = nullptr;
             Log(QStringLiteral("boot loader left; application runs"));
         }
