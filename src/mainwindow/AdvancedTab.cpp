@@ -123,12 +123,7 @@ bool AdvancedTab::RefreshValues(const ClassHalvo& Halvo)
 {
     if (ListView1->topLevelItemCount() == 0)
         return false;
-    bool topChanged = false;
-    if (QTreeWidgetItem* top = ListView1->itemAt(0, 0)) {
-        const int tag = RowTag(top);
-        topChanged = tag != FirstVisibleTag;
-        FirstVisibleTag = tag;
-    }
+    const bool topChanged = FirstVisibleRowChanged();
     for (int position = 0; position < ListView1->topLevelItemCount(); ++position) {
         QTreeWidgetItem* row = ListView1->topLevelItem(position);
         const int tag = RowTag(row);
@@ -138,6 +133,22 @@ bool AdvancedTab::RefreshValues(const ClassHalvo& Halvo)
             row->setText(ColumnValue, text);
     }
     return topChanged;
+}
+
+bool AdvancedTab::FirstVisibleRowChanged()
+{
+    const QTreeWidgetItem* top = ListView1->itemAt(0, 0);
+    if (!top)
+        return false;
+    const int tag = RowTag(top);
+    const bool changed = tag != FirstVisibleTag;
+    FirstVisibleTag = tag;
+    return changed;
+}
+
+void AdvancedTab::NoteFirstVisibleRow()
+{
+    FirstVisibleRowChanged();
 }
 
 bool AdvancedTab::SetValueCell(int Tag, const QString& Text)

@@ -37,6 +37,9 @@ public:
     // Rewrites the Value cells whose text differs from the model's. True when
     // the first visible row is another parameter than at the previous refresh.
     bool RefreshValues(const ClassHalvo& Halvo);
+    // Remembers the row now at the top, so an editor opened after a scroll
+    // stays open until its row scrolls away.
+    void NoteFirstVisibleRow();
     // Sets the Value cell of parameter Tag's row; false when the list has none.
     bool SetValueCell(int Tag, const QString& Text);
     QTreeWidgetItem* RowOfTag(int Tag) const;
@@ -53,6 +56,7 @@ Q_SIGNALS:
 private:
     void AddParamListItem(const ClassHalvo& Halvo, int Tag);
     void ApplySort();
+    bool FirstVisibleRowChanged();
 
     int LastSortColumn = 0; // 1-based header index, 0 before the first click
     Qt::SortOrder SortOrder = Qt::AscendingOrder;

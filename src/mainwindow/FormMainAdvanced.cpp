@@ -116,6 +116,7 @@ void FormMain::ListView1_DblClick(int Tag, QTreeWidgetItem* Row)
         return;
     }
     const QRect cell = Advanced->ValueCellRect(Row, this);
+    Advanced->NoteFirstVisibleRow();
     const int units = Halvo->ParamUnits(Tag);
     if (!UsesDropDown(units)) {
         Editors->OpenText1(Tag, cell.adjusted(0, 0, 0, -1), cellText, QString(), Advanced->ListView1);

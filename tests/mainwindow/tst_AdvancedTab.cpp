@@ -1,0 +1,405 @@
+#include "AdvancedTab.h"
+#include "ClassHalvo.h"
+#include "DistanceTab.h"
+#include "FakeMessageBoxService.h"
+#include "FakeServices.h"
+#include "FormMain.h"
+#include "Global.h"
+#include "InPlaceEditors.h"
+#include "ProgramFolder.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// Tag column texts of the list, top to bottom.
+QStringList TagColumn(const QTreeWidget* List)
+{
+    QStringList tags;
+    for (int i = 0; i < List->topLevelItemCount(); ++i)
+        tags << List->topLevelItem(i)->text(AdvancedTab::ColumnTag).trimmed();
+    return tags;
+}
+
+QStringList ColumnTexts(const QTreeWidget* List, int Column)
+{
+    QStringList texts;
+    for (int i = 0; i < List->topLevelItemCount(); ++i)
+        texts << List->topLevelItem(i)->text(Column);
+    return texts;
+}
+
+// The shipped presets with parameter 41 turned into an enumeration whose
+// entries start at 1, as a unit with such a parameter would describe it.
+bool WritePresetsWithMinOne(const QString& Folder)
+{
+    const QString path = Folder + QStringLiteral("/Presets.fil");
+    if (!QFile::copy(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), path))
+        return false;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(path);
+        ok = db.open() && QSqlQuery(db).exec(QStringLiteral(
+                              "UPDATE Parameters SET Min = 1, Max = 2, Preset = 1, Value = 2 WHERE rowid = 42"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    return ok;
+}
+
+} // namespace
+
+class TestAdvancedTab : public QObject
+{
+    Q_OBJECT
+
+    FakeProgramStarter Starter;
+    std::unique_ptr<ScopedFakeMessageBoxes> Boxes;
+    std::unique_ptr<FormMain> W;
+
+    // A started main window, shown and active, on the Advanced tab.
+    void Start(bool Advanced = true)
+    {
+        W = std::make_unique<FormMain>();
+        Boxes = std::make_unique<ScopedFakeMessageBoxes>(W.get());
+        QVERIFY(W->Form_Load({}));
+        W->show();
+        QVERIFY(QTest::qWaitForWindowActive(W.get()));
+        if (Advanced)
+            W->TabStrip1->setCurrentIndex(1);
+    }
+
+    QTreeWidget* List() const { return W->Advanced->ListView1; }
+
+    void DoubleClickValue(int Tag, int Column = AdvancedTab::ColumnValue)
+    {
+        QTreeWidgetItem* row = W->Advanced->RowOfTag(Tag);
+        QVERIFY(row);
+        List()->scrollToItem(row);
+        const QRect rect = List()->visualItemRect(row);
+        const int x = List()->header()->sectionViewportPosition(Column) + 5;
+        const QPoint point(x, rect.center().y());
+        // The press before a double-click is what the view checks it against.
+        QTest::mousePress(List()->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, point);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { ProgramFolder::SetOverride(VANTELO_BIN_DIR); }
+
+    void cleanup()
+    {
+        W.reset();
+        Boxes.reset();
+        ProgramFolder::SetOverride(VANTELO_BIN_DIR);
+    }
+
+    void AllViewListsEveryParameterWithItsPreset()
+    {
+        Start();
+        const int count = W->Halvo->ParamCount();
+        QCOMPARE(List()->topLevelItemCount(), count - 1);
+        QCOMPARE(List()->topLevelItem(0)->text(0), QString("  1"));
+        QCOMPARE(W->Advanced->RowOfTag(10)->text(0), QString(" 10"));
+        QCOMPARE(W->Advanced->RowOfTag(24)->text(AdvancedTab::ColumnPreset), QString("6.00\""));
+        // The tab change has filled the Value cells.
+        QCOMPARE(W->Advanced->RowOfTag(39)->text(AdvancedTab::ColumnValue), QString("Distance"));
+        QVERIFY(!W->Advanced->CommandRefresh->isEnabled());
+        // Read-only rows are grey past the number column, others black.
+        QTreeWidgetItem* readOnly = W->Advanced->RowOfTag(2);
+        QVERIFY(readOnly->foreground(1).color() != QColor(Qt::black));
+        QCOMPARE(readOnly->foreground(1).color(), readOnly->foreground(3).color());
+        QCOMPARE(W->Advanced->RowOfTag(24)->foreground(2).color(), QColor(Qt::black));
+    }
+
+    void ChangedViewListsWritableChangesUntilRefresh()
+    {
+        Start();
+        W->Advanced->OptionViewParameters[1]->click();
+        QCOMPARE(List()->topLevelItemCount(), 0);
+        QVERIFY(W->Advanced->CommandRefresh->isEnabled());
+
+        W->Halvo->SetParamValue(16, 60);   // writable, changed
+        W->Halvo->ParamUpdate(32, 1234);   // read-only live value
+        W->Halvo->SetParamValue(28, 1300);
+        W->Advanced->CommandRefresh->click();
+        QCOMPARE(TagColumn(List()), QStringList({"16", "28"}));
+
+        // Set back to its preset, the row stays until the next Refresh.
+        W->Halvo->SetParamValue(16, 50);
+        W->UpdateStatusDisplay();
+        QCOMPARE(TagColumn(List()), QStringList({"16", "28"}));
+        W->Advanced->CommandRefresh->click();
+        QCOMPARE(TagColumn(List()), QStringList({"28"}));
+    }
+
+    void HeaderClicksSortAndToggle()
+    {
+        Start();
+        QHeaderView* header = List()->header();
+        const auto click = [&](int Column) { Q_EMIT header->sectionClicked(Column); };
+
+        // Value descending by a second click, then Name keeps the descending order.
+        click(AdvancedTab::ColumnValue);
+        click(AdvancedTab::ColumnValue);
+        click(AdvancedTab::ColumnName);
+        QStringList names = ColumnTexts(List(), AdvancedTab::ColumnName);
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
+        QCOMPARE(names, sorted);
+
+        // Tag: first click keeps descending, second ascending, third descending.
+        click(AdvancedTab::ColumnTag);
+        QCOMPARE(TagColumn(List()).first(), QString::number(W->Halvo->ParamCount() - 1));
+        click(AdvancedTab::ColumnTag);
+        const QStringList ascending = TagColumn(List());
+        QCOMPARE(ascending.mid(7, 4), QStringList({"8", "9", "10", "11"}));
+        click(AdvancedTab::ColumnTag);
+        QCOMPARE(TagColumn(List()).last(), QString("1"));
+
+        // A refill keeps the order.
+        W->Advanced->OptionViewParameters[0]->click();
+        QCOMPARE(TagColumn(List()).last(), QString("1"));
+    }
+
+    void DoubleClickOpensTheEditorOfTheKind_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("number") << 28 << int(AdvancedTab::ColumnValue) << "Text1";
+        QTest::newRow("plain") << 17 << int(AdvancedTab::ColumnValue) << "Text1";
+        QTest::newRow("enumeration") << 39 << int(AdvancedTab::ColumnValue) << "Combo1";
+        QTest::newRow("read-only") << 32 << int(AdvancedTab::ColumnValue) << "";
+        QTest::newRow("name cell") << 28 << int(AdvancedTab::ColumnName) << "";
+        QTest::newRow("preset cell") << 39 << int(AdvancedTab::ColumnPreset) << "";
+        QTest::newRow("tag cell") << 28 << int(AdvancedTab::ColumnTag) << "";
+    }
+
+    void DoubleClickOpensTheEditorOfTheKind()
+    {
+        QFETCH(int, tag);
+        QFETCH(int, column);
+        QFETCH(QString, editor);
+        Start();
+        DoubleClickValue(tag, column);
+        QTRY_COMPARE_WITH_TIMEOUT(W->Text1->isVisible(), editor == "Text1", 5000);
+        QCOMPARE(W->Combo1->isVisible(), editor == "Combo1");
+        if (editor == "Text1") {
+            QCOMPARE(W->Editors->Text1Tag(), tag);
+            QCOMPARE(W->Text1->text(), W->Advanced->RowOfTag(tag)->text(AdvancedTab::ColumnValue));
+            QTRY_VERIFY_WITH_TIMEOUT(W->Text1->hasFocus(), 5000);
+            QCOMPARE(W->Text1->selectedText(), W->Text1->text());
+            // Over the Value cell.
+            const QRect cell = W->Advanced->ValueCellRect(W->Advanced->RowOfTag(tag), W.get());
+            QCOMPARE(W->Text1->geometry().topLeft(), cell.topLeft());
+        } else if (editor == "Combo1") {
+            QCOMPARE(W->Editors->Combo1Tag(), tag);
+            QCOMPARE(W->Combo1->currentText(), QString("Distance"));
+        }
+    }
+
+    void DoubleClickBelowTheLastRowOpensNothing()
+    {
+        Start();
+        W->Advanced->OptionViewParameters[1]->click();
+        W->Halvo->SetParamValue(16, 60);
+        W->Advanced->CommandRefresh->click();
+        const int x = List()->header()->sectionViewportPosition(AdvancedTab::ColumnValue) + 5;
+        QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, QPoint(x, List()->viewport()->height() - 5));
+        QTest::qWait(50);
+        QVERIFY(!W->Text1->isVisible());
+        QVERIFY(!W->Combo1->isVisible());
+    }
+
+    void EnterCommitsAndEscChangesNothing()
+    {
+        Start();
+        DoubleClickValue(28);
+        QTRY_VERIFY_WITH_TIMEOUT(W->Text1->hasFocus(), 5000);
+        QTest::keyClicks(W->Text1, "13.5");
+        QTest::keyClick(W->Text1, Qt::Key_Escape);
+        QVERIFY(!W->Text1->isVisible());
+        QCOMPARE(W->Halvo->ParamValue(28), 1200);
+        QCOMPARE(W->Advanced->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("12.00\""));
+
+        // Enter on a refused value keeps the editor with its text selected.
+        DoubleClickValue(28);
+        QTRY_VERIFY_WITH_TIMEOUT(W->Text1->hasFocus(), 5000);
+        QTest::keyClicks(W->Text1, "abc");
+        QTest::keyClick(W->Text1, Qt::Key_Return);
+        QCOMPARE((*Boxes)->Prompts(), QStringList({"Please enter a value between 6.00\" and 420.00\""}));
+        QVERIFY(W->Text1->isVisible());
+        QCOMPARE(W->Text1->selectedText(), QString("abc"));
+
+        QTest::keyClicks(W->Text1, "13.5");
+        QTest::keyClick(W->Text1, Qt::Key_Return);
+        QVERIFY(!W->Text1->isVisible());
+        QCOMPARE(W->Halvo->ParamValue(28), 1350);
+        QCOMPARE(W->Advanced->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("13.50\""));
+    }
+
+    void LeavingTheEditorCommitsOrKeepsTheFocus()
+    {
+        Start();
+        DoubleClickValue(29);
+        QTRY_VERIFY_WITH_TIMEOUT(W->Text1->hasFocus(), 5000);
+        QTest::keyClicks(W->Text1, "10"); // below Near Distance outside diameter mode
+        W->Advanced->OptionViewParameters[1]->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(W->Text1->hasFocus(), 5000);
+        QCOMPARE((*Boxes)->Prompts(), QStringList({"The Far Distance must be greater than the Near Distance."}));
+        QCOMPARE(W->Halvo->ParamValue(29), 41500);
+
+        W->Text1->setText("300");
+        List()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(!W->Text1->isVisible(), 5000);
+        QCOMPARE(W->Halvo->ParamValue(29), 30000);
+        QCOMPARE(W->Advanced->RowOfTag(29)->text(AdvancedTab::ColumnValue), QString("300.00\""));
+    }
+
+    void EnumerationFromOneWritesTheEntrysValue()
+    {
+        QTemporaryDir folder;
+        QVERIFY(WritePresetsWithMinOne(folder.path()));
+        ProgramFolder::SetOverride(folder.path());
+        Start();
+        QCOMPARE(W->Halvo->ParamMin(41), 1);
+        DoubleClickValue(41);
+        QTRY_VERIFY_WITH_TIMEOUT(W->Combo1->isVisible(), 5000);
+        QCOMPARE(W->Combo1->count(), 2);
+        // Value 2 is the second entry, "Go to Max" ("Go to Min" stands for 1).
+        QCOMPARE(W->Combo1->currentText(), QString("Go to Max"));
+        QCOMPARE(W->Combo1->currentIndex(), 1);
+
+        W->Combo1->setCurrentIndex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(W->Combo1->hasFocus(), 5000);
+        QTest::keyClick(W->Combo1, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!W->Combo1->isVisible(), 5000);
+        QCOMPARE(W->Halvo->ParamValue(41), 1);
+        QCOMPARE(W->Advanced->RowOfTag(41)->text(AdvancedTab::ColumnValue), QString("Go to Min"));
+    }
+
+    void DropDownTextMatchingNoEntryOrEscChangesNothing()
+    {
+        Start();
+        DoubleClickValue(39);
+        QTRY_VERIFY_WITH_TIMEOUT(W->Combo1->hasFocus(), 5000);
+        W->Combo1->setEditText("Sideways");
+        QTest::keyClick(W->Combo1, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!W->Combo1->isVisible(), 5000);
+        QCOMPARE(W->Halvo->ParamValue(39), 1);
+
+        DoubleClickValue(39);
+        QTRY_VERIFY_WITH_TIMEOUT(W->Combo1->hasFocus(), 5000);
+        W->Combo1->setCurrentIndex(2);
+        QTest::keyClick(W->Combo1, Qt::Key_Escape);
+        QVERIFY(!W->Combo1->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(W->Halvo->ParamValue(39), 1);
+        QCOMPARE(W->Advanced->RowOfTag(39)->text(AdvancedTab::ColumnValue), QString("Distance"));
+    }
+
+    void Text1OpenedWithATypedKeyReplacesTheText()
+    {
+        Start(false);
+        W->OpenText1(29, QRect(40, 40, 60, 20), "415.00\"", "3");
+        QTRY_COMPARE_WITH_TIMEOUT(W->Text1->text(), QString("3"), 5000);
+        QTest::keyClicks(W->Text1, "00");
+        QTest::keyClick(W->Text1, Qt::Key_Enter);
+        QVERIFY(!W->Text1->isVisible());
+        QCOMPARE(W->Halvo->ParamValue(29), 30000);
+        QCOMPARE(W->Editors->Text1Tag(), 29);
+    }
+
+    void RefreshRewritesOnlyChangedCells()
+    {
+        Start();
+        QSignalSpy changed(List()->model(), &QAbstractItemModel::dataChanged);
+        W->UpdateStatusDisplay();
+        QCOMPARE(changed.count(), 0);
+        W->Halvo->ParamUpdate(32, 1234);
+        W->UpdateStatusDisplay();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(W->Advanced->RowOfTag(32)->text(AdvancedTab::ColumnValue), QString("12.34\""));
+    }
+
+    void ScrollingAwayClosesTheEditorWithoutWriting()
+    {
+        Start();
+        DoubleClickValue(28);
+        QTRY_VERIFY_WITH_TIMEOUT(W->Text1->hasFocus(), 5000);
+        QTest::keyClicks(W->Text1, "13.5");
+        // A refresh with the row still in place keeps the editor.
+        W->UpdateStatusDisplay();
+        QVERIFY(W->Text1->isVisible());
+        List()->scrollToBottom();
+        W->UpdateStatusDisplay();
+        QTRY_VERIFY_WITH_TIMEOUT(!W->Text1->isVisible(), 5000);
+        QCOMPARE(W->Halvo->ParamValue(28), 1200);
+    }
+
+    void ClickOnTheShownTabRefreshesNothing()
+    {
+        Start(false);
+        W->TabStrip1->setCurrentIndex(3);
+        QCOMPARE(W->CurrentTab, int(FormMain::TabDistance));
+        QCOMPARE(W->HelpContextID, 1050);
+        QVERIFY(!W->Timer1->isActive());
+        W->Halvo->ParamUpdate(32, 2500);
+        W->TabStrip1_Click(3);
+        QCOMPARE(W->Distance->LabelLargeLength->text(), QString("0.00\""));
+        W->UpdateStatusDisplay();
+        QCOMPARE(W->Distance->LabelLargeLength->text(), QString("25.00\""));
+        QCOMPARE(W->Distance->ProgressBar1->value(), 2500);
+
+        W->TabStrip1->setCurrentIndex(0);
+        QCOMPARE(W->HelpContextID, 1020);
+        QVERIFY(W->Timer1->isActive());
+    }
+
+    void DistanceBarKeepsItsValueOutsideItsEnds_data()
+    {
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<int>("bar");
+        QTest::newRow("below") << 599 << 1000;
+        QTest::newRow("minimum") << 600 << 600;
+        QTest::newRow("maximum") << 42000 << 42000;
+        QTest::newRow("above") << 42001 << 1000;
+    }
+
+    void DistanceBarKeepsItsValueOutsideItsEnds()
+    {
+        QFETCH(int, distance);
+        QFETCH(int, bar);
+        Start(false);
+        W->TabStrip1->setCurrentIndex(3);
+        W->Halvo->ParamUpdate(32, 1000);
+        W->UpdateStatusDisplay();
+        W->Halvo->ParamUpdate(32, distance);
+        W->UpdateStatusDisplay();
+        QCOMPARE(W->Distance->ProgressBar1->value(), bar);
+        // The scale's right end names the bar's real maximum.
+        QCOMPARE(W->Distance->LabelScaleMax->text(), QString("420.00\""));
+        QCOMPARE(W->Distance->LabelScaleMin->text(), QString("6.00\""));
+    }
+};
+
+QTEST_MAIN(TestAdvancedTab)
+#include "tst_AdvancedTab.moc"
