@@ -1,5 +1,6 @@
 #include "FormMain.h"
 
+#include "BasicTabWidget.h"
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
 #include "CommSettings.h"
@@ -40,6 +41,8 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
 // The model's connection context refers to this window, so the model goes first.
 FormMain::~FormMain()
 {
+    // The Basic tab reads the model, and its boxes call back here as they lose the focus.
+    delete BasicTab;
     Halvo.reset();
 }
 
@@ -93,8 +96,4 @@ void FormMain::Form_Resize()
     // The layouts follow every size change; a newly shown frame is laid out at once.
     if (QLayout* layout = centralWidget()->layout())
         layout->activate();
-}
-
-void FormMain::Timer1_Timer()
-{
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class AdvancedTab;
+class BasicTabWidget;
 class CheckoutTab;
 class ClassHalvo;
 class ClassMyHtmlHelp;
@@ -163,6 +164,12 @@ public:
     void UpdateCheckoutIndicators();
     void SelectCheckoutDistanceOption();
     void ShowFormEdit(int Tag, const QString& CellText);
+
+    // Basic tab (FormMainBasic.cpp): its picture, once the model exists, and the
+    // value boxes' keys that open Text1.
+    BasicTabWidget* BasicTab = nullptr;
+    void CreateBasicTab();
+    void TextParam_KeyDown(int Index, int Key);
 
     // Controls.
     QMenu* mnuFile = nullptr;

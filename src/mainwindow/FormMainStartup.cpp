@@ -63,6 +63,7 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     ReadWindowPlacement();
     if (!CreateModel())
         return false;
+    CreateBasicTab();
     CreateCheckoutTab();
     CreateConnectionController();
     SetMbaxp1CommProperties(CommPort, BaudRate, ParityStop, 0);
@@ -159,10 +160,6 @@ void FormMain::RegisterFileType()
     const QFileInfo program(QCoreApplication::applicationFilePath());
     FileAssociation::CreateFileAssociation(QStringLiteral(".hvr"), AppName, QStringLiteral("HalvorantPro File"),
                                            program.absoluteFilePath());
-}
-
-void FormMain::ApplyModeLayout()
-{
 }
 
 bool FormMain::CtrlKey() const

@@ -1,0 +1,100 @@
+#include "BasicTabWidget.h"
+#include "ClassHalvo.h"
+#include "CommandLine.h"
+#include "FakeMessageBoxService.h"
+#include "FakeServices.h"
+#include "FormMain.h"
+#include "InPlaceEditors.h"
+#include "ProgramFolder.h"
+
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+// The Basic tab inside the main window: the value boxes open Text1, the display
+// timer animates the tab.
+class TestBasicTabFormMain : public QObject
+{
+    Q_OBJECT
+
+    FakeProgramStarter Starter;
+
+private Q_SLOTS:
+    void initTestCase() { ProgramFolder::SetOverride(VANTELO_BIN_DIR); }
+
+    void ValueBoxOpensText1_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("typed"); // empty: the box's own text
+
+        QTest::newRow("keypad 5 in Far Distance") << 1 << 4 << int(Qt::Key_5) << int(Qt::KeypadModifier) << true << "5";
+        QTest::newRow("digit 7 in Min Range") << 1 << 2 << int(Qt::Key_7) << 0 << true << "7";
+        QTest::newRow("Right in Max Range") << 1 << 5 << int(Qt::Key_Right) << 0 << true << "";
+        QTest::newRow("letter A opens nothing") << 1 << 4 << int(Qt::Key_A) << 0 << false << "";
+        QTest::newRow("digit in Manual Output") << 0 << 8 << int(Qt::Key_3) << 0 << true << "3";
+    }
+
+    void ValueBoxOpensText1()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, index);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        QFETCH(QString, typed);
+
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        w.Halvo->ParamUpdate(39, mode);
+        w.Halvo->ParamUpdate(40, 1234);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.BasicTab->ApplyModeLayout();
+        w.UpdateStatusDisplay();
+        QVERIFY(w.Timer1->isActive());
+
+        QLineEdit* box = w.BasicTab->TextParam[index];
+        QVERIFY(box->isVisible() && box->isEnabled());
+        const QString boxText = box->text();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (!opens) {
+            QTest::qWait(50);
+            QVERIFY(!w.Text1->isVisible());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(w.Text1->hasFocus(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Text1->text(), typed.isEmpty() ? boxText : typed, 5000);
+        QCOMPARE(w.Editors->Text1Tag(), BasicGraphGeometry::TextParamTags[index]);
+        // Over the box, wherever its frame stands now.
+        QCOMPARE(w.Text1->geometry(), QRect(box->mapTo(&w, QPoint(0, 0)), box->size()));
+        QTest::keyClick(w.Text1, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Text1->isVisible(), 5000);
+        QVERIFY(boxes->Boxes.isEmpty());
+    }
+
+    void TimerAnimatesOnlyOnBasic()
+    {
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.BasicTab->Graph().Step() >= 3, 5000);
+        w.TabStrip1->setCurrentIndex(FormMain::TabAdvanced - 1);
+        QVERIFY(!w.Timer1->isActive());
+        w.TabStrip1->setCurrentIndex(FormMain::TabBasic - 1);
+        QVERIFY(w.Timer1->isActive());
+    }
+};
+
+QTEST_MAIN(TestBasicTabFormMain)
+#include "tst_BasicTabFormMain.moc"
