@@ -2,6 +2,7 @@
 #include "CommSettings.h"
 #include "ConnectionContext.h"
 #include "ConnectionController.h"
+#include "ControlConnectionContext.h"
 #include "ConnectionState.h"
 #include "ConnectionWindow.h"
 #include "FakeMessageBoxService.h"
@@ -68,35 +69,6 @@ public:
     }
 };
 
-// The model's way to the real control, as the main window gives it.
-class ControlContext : public ConnectionContext
-{
-public:
-    ControlContext(Mbaxp1& Control, const ConnectionState& State) : Control(Control), State(State) {}
-    bool IsOpen() const override { return Control.IsOpen(); }
-    bool IsBusy(int Handle) const override { return Control.IsBusy(Handle); }
-    bool DefineWrite(int Handle, int Slave, qint32 Address, qint32 Interval) override
-    {
-        return Control.DefineWrite(Handle, Slave, Address, Interval);
-    }
-    bool DefineWriteBlock(int Handle, int Slave, qint32 Address, int Quantity, qint32 Interval) override
-    {
-        return Control.DefineWriteBlock(Handle, Slave, Address, Quantity, Interval);
-    }
-    void SetRequestRegister(int Handle, int Index, qint16 Value) override
-    {
-        Control.SetRequestRegister(Handle, Index, Value);
-    }
-    void SetTag(const QString& Tag) override { Control.SetTag(Tag); }
-    void SendOnce(int Handle) override { Control.SendOnce(Handle); }
-    int ModbusAddress() const override { return State.ModbusAddress; }
-    int AddressingMode() const override { return State.AddressingMode; }
-
-private:
-    Mbaxp1& Control;
-    const ConnectionState& State;
-};
-
 QString PresetsPath()
 {
     return QStringLiteral(VANTELO_BIN_DIR "/Presets.fil");
@@ -116,7 +88,7 @@ struct Rig
     SimUnit Sim;
     ConnectionState State;
     Mbaxp1 Control;
-    ControlContext Context{Control, State};
+    ControlConnectionContext Context{Control, State};
     ClassHalvo Halvo{Context};
     RecordingWindow Window;
     ConnectionController Controller{Halvo, Control, State, Window};

@@ -2,6 +2,7 @@
 #include "CommSettings.h"
 #include "ConnectionContext.h"
 #include "ConnectionController.h"
+#include "ControlConnectionContext.h"
 #include "ConnectionState.h"
 #include "ConnectionWindow.h"
 #include "FakeMessageBoxService.h"
@@ -29,35 +30,6 @@ const QString Question = QStringLiteral("This utility will upgrade the HVR410-01
 const QString Success = QStringLiteral("Firmware has been sucessfully upgraded!");
 constexpr int ImageVersion = 718;
 
-// The model's way to the real control, as the main window gives it.
-class ControlContext : public ConnectionContext
-{
-public:
-    ControlContext(Mbaxp1& Control, const ConnectionState& State) : Control(Control), State(State) {}
-    bool IsOpen() const override { return Control.IsOpen(); }
-    bool IsBusy(int Handle) const override { return Control.IsBusy(Handle); }
-    bool DefineWrite(int Handle, int Slave, qint32 Address, qint32 Interval) override
-    {
-        return Control.DefineWrite(Handle, Slave, Address, Interval);
-    }
-    bool DefineWriteBlock(int Handle, int Slave, qint32 Address, int Quantity, qint32 Interval) override
-    {
-        return Control.DefineWriteBlock(Handle, Slave, Address, Quantity, Interval);
-    }
-    void SetRequestRegister(int Handle, int Index, qint16 Value) override
-    {
-        Control.SetRequestRegister(Handle, Index, Value);
-    }
-    void SetTag(const QString& Tag) override { Control.SetTag(Tag); }
-    void SendOnce(int Handle) override { Control.SendOnce(Handle); }
-    int ModbusAddress() const override { return State.ModbusAddress; }
-    int AddressingMode() const override { return State.AddressingMode; }
-
-private:
-    Mbaxp1& Control;
-    const ConnectionState& State;
-};
-
 // The main window as far as the connection controller sees it.
 class QuietWindow : public ConnectionWindow
 {
@@ -84,7 +56,7 @@ struct Rig : UpgradeHost
     SimUnit Sim;
     ConnectionState State;
     Mbaxp1 Control;
-    ControlContext Context{Control, State};
+    ControlConnectionContext Context{Control, State};
     ClassHalvo Model{Context};
     QuietWindow Window;
     ConnectionController Controller{Model, Control, State, Window};

@@ -2,6 +2,7 @@
 #include "CommSettings.h"
 #include "ConnectionContext.h"
 #include "ConnectionController.h"
+#include "ControlConnectionContext.h"
 #include "ConnectionState.h"
 #include "ConnectionWindow.h"
 #include "FakeMessageBoxService.h"
@@ -42,35 +43,6 @@ public:
     int AskReadWrite() override { return ChoiceRead; }
 };
 
-// The model's way to the real control.
-class ControlContext : public ConnectionContext
-{
-public:
-    ControlContext(Mbaxp1& Control, const ConnectionState& State) : Control(Control), State(State) {}
-    bool IsOpen() const override { return Control.IsOpen(); }
-    bool IsBusy(int Handle) const override { return Control.IsBusy(Handle); }
-    bool DefineWrite(int Handle, int Slave, qint32 Address, qint32 Interval) override
-    {
-        return Control.DefineWrite(Handle, Slave, Address, Interval);
-    }
-    bool DefineWriteBlock(int Handle, int Slave, qint32 Address, int Quantity, qint32 Interval) override
-    {
-        return Control.DefineWriteBlock(Handle, Slave, Address, Quantity, Interval);
-    }
-    void SetRequestRegister(int Handle, int Index, qint16 Value) override
-    {
-        Control.SetRequestRegister(Handle, Index, Value);
-    }
-    void SetTag(const QString& Tag) override { Control.SetTag(Tag); }
-    void SendOnce(int Handle) override { Control.SendOnce(Handle); }
-    int ModbusAddress() const override { return State.ModbusAddress; }
-    int AddressingMode() const override { return State.AddressingMode; }
-
-private:
-    Mbaxp1& Control;
-    const ConnectionState& State;
-};
-
 } // namespace
 
 class tst_frmWizardOnline : public QObject
@@ -88,7 +60,7 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
     SimUnit sim;
     ConnectionState state;
     Mbaxp1 control;
-    ControlContext context{control, state};
+    ControlConnectionContext context{control, state};
     ClassHalvo halvo{context};
     QuietWindow window;
     ConnectionController controller{halvo, control, state, window};
