@@ -19,6 +19,7 @@ class ClassMyHtmlHelp;
 class DistanceTab;
 class InPlaceEditors;
 class ConnectionController;
+class FormAbout;
 class FormComms;
 class FormTransmitDelay;
 class FormUpgradeFirmware;
@@ -239,6 +240,7 @@ private:
     bool SaveNeedsName = false;
     // The name last chosen in either file dialog, offered again.
     QString DialogFile;
+    FormAbout* About = nullptr;
     FormComms* Comms = nullptr;
     FormUpgradeFirmware* UpgradeFirmware = nullptr;
     frmWizard* Wizard = nullptr;

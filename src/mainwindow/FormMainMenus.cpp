@@ -4,6 +4,7 @@
 
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
+#include "FormAbout.h"
 #include "FormComms.h"
 #include "FormTransmitDelay.h"
 #include "FormUpgradeFirmware.h"
@@ -126,6 +127,9 @@ void FormMain::mnuQuendralWeb_Click()
 
 void FormMain::mnuHelpAbout_Click()
 {
+    if (!About)
+        About = new FormAbout(*this);
+    About->exec();
 }
 
 void FormMain::cmdStartWizard_Click()

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
@@ -225,6 +226,38 @@ private Q_SLOTS:
         HelpViewer* viewer = w.findChild<HelpViewer*>();
         QVERIFY(viewer);
         QTRY_VERIFY(viewer->isVisible());
+    }
+
+    // Each window is made on first use, shown modally, and made only once.
+    void WindowsOpenModally_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("about") << "mnuHelpAbout" << "FormAbout";
+        QTest::newRow("calculator") << "mnuTransmitDelayCalc" << "FormTransmitDelay";
+        QTest::newRow("communications") << "mnuCommunications" << "FormComms";
+        QTest::newRow("upgrade") << "mnuOptionsUpgradeFirmware" << "FormUpgradeFirmware";
+    }
+
+    void WindowsOpenModally()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, window);
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        QStringList shown;
+        for (int run = 0; run < 2; ++run) {
+            QTimer::singleShot(0, &w, [&shown] {
+                QWidget* modal = QApplication::activeModalWidget();
+                shown << (modal ? modal->metaObject()->className() : "");
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+            });
+            Command(w, item)->trigger();
+        }
+        QCOMPARE(shown, QStringList({window, window}));
+        QCOMPARE(w.findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     }
 
     void HelpWithoutItsFileGivesAMessage()
