@@ -6,7 +6,12 @@
 #include "FormMain.h"
 #include "InPlaceEditors.h"
 #include "ProgramFolder.h"
+#include "SimPresets.h"
+#include "SimUnit.h"
 
+#include <QSettings>
+
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -93,6 +98,55 @@ private Q_SLOTS:
         QVERIFY(!w.Timer1->isActive());
         w.TabStrip1->setCurrentIndex(FormMain::TabBasic - 1);
         QVERIFY(w.Timer1->isActive());
+    }
+
+    void OnlineInEachMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("shown"); // value boxes shown, by index
+        QTest::newRow("manual output") << 0 << "2345678";
+        QTest::newRow("distance") << 1 << "01234567";
+        QTest::newRow("diameter") << 2 << "0234567";
+    }
+
+    // Online to the simulated unit: the layout follows the unit's mode once the
+    // first read is in. With VANTELO_SCREENSHOT_DIR set the window goes to a PNG.
+    void OnlineInEachMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, shown);
+        QString error;
+        const auto values = SimPresets::LoadValues(VANTELO_BIN_DIR "/Presets.fil", &error);
+        QVERIFY2(values, qPrintable(error));
+        SimUnit sim;
+        sim.ReplaceUnit(*values);
+        sim.Unit().SetValue(SimModbusUnit::ParamOperatingMode, quint16(mode));
+        QVERIFY2(sim.Start(QString(), &error), qPrintable(error));
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo")
+            .setValue("Ports/1", sim.DevicePath());
+
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.GoOnline(true);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Halvo->ParamValue(39) == mode && !w.ModeLayoutPending, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.BasicTab->LabelMode->text(), "Mode: " + w.Halvo->FormatRaw(mode, 39), 10000);
+        QString visible;
+        for (int i = 0; i < 9; ++i) {
+            if (w.BasicTab->TextParam[i]->isVisible())
+                visible += QString::number(i);
+        }
+        QCOMPARE(visible, shown);
+        QCOMPARE(w.BasicTab->TextParam[3]->isEnabled(), mode != 2);
+        QCOMPARE(w.BasicTab->TextParam[4]->text(), w.Halvo->FormatRaw(w.Halvo->ParamValue(29), 29));
+        QTest::qWait(500); // the pulse on its way
+        const QString dir = qEnvironmentVariable("VANTELO_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(w.grab().save(dir + QStringLiteral("/online-mode%1.png").arg(mode)));
+        w.GoOffline();
+        QVERIFY(boxes->Boxes.isEmpty());
     }
 };
 
