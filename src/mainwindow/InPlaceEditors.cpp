@@ -52,6 +52,16 @@ InPlaceEditors::InPlaceEditors(QWidget* Window, Hooks Callbacks_)
     Combo1->raise();
 }
 
+// The editors go first and hidden, so no commit runs into a window being taken down.
+InPlaceEditors::~InPlaceEditors()
+{
+    for (QWidget* editor : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(Combo1)}) {
+        editor->removeEventFilter(this);
+        editor->hide();
+        delete editor;
+    }
+}
+
 void InPlaceEditors::OpenText1(int Tag, const QRect& Rect, const QString& Text, const QString& Typed, QWidget* Origin)
 {
     Text1Param = Tag;

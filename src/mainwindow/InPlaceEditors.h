@@ -40,6 +40,7 @@ public:
     };
 
     InPlaceEditors(QWidget* Window, Hooks Callbacks);
+    ~InPlaceEditors() override;
 
     QLineEdit* Text1 = nullptr;
     QComboBox* Combo1 = nullptr;
