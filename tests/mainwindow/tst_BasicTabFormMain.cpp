@@ -63,6 +63,8 @@ private Q_SLOTS:
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.BasicTab->ApplyModeLayout();
+        // The frames stand where the model puts them, so later ticks move nothing.
+        w.BasicTab->UpdateBasicDisplay();
         w.UpdateStatusDisplay();
         QVERIFY(w.Timer1->isActive());
 
