@@ -1,6 +1,7 @@
 #include "Mbaxp1.h"
 
 #include "Mbaxp1Engine.h"
+#include "Global.h"
 #include "MessageBoxService.h"
 #include "PortResolver.h"
 
@@ -119,8 +120,7 @@ void Mbaxp1::SetTag(const QString& Tag) { TagText = Tag; }
 
 void Mbaxp1::AboutBox()
 {
-    QtMessageBoxService Box;
-    Box.Show(nullptr,
+    Global::MessageBoxes().Show(Global::MessageBoxOwner(),
         QStringLiteral("Vantelo Modbus RTU master\nFunctions 3, 6 and 16 over a serial line.\nVersion %1.%2.%3")
             .arg(VANTELO_VERSION_MAJOR).arg(VANTELO_VERSION_MINOR).arg(VANTELO_VERSION_PATCH),
         MsgBox::OkOnly | MsgBox::Information, QStringLiteral("About Modbus Master"));

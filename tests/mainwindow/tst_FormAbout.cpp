@@ -197,18 +197,10 @@ void TestFormAbout::ModbusAbout()
 {
     Model m;
     FormAbout about(m.Halvo, m.Modbus, [] {});
-    // The Modbus master shows its own box; read it and close it.
-    QString shown;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->accept();
-        }
-    });
-    poll.start(20);
+    ScopedFakeMessageBoxes boxes;
     QTest::mouseClick(about.cmdMbaxpAbout, Qt::LeftButton);
-    QVERIFY(shown.contains("Modbus"));
+    QCOMPARE(boxes->Boxes.size(), 1);
+    QVERIFY(boxes->Boxes.at(0).Prompt.contains("Modbus"));
 }
 
 QTEST_MAIN(TestFormAbout)
