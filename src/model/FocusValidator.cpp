@@ -62,7 +62,8 @@ bool FocusValidator::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Event->type() == QEvent::FocusIn) {
         // After the event that brought the focus, so a mouse click does not undo it.
-        QPointer<QLineEdit> box = static_cast<QLineEdit*>(Watched);
+        // qobject_cast: a box half way through its destruction is no longer a QLineEdit.
+        QPointer<QLineEdit> box = qobject_cast<QLineEdit*>(Watched);
         QTimer::singleShot(0, this, [box] {
             if (box && box->hasFocus())
                 TextBoxFunctions::SelectAllText(box);
@@ -70,7 +71,10 @@ bool FocusValidator::eventFilter(QObject* Watched, QEvent* Event)
     }
     if (Event->type() != QEvent::FocusOut || Refused)
         return QObject::eventFilter(Watched, Event);
-    auto* box = static_cast<QLineEdit*>(Watched);
+    // A box that loses the focus because it is being destroyed is not validated.
+    auto* box = qobject_cast<QLineEdit*>(Watched);
+    if (!box)
+        return QObject::eventFilter(Watched, Event);
     const auto reason = static_cast<QFocusEvent*>(Event)->reason();
     // Switching to another window or opening a popup is not leaving the box.
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !box->isVisible())
