@@ -78,6 +78,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", Home.filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", Home.filePath(QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", Home.filePath(QStringLiteral("cache")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", Home.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
     ProgramFolder::SetOverride(QStringLiteral(VANTELO_BIN_DIR));
@@ -153,8 +154,10 @@ int main(int argc, char** argv)
             std::printf("online CPU over the floor: ratio %.2f, %.3f ms of CPU per second more\n",
                         Online.Cpu / Online.Wall / (Offline.Cpu / Offline.Wall),
                         1000 * (Online.Cpu / Online.Wall - Offline.Cpu / Offline.Wall));
+            // What going online adds, shared out over the reads made.
             if (Online.Reads > 0)
-                std::printf("online CPU per read: %.3f ms\n", 1000 * Online.Cpu / Online.Reads);
+                std::printf("added CPU per read: %.3f ms\n",
+                            1000 * (Online.Cpu - Offline.Cpu / Offline.Wall * Online.Wall) / Online.Reads);
             Window.GoOffline();
         }
     }
