@@ -3,6 +3,7 @@
 #include "ConnectionController.h"
 #include "ConnectionState.h"
 #include "ConnectionWindow.h"
+#include "QuietConnectionWindow.h"
 #include "FakeConnection.h"
 #include "FakeMessageBoxService.h"
 #include "FormComms.h"
@@ -38,22 +39,6 @@ QString PresetsPath()
     return QStringLiteral(VANTELO_BIN_DIR "/Presets.fil");
 }
 
-class QuietWindow : public ConnectionWindow
-{
-public:
-    void SetOnlineChecked(bool) override {}
-    void SetReinitEnabled(bool) override {}
-    void SetToolbarOnlineEnabled(bool) override {}
-    void SetToolbarOfflineEnabled(bool) override {}
-    void SetToolbarSaveHvrEnabled(bool) override {}
-    void SetUpgradeFirmwareEnabled(bool) override {}
-    void SetStartWizardEnabled(bool) override {}
-    void SetStatusText(const QString&) override {}
-    void UpdateStatusDisplay() override {}
-    void ApplyModeLayout() override {}
-    int AskReadWrite() override { return ChoiceCancel; }
-};
-
 // The dialog over the real control and controller, with a simulated unit on
 // the pty that port 1 maps to. The unit runs at the state's settings: slave 5,
 // 38400 N2.
@@ -65,7 +50,7 @@ struct Rig
     Mbaxp1 Control;
     FakeConnection Context;
     ClassHalvo Halvo{Context};
-    QuietWindow Window;
+    QuietConnectionWindow Window;
     ConnectionController Controller{Halvo, Control, State, Window};
     ScopedFakeMessageBoxes Boxes;
     QStringList Applied;  // "port,baud,parity,timeout" per call of the setter

@@ -5,6 +5,7 @@
 #include "ControlConnectionContext.h"
 #include "ConnectionState.h"
 #include "ConnectionWindow.h"
+#include "QuietConnectionWindow.h"
 #include "FakeMessageBoxService.h"
 #include "FirmwareTools.h"
 #include "Mbaxp1.h"
@@ -30,24 +31,6 @@ const QString Question = QStringLiteral("This utility will upgrade the HVR410-01
 const QString Success = QStringLiteral("Firmware has been sucessfully upgraded!");
 constexpr int ImageVersion = 718;
 
-// The main window as far as the connection controller sees it.
-class QuietWindow : public ConnectionWindow
-{
-public:
-    QString Status;
-    void SetOnlineChecked(bool) override {}
-    void SetReinitEnabled(bool) override {}
-    void SetToolbarOnlineEnabled(bool) override {}
-    void SetToolbarOfflineEnabled(bool) override {}
-    void SetToolbarSaveHvrEnabled(bool) override {}
-    void SetUpgradeFirmwareEnabled(bool) override {}
-    void SetStartWizardEnabled(bool) override {}
-    void SetStatusText(const QString& Text) override { Status = Text; }
-    void UpdateStatusDisplay() override {}
-    void ApplyModeLayout() override {}
-    int AskReadWrite() override { return ChoiceCancel; }
-};
-
 // The whole upgrade without the window: the simulated unit on a pty with the
 // presets' values, the real Modbus control, model and controller, and the
 // serial boot loader on the same port number.
@@ -58,7 +41,7 @@ struct Rig : UpgradeHost
     Mbaxp1 Control;
     ControlConnectionContext Context{Control, State};
     ClassHalvo Model{Context};
-    QuietWindow Window;
+    QuietConnectionWindow Window;
     ConnectionController Controller{Model, Control, State, Window};
     ScopedFakeMessageBoxes Boxes;
     SerialBootLoader Library{PortResolver::DevicePath};

@@ -5,6 +5,7 @@
 #include "ControlConnectionContext.h"
 #include "ConnectionState.h"
 #include "ConnectionWindow.h"
+#include "QuietConnectionWindow.h"
 #include "FakeMessageBoxService.h"
 #include "Global.h"
 #include "Mbaxp1.h"
@@ -25,24 +26,6 @@ namespace {
 
 constexpr int Wait = 15000; // generous: sanitizer builds and busy machines
 
-// The main window as the controller sees it: nothing to show here.
-class QuietWindow : public ConnectionWindow
-{
-public:
-    int Refreshes = 0;
-    void SetOnlineChecked(bool) override {}
-    void SetReinitEnabled(bool) override {}
-    void SetToolbarOnlineEnabled(bool) override {}
-    void SetToolbarOfflineEnabled(bool) override {}
-    void SetToolbarSaveHvrEnabled(bool) override {}
-    void SetUpgradeFirmwareEnabled(bool) override {}
-    void SetStartWizardEnabled(bool) override {}
-    void SetStatusText(const QString&) override {}
-    void UpdateStatusDisplay() override { ++Refreshes; }
-    void ApplyModeLayout() override {}
-    int AskReadWrite() override { return ChoiceRead; }
-};
-
 } // namespace
 
 class tst_frmWizardOnline : public QObject
@@ -62,7 +45,7 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
     Mbaxp1 control;
     ControlConnectionContext context{control, state};
     ClassHalvo halvo{context};
-    QuietWindow window;
+    QuietConnectionWindow window{ConnectionWindow::ChoiceRead};
     ConnectionController controller{halvo, control, state, window};
     ScopedFakeMessageBoxes boxes;
 

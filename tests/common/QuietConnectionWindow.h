@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ConnectionWindow.h"
+
+#include <QString>
+
+// The main window as the connection controller sees it, with nothing to show:
+// it keeps the last status text, counts refreshes and answers the read-or-write
+// prompt with Answer.
+class QuietConnectionWindow : public ConnectionWindow
+{
+public:
+    explicit QuietConnectionWindow(int Answer = ChoiceCancel) : Answer(Answer) {}
+
+    QString Status;
+    int Refreshes = 0;
+    int Answer;
+
+    void SetOnlineChecked(bool) override {}
+    void SetReinitEnabled(bool) override {}
+    void SetToolbarOnlineEnabled(bool) override {}
+    void SetToolbarOfflineEnabled(bool) override {}
+    void SetToolbarSaveHvrEnabled(bool) override {}
+    void SetUpgradeFirmwareEnabled(bool) override {}
+    void SetStartWizardEnabled(bool) override {}
+    void SetStatusText(const QString& Text) override { Status = Text; }
+    void UpdateStatusDisplay() override { ++Refreshes; }
+    void ApplyModeLayout() override {}
+    int AskReadWrite() override { return Answer; }
+};
