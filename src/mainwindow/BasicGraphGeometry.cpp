@@ -283,9 +283,8 @@ void BasicGraphGeometry::DrawHyperbolicCurve()
 {
     const float core = static_cast<float>(Halvo.ParamValue(CoreDiameter) / 100.0);
     const float max = static_cast<float>(Halvo.ParamValue(MaxDiameter) / 100.0);
-    // An empty roll has no curve (and both at 0 would be 0 / 0).
-    if (core == max)
-        return;
+    // Core equal to Max gives the flat line at the level of Line10V; only both
+    // at 0 (0 / 0 at every point) leaves the graph without a curve.
     const float increment = (max - core) / 100.0f;
 
     std::array<QPointF, CurvePoints> points;

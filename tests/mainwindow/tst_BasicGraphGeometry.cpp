@@ -251,7 +251,8 @@ void TestBasicGraphGeometry::DiameterCurve_data()
                                               << 240 + (1 - 3.0 / (3.0 + 50 * 0.0903)) * 1920;
     QTest::newRow("empty core drops at once") << "33=0 34=1000" << QStringList{"Register(0,0,2500)"} << 2160.0;
     QTest::newRow("core equal to max, both 0: no curve") << "33=0 34=0" << QStringList{"Register(0,0,3000)"} << qQNaN();
-    QTest::newRow("core equal to max: no curve") << "33=500 34=500" << QStringList{"Register(0,0,3000)"} << qQNaN();
+    QTest::newRow("core equal to max: flat at Line10V") << "33=1000 34=1000" << QStringList{"Register(0,0,3000)"}
+                                                        << 240.0;
 }
 
 void TestBasicGraphGeometry::DiameterCurve()
@@ -279,6 +280,11 @@ void TestBasicGraphGeometry::DiameterCurve()
         QCOMPARE(l.LineHyperbolic[i + 1].Y1, l.LineHyperbolic[i].Y2);
     }
     QVERIFY(std::abs(l.LineHyperbolic[50].Y2 - y50) < 0.01);
+    // The curve never rises above the level of Line10V.
+    for (int i = 1; i < 100; ++i)
+        QVERIFY(l.LineHyperbolic[i].Y2 >= 240);
+    if (y50 == 240)
+        QCOMPARE(l.LineHyperbolic[98].Y2, 240.0);
     // Flat to the left edge.
     QCOMPARE(l.LineHyperbolic[99].ToLine(), QLineF(1980, l.LineHyperbolic[98].Y2, 0, l.LineHyperbolic[98].Y2));
 }
