@@ -8,6 +8,7 @@
 #include "RegionFileViewer.h"
 #include "SerialBootLoader.h"
 #include "Services.h"
+#include "TextFit.h"
 #include "UpgradeHost.h"
 #include "UpgradeSequence.h"
 
@@ -99,6 +100,9 @@ void FormUpgradeFirmware::CreateControls()
     TitleFont.setStyleHint(QFont::SansSerif);
     lblTitle->setFont(TitleFont);
     lblTitle->setGeometry(Pixels(240), Pixels(120), Pixels(2565), Pixels(480));
+    // The title keeps its box; the font gives way where the platform's is wider.
+    TitleFont = TextFit::FittingFont(lblTitle, {lblTitle->text()});
+    lblTitle->setFont(TitleFont);
     lblTitle->installEventFilter(this);
 
     lblCircleR = new QLabel(this);
@@ -147,6 +151,8 @@ void FormUpgradeFirmware::CreateControls()
     CommandAbort = AddButton(Frame1, "CommandAbort", QStringLiteral("Abort"), QStringLiteral("Aborts current operation"),
                              960, 3000, 1455, 375);
 
+    FitButtonCaptions();
+
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -175,6 +181,15 @@ void FormUpgradeFirmware::CreateControls()
     connect(CommandSaveHexFile, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandSaveHexFile_Click);
     connect(CommandEraseFiles, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandEraseFiles_Click);
     connect(CommandViewDataFiles, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandViewDataFiles_Click);
+}
+
+// One font for every button, small enough for the longest caption.
+void FormUpgradeFirmware::FitButtonCaptions()
+{
+    QList<QPair<QWidget*, QStringList>> captions;
+    for (QPushButton* button : findChildren<QPushButton*>())
+        captions.append({button, {button->text()}});
+    TextFit::FitAlike(captions);
 }
 
 int FormUpgradeFirmware::HeightTwips() const

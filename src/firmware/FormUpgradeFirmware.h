@@ -79,6 +79,7 @@ private:
 
     void Init();
     void CreateControls();
+    void FitButtonCaptions();
     QPushButton* AddButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Tip, int Left,
                            int Top, int Width, int Height);
     void SetHeightTwips(int Twips);

@@ -3,6 +3,7 @@
 #include "ClassHalvo.h"
 #include "Global.h"
 #include "TextBoxFunctions.h"
+#include "TextFit.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -121,6 +122,17 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
     LabelRelayDist->setAlignment(Qt::AlignCenter);
     LabelRelayDist->setAutoFillBackground(true);
     SyncControls();
+    FitValueBoxes();
+}
+
+// The boxes keep their size; one font small enough for the widest value any
+// of them may show keeps them alike.
+void BasicTabWidget::FitValueBoxes()
+{
+    QList<QPair<QWidget*, QStringList>> boxes;
+    for (QLineEdit* box : TextParam)
+        boxes.append({box, TextFit::WidestValueTexts(Halvo, box->property("ParamTag").toInt())});
+    TextFit::FitAlike(boxes);
 }
 
 void BasicTabWidget::UpdateBasicDisplay()

@@ -58,6 +58,7 @@ private:
     void RelayMouseMove(int Index, Qt::MouseButtons Buttons, double PointerX);
     void RelayMouseUp(int Index, Qt::MouseButton Button);
     void CancelRelayDrag();
+    void FitValueBoxes();
 
     ClassHalvo& Halvo;
     BasicGraphGeometry Geometry;

@@ -69,6 +69,8 @@ void InPlaceEditors::OpenText1(int Tag, const QRect& Rect, const QString& Text, 
     // A display text longer than the typing limit is shown whole.
     Text1->setMaxLength(std::max<int>(Text1MaxLength, Text.size()));
     Text1->setText(Text);
+    // The box's own font, which it chose so its widest value fits.
+    Text1->setFont(Origin ? Origin->font() : Text1->parentWidget()->font());
     Text1->setGeometry(Rect);
     Text1->show();
     Text1->raise();
