@@ -121,8 +121,33 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
     LabelRelayDist->setObjectName(QStringLiteral("LabelRelayDist"));
     LabelRelayDist->setAlignment(Qt::AlignCenter);
     LabelRelayDist->setAutoFillBackground(true);
+    StackLabels();
     SyncControls();
     FitValueBoxes();
+}
+
+// Labels the layout lets overlap (the moving Actual Distance caption meets the
+// mode label and the legend) are opaque, stacked in the form's order, so the
+// later one covers the earlier instead of the two texts mixing.
+void BasicTabWidget::StackLabels()
+{
+    for (QLabel* label : LabelParam)
+        label->setAutoFillBackground(true);
+    for (QLabel* label : {LabelMode, Label2, Label3})
+        label->setAutoFillBackground(true);
+    // The three moving frames' contents first, then the fixed boxes, the mode
+    // label, the target's caption, the relay markers and the legend.
+    for (int i : {6, 7, 8, 0, 1, 2, 3, 4, 5}) {
+        LabelParam[i]->raise();
+        TextParam[i]->raise();
+    }
+    LabelMode->raise();
+    LabelTarget->raise();
+    for (QWidget* marker : PicRelay)
+        marker->raise();
+    LabelRelayDist->raise();
+    Label2->raise();
+    Label3->raise();
 }
 
 // The boxes keep their size; one font small enough for the widest value any

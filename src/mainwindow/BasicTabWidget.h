@@ -59,6 +59,7 @@ private:
     void RelayMouseUp(int Index, Qt::MouseButton Button);
     void CancelRelayDrag();
     void FitValueBoxes();
+    void StackLabels();
 
     ClassHalvo& Halvo;
     BasicGraphGeometry Geometry;

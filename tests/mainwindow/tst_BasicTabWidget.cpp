@@ -68,6 +68,8 @@ private Q_SLOTS:
     void ModeLayout_data();
     void ModeLayout();
     void ValueBoxKeys();
+    void OverlappingLabelsCover_data();
+    void OverlappingLabelsCover();
     void Screenshots();
 };
 
@@ -206,6 +208,43 @@ void TestBasicTabWidget::ValueBoxKeys()
     // The editor opens exactly over the box.
     QCOMPARE(t.W->ValueBoxEditorRect(4, &t.Window), t.W->TextParam[4]->geometry());
     QCOMPARE(t.W->ValueBoxEditorRect(8, &t.Window), t.W->TextParam[8]->geometry());
+}
+
+void TestBasicTabWidget::OverlappingLabelsCover_data()
+{
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("front");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("mode label over Actual Distance at Min Range") << "32=0" << "LabelMode" << "LabelParam6";
+    QTest::newRow("legend On over Actual Distance near Max Range") << "32=4800" << "On" << "LabelParam6";
+}
+
+// Where two captions overlap, the tab shows the front one exactly as it looks
+// alone: its background hides the other's text.
+void TestBasicTabWidget::OverlappingLabelsCover()
+{
+    QFETCH(QString, values);
+    QFETCH(QString, front);
+    QFETCH(QString, back);
+    Tab t(Range + "39=1 " + values);
+    t.W->UpdateBasicDisplay();
+    const auto find = [&t](const QString& Name) {
+        for (QLabel* label : t.W->findChildren<QLabel*>()) {
+            if (label->objectName() == Name || label->text() == Name)
+                return label;
+        }
+        return static_cast<QLabel*>(nullptr);
+    };
+    QLabel* f = find(front);
+    QLabel* b = find(back);
+    QVERIFY(f && b && f->isVisible() && b->isVisible());
+    const QRect overlap = f->geometry() & b->geometry();
+    QVERIFY(!overlap.isEmpty());
+
+    const QImage tab = t.W->grab(overlap).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage alone = f->grab(overlap.translated(-f->pos())).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(tab.size(), alone.size());
+    QCOMPARE(tab, alone);
 }
 
 // With VANTELO_SCREENSHOT_DIR set, the tab in each mode goes to a PNG there.
