@@ -1,15 +1,19 @@
 // CPU use of the main window, shown on the Basic tab with its 50 ms display
-// timer, first offline (the floor) and then online and idle with the 200 ms
-// continuous read against vantelo-sim running as its own process on a pty.
+// timer, offline and then online and idle with the 200 ms continuous read
+// against vantelo-sim running as its own process on a pty; the floor is an
+// empty QMainWindow shown the same way in the same run.
 //
 //   bench_Online [--seconds S]
 //
-// Runs offscreen with a private HOME and XDG folders; port 1 is the unit.
+// Runs on a private Xvfb that it starts itself, so the X server's own CPU is
+// counted beside the program's; a private HOME and XDG folders; port 1 is the unit.
 #include "FormMain.h"
 #include "Mbaxp1.h"
 #include "ProgramFolder.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QMainWindow>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
@@ -21,6 +25,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <unistd.h>
+
 namespace {
 
 double ProcessCpuSeconds()
@@ -28,6 +34,21 @@ double ProcessCpuSeconds()
     timespec Now{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
     return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
+}
+
+// User and system time of another process so far, from /proc.
+double OtherProcessCpuSeconds(qint64 Pid)
+{
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray Line = Stat.readAll();
+    // The fields after the command name, which may hold blanks, start after its ')'.
+    const QList<QByteArray> Fields = Line.mid(Line.lastIndexOf(')') + 2).split(' ');
+    if (Fields.size() < 13)
+        return 0;
+    const double Ticks = double(Fields.at(11).toLongLong() + Fields.at(12).toLongLong());
+    return Ticks / double(::sysconf(_SC_CLK_TCK));
 }
 
 void RunFor(int Milliseconds)
@@ -41,21 +62,24 @@ struct Sample
 {
     double Wall = 0;
     double Cpu = 0;
+    double ServerCpu = 0;
     int Reads = 0;
     int Failures = 0;
 };
 
-Sample Measure(int Seconds, int& Reads, int& Failures)
+Sample Measure(int Seconds, qint64 ServerPid, int& Reads, int& Failures)
 {
     const int ReadsBefore = Reads;
     const int FailuresBefore = Failures;
     const double CpuBefore = ProcessCpuSeconds();
+    const double ServerBefore = OtherProcessCpuSeconds(ServerPid);
     QElapsedTimer Wall;
     Wall.start();
     RunFor(Seconds * 1000);
     Sample Out;
     Out.Wall = Wall.nsecsElapsed() / 1e9;
     Out.Cpu = ProcessCpuSeconds() - CpuBefore;
+    Out.ServerCpu = OtherProcessCpuSeconds(ServerPid) - ServerBefore;
     Out.Reads = Reads - ReadsBefore;
     Out.Failures = Failures - FailuresBefore;
     return Out;
@@ -63,8 +87,36 @@ Sample Measure(int Seconds, int& Reads, int& Failures)
 
 void Print(const char* Name, const Sample& S)
 {
-    std::printf("%-34s %6.2f s wall  %7.1f ms CPU  %6.3f %% of one CPU  %5.2f reads/s  %d failed\n", Name, S.Wall,
-                1000 * S.Cpu, 100 * S.Cpu / S.Wall, S.Reads / S.Wall, S.Failures);
+    std::printf("%-34s %6.2f s wall  %7.1f ms CPU  %6.3f %% of one CPU  X server %6.3f %%  %5.2f reads/s  %d failed\n",
+                Name, S.Wall, 1000 * S.Cpu, 100 * S.Cpu / S.Wall, 100 * S.ServerCpu / S.Wall, S.Reads / S.Wall,
+                S.Failures);
+}
+
+// A private X server; its display number comes back through a pipe.
+bool StartXvfb(QProcess& Server)
+{
+    int Pipe[2];
+    if (::pipe(Pipe) != 0)
+        return false;
+    Server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Server.setChildProcessModifier([Read = Pipe[0]] { ::close(Read); });
+    Server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QString::number(Pipe[1]), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    ::close(Pipe[1]);
+    if (!Server.waitForStarted(5000)) {
+        ::close(Pipe[0]);
+        return false;
+    }
+    QByteArray Number;
+    char C = 0;
+    while (::read(Pipe[0], &C, 1) == 1 && C != '\n')
+        Number.append(C);
+    ::close(Pipe[0]);
+    if (Number.isEmpty())
+        return false;
+    qputenv("DISPLAY", ":" + Number);
+    return true;
 }
 
 }
@@ -79,7 +131,12 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", Home.filePath(QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", Home.filePath(QStringLiteral("cache")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", Home.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QProcess Server;
+    if (!StartXvfb(Server)) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication App(argc, argv);
     ProgramFolder::SetOverride(QStringLiteral(VANTELO_BIN_DIR));
 
@@ -89,7 +146,7 @@ int main(int argc, char** argv)
         Seconds = std::max(1, Args.at(At + 1).toInt());
 
     // A hung modal box offscreen would wait for ever.
-    QTimer::singleShot((4 * Seconds + 60) * 1000, [] {
+    QTimer::singleShot((7 * Seconds + 60) * 1000, [] {
         std::fprintf(stderr, "timed out\n");
         std::_Exit(2);
     });
@@ -115,6 +172,30 @@ int main(int argc, char** argv)
         Store.setValue(QStringLiteral("Options/NetworkAddress"), 1);
     }
 
+    int Reads = 0;
+    int Failures = 0;
+    // Floors: an empty window, the same with a 50 ms timer that does nothing,
+    // and with one that repaints a pulse-sized rectangle on each tick.
+    Sample Empty;
+    Sample EmptyTimer;
+    Sample EmptyTick;
+    {
+        QMainWindow Floor;
+        Floor.resize(660, 600);
+        auto* Canvas = new QWidget;
+        Floor.setCentralWidget(Canvas);
+        Floor.show();
+        RunFor(2000);
+        Empty = Measure(Seconds, Server.processId(), Reads, Failures);
+        QTimer Tick;
+        Tick.setInterval(50);
+        Tick.start();
+        EmptyTimer = Measure(Seconds, Server.processId(), Reads, Failures);
+        QObject::connect(&Tick, &QTimer::timeout, Canvas, [Canvas] { Canvas->update(QRect(40, 300, 5, 20)); });
+        RunFor(500);
+        EmptyTick = Measure(Seconds, Server.processId(), Reads, Failures);
+    }
+
     int Result = 0;
     {
         FormMain Window;
@@ -123,8 +204,6 @@ int main(int argc, char** argv)
             return 1;
         }
         Window.show();
-        int Reads = 0;
-        int Failures = 0;
         QObject::connect(Window.Mbaxp1, &Mbaxp1::RequestDone, [&Reads](int) { ++Reads; });
         QObject::connect(Window.Mbaxp1, &Mbaxp1::RequestError, [&Reads, &Failures](int, int) {
             ++Reads;
@@ -135,7 +214,7 @@ int main(int argc, char** argv)
                     Window.Timer1->isActive() ? "running" : "stopped", Window.Timer1->interval(), Seconds);
 
         RunFor(2000);
-        const Sample Offline = Measure(Seconds, Reads, Failures);
+        const Sample Offline = Measure(Seconds, Server.processId(), Reads, Failures);
 
         Window.GoOnline(true);
         QElapsedTimer Wait;
@@ -148,10 +227,13 @@ int main(int argc, char** argv)
         } else {
             std::printf("status: %s\n", qPrintable(Window.StatusText()));
             RunFor(2000);
-            const Sample Online = Measure(Seconds, Reads, Failures);
-            Print("offline, display timer (floor)", Offline);
+            const Sample Online = Measure(Seconds, Server.processId(), Reads, Failures);
+            Print("empty QMainWindow (floor)", Empty);
+            Print("  with a 50 ms timer doing nothing", EmptyTimer);
+            Print("  with a 50 ms timer repainting 5x20 px", EmptyTick);
+            Print("offline, display timer", Offline);
             Print("online, idle, 200 ms cycle", Online);
-            std::printf("online CPU over the floor: ratio %.2f, %.3f ms of CPU per second more\n",
+            std::printf("online CPU over offline: ratio %.2f, %.3f ms of CPU per second more\n",
                         Online.Cpu / Online.Wall / (Offline.Cpu / Offline.Wall),
                         1000 * (Online.Cpu / Online.Wall - Offline.Cpu / Offline.Wall));
             // What going online adds, shared out over the reads made.
@@ -163,5 +245,7 @@ int main(int argc, char** argv)
     }
     Sim.terminate();
     Sim.waitForFinished(5000);
+    Server.terminate();
+    Server.waitForFinished(5000);
     return Result;
 }

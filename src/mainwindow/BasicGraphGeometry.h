@@ -20,6 +20,7 @@ struct TwipLine
     bool Visible = true;
 
     QLineF ToLine() const { return QLineF(X1, Y1, X2, Y2); }
+    bool operator==(const TwipLine&) const = default;
 };
 
 // A frame, label, box or marker in twips, relative to its container.
@@ -33,6 +34,7 @@ struct TwipBox
     bool Enabled = true;
 
     QRectF ToRect() const { return QRectF(Left, Top, Width, Height); }
+    bool operator==(const TwipBox&) const = default;
 };
 
 // Every element of the Basic tab's picture, named as on the form. Containers:
@@ -81,6 +83,8 @@ struct BasicGraphLayout
     TwipBox Label3;
     TwipLine Line1;
     TwipLine Line2;
+
+    bool operator==(const BasicGraphLayout&) const = default;
 };
 
 // The Basic tab's graph of output voltage against distance, the sound-pulse

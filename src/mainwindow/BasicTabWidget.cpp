@@ -162,8 +162,100 @@ void BasicTabWidget::FitValueBoxes()
 
 void BasicTabWidget::UpdateBasicDisplay()
 {
+    const BasicGraphLayout before = Geometry.Layout();
     Geometry.UpdateBasicDisplay();
-    SyncControls();
+    const BasicGraphLayout& after = Geometry.Layout();
+    if (!OnlyLiveElementsDiffer(before, after)) {
+        SyncControls();
+        return;
+    }
+    // A tick moves the pulse and, when a live value changed, what follows it:
+    // repaint only where those were and are.
+    const QRegion dirty = MovedRegion(before, after);
+    if (dirty.isEmpty())
+        return;
+    if (before.FrameActualDist != after.FrameActualDist || before.FrameOutputVoltage != after.FrameOutputVoltage ||
+        before.FrameManOutput != after.FrameManOutput || before.FrameTarget != after.FrameTarget)
+        PlaceControls();
+    update(dirty);
+}
+
+bool BasicTabWidget::OnlyLiveElementsDiffer(const BasicGraphLayout& Before, const BasicGraphLayout& After)
+{
+    BasicGraphLayout rest = After;
+    rest.HalvoLine = Before.HalvoLine;
+    rest.FrameHalvo = Before.FrameHalvo;
+    rest.FrameTarget = Before.FrameTarget;
+    rest.LineDistExt[0] = Before.LineDistExt[0];
+    rest.FrameActualDist = Before.FrameActualDist;
+    rest.LineVoltExt[0] = Before.LineVoltExt[0];
+    rest.FrameOutputVoltage = Before.FrameOutputVoltage;
+    rest.FrameManOutput = Before.FrameManOutput;
+    return rest == Before;
+}
+
+namespace {
+
+// Where a line is painted, in pixels of the tab, with room for the pen's width
+// and the rounding of both ends.
+QRect LineRect(const TwipLine& Line, const QPointF& Origin)
+{
+    if (!Line.Visible)
+        return QRect();
+    constexpr int Pen = 2;
+    return PixelRect(QRectF(QPointF(Line.X1, Line.Y1), QPointF(Line.X2, Line.Y2)).normalized().translated(Origin))
+        .adjusted(-Pen, -Pen, Pen, Pen);
+}
+
+QPointF InGroup(const BasicGraphLayout& L, const TwipBox& Frame)
+{
+    return QPointF(L.FrameGraphGroup.Left + Frame.Left, L.FrameGraphGroup.Top + Frame.Top);
+}
+
+QPointF InGraph(const BasicGraphLayout& L)
+{
+    return InGroup(L, L.FrameGraph);
+}
+
+QRect PulseRect(const BasicGraphLayout& L)
+{
+    if (!L.FrameHalvo.Visible)
+        return QRect();
+    return LineRect(L.HalvoLine, QPointF(L.FrameRange.Left + L.FrameHalvo.Left, L.FrameRange.Top + L.FrameHalvo.Top));
+}
+
+QRect TargetRect(const BasicGraphLayout& L)
+{
+    const QPointF range(L.FrameRange.Left, L.FrameRange.Top);
+    return PixelRect(L.FrameTarget.ToRect().translated(range)).adjusted(-1, -1, 1, 1);
+}
+
+} // namespace
+
+QRegion BasicTabWidget::MovedRegion(const BasicGraphLayout& Before, const BasicGraphLayout& After)
+{
+    QRegion region;
+    const auto both = [&region, &Before, &After](QRect (*Where)(const BasicGraphLayout&)) {
+        region += Where(Before);
+        region += Where(After);
+    };
+    if (Before.HalvoLine != After.HalvoLine || Before.FrameHalvo != After.FrameHalvo)
+        both(PulseRect);
+    if (Before.FrameTarget != After.FrameTarget)
+        both(TargetRect);
+    if (Before.LineDistExt[0] != After.LineDistExt[0])
+        both([](const BasicGraphLayout& L) { return LineRect(L.LineDistExt[0], InGraph(L)); });
+    if (Before.LineVoltExt[0] != After.LineVoltExt[0])
+        both([](const BasicGraphLayout& L) { return LineRect(L.LineVoltExt[0], InGraph(L)); });
+    if (Before.FrameActualDist != After.FrameActualDist)
+        both([](const BasicGraphLayout& L) { return LineRect(L.LineDistExt[1], InGroup(L, L.FrameActualDist)); });
+    if (Before.FrameOutputVoltage != After.FrameOutputVoltage)
+        both([](const BasicGraphLayout& L) { return LineRect(L.LineVoltExt[1], InGroup(L, L.FrameOutputVoltage)); });
+    if (Before.FrameManOutput != After.FrameManOutput)
+        both([](const BasicGraphLayout& L) {
+            return L.FrameManOutput.Visible ? LineRect(L.LineManual, InGroup(L, L.FrameManOutput)) : QRect();
+        });
+    return region;
 }
 
 void BasicTabWidget::ApplyModeLayout()
@@ -185,7 +277,10 @@ void BasicTabWidget::UpdateValueBoxes()
 {
     for (QLineEdit* box : TextParam) {
         const int tag = box->property("ParamTag").toInt();
-        box->setText(Halvo.FormatRaw(Halvo.ParamValue(tag), tag));
+        const QString text = Halvo.FormatRaw(Halvo.ParamValue(tag), tag);
+        // The same text again would still repaint the box.
+        if (box->text() != text)
+            box->setText(text);
     }
     LabelMode->setText(QStringLiteral("Mode: ") + Halvo.FormatRaw(Halvo.ParamValue(39), 39));
 }
@@ -198,6 +293,12 @@ QRect BasicTabWidget::ValueBoxEditorRect(int Index, const QWidget* EditorParent)
 }
 
 void BasicTabWidget::SyncControls()
+{
+    PlaceControls();
+    update();
+}
+
+void BasicTabWidget::PlaceControls()
 {
     const BasicGraphLayout& l = Geometry.Layout();
     const QPointF group(l.FrameGraphGroup.Left, l.FrameGraphGroup.Top);
@@ -235,10 +336,9 @@ void BasicTabWidget::SyncControls()
     LabelRelayDist->setVisible(l.LabelRelayDist.Visible);
     if (l.LabelRelayDist.Visible)
         LabelRelayDist->raise();
-    update();
 }
 
-void BasicTabWidget::paintEvent(QPaintEvent*)
+void BasicTabWidget::paintEvent(QPaintEvent* Event)
 {
     const BasicGraphLayout& l = Geometry.Layout();
     QPainter p(this);
@@ -254,44 +354,47 @@ void BasicTabWidget::paintEvent(QPaintEvent*)
         p.drawLine(Line.ToLine().translated(At));
     };
 
-    p.setPen(LinePen(palette().color(QPalette::Dark), Qt::SolidLine));
-    p.setBrush(palette().color(QPalette::Base));
-    p.drawRect(l.FrameGraph.ToRect().translated(group));
-    p.setBrush(Qt::NoBrush);
+    // A tick repaints the pulse alone, which lies below the graph.
+    if (Event->rect().intersects(PixelRect(l.FrameGraphGroup.ToRect()))) {
+        p.setPen(LinePen(palette().color(QPalette::Dark), Qt::SolidLine));
+        p.setBrush(palette().color(QPalette::Base));
+        p.drawRect(l.FrameGraph.ToRect().translated(group));
+        p.setBrush(Qt::NoBrush);
 
-    const QPen blue = LinePen(Qt::blue, Qt::SolidLine, 2);
-    const QPen dotted = LinePen(Qt::black, Qt::DotLine);
-    const QPen green = LinePen(Green, Qt::DotLine);
-    const QPen red = LinePen(Qt::red, Qt::DotLine);
-    line(l.Line0V, graph, blue);
-    line(l.LineLinearSlope, graph, blue);
-    line(l.Line10V, graph, blue);
-    for (int i = 1; i < l.LineHyperbolic.size(); ++i)
-        line(l.LineHyperbolic[i], graph, blue);
-    line(l.LineNearDistExt[0], graph, green);
-    line(l.LineFarDistExt[0], graph, green);
-    line(l.LineDistExt[0], graph, dotted);
-    line(l.LineVoltExt[0], graph, dotted);
-    line(l.LineMinRange, group, red);
-    line(l.LineNearDistExt[1], group, green);
-    line(l.LineFarDistExt[1], group, green);
-    line(l.LineMaxRange, group, red);
+        const QPen blue = LinePen(Qt::blue, Qt::SolidLine, 2);
+        const QPen dotted = LinePen(Qt::black, Qt::DotLine);
+        const QPen green = LinePen(Green, Qt::DotLine);
+        const QPen red = LinePen(Qt::red, Qt::DotLine);
+        line(l.Line0V, graph, blue);
+        line(l.LineLinearSlope, graph, blue);
+        line(l.Line10V, graph, blue);
+        for (int i = 1; i < l.LineHyperbolic.size(); ++i)
+            line(l.LineHyperbolic[i], graph, blue);
+        line(l.LineNearDistExt[0], graph, green);
+        line(l.LineFarDistExt[0], graph, green);
+        line(l.LineDistExt[0], graph, dotted);
+        line(l.LineVoltExt[0], graph, dotted);
+        line(l.LineMinRange, group, red);
+        line(l.LineNearDistExt[1], group, green);
+        line(l.LineFarDistExt[1], group, green);
+        line(l.LineMaxRange, group, red);
 
-    const auto frameAt = [&group](const TwipBox& Frame) { return group + QPointF(Frame.Left, Frame.Top); };
-    line(l.LineDistExt[1], frameAt(l.FrameActualDist), dotted);
-    line(l.LineVoltExt[1], frameAt(l.FrameOutputVoltage), dotted);
-    if (l.FrameManOutput.Visible)
-        line(l.LineManual, frameAt(l.FrameManOutput), dotted);
+        const auto frameAt = [&group](const TwipBox& Frame) { return group + QPointF(Frame.Left, Frame.Top); };
+        line(l.LineDistExt[1], frameAt(l.FrameActualDist), dotted);
+        line(l.LineVoltExt[1], frameAt(l.FrameOutputVoltage), dotted);
+        if (l.FrameManOutput.Visible)
+            line(l.LineManual, frameAt(l.FrameManOutput), dotted);
 
-    const std::array<QPen, BasicGraphGeometry::RelayCount> relayPens = {
-        LinePen(Qt::blue, Qt::DashLine), LinePen(Olive, Qt::DashLine), LinePen(Qt::blue, Qt::DashDotLine),
-        LinePen(Olive, Qt::DashDotLine)};
-    for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i) {
-        if (l.PicRelay[i].Visible)
-            line(l.LineRelay[i], graph + QPointF(l.PicRelay[i].Left, l.PicRelay[i].Top), relayPens[i]);
+        const std::array<QPen, BasicGraphGeometry::RelayCount> relayPens = {
+            LinePen(Qt::blue, Qt::DashLine), LinePen(Olive, Qt::DashLine), LinePen(Qt::blue, Qt::DashDotLine),
+            LinePen(Olive, Qt::DashDotLine)};
+        for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i) {
+            if (l.PicRelay[i].Visible)
+                line(l.LineRelay[i], graph + QPointF(l.PicRelay[i].Left, l.PicRelay[i].Top), relayPens[i]);
+        }
+        line(l.Line1, group, LinePen(Qt::black, Qt::DashLine));
+        line(l.Line2, group, LinePen(Qt::black, Qt::DashDotLine));
     }
-    line(l.Line1, group, LinePen(Qt::black, Qt::DashLine));
-    line(l.Line2, group, LinePen(Qt::black, Qt::DashDotLine));
 
     // The pulse picture: transducer, pulse and target.
     const QPointF range(l.FrameRange.Left, l.FrameRange.Top);

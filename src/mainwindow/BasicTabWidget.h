@@ -59,6 +59,12 @@ private:
     void RelayMouseUp(int Index, Qt::MouseButton Button);
     void CancelRelayDrag();
     void FitValueBoxes();
+    // Moves the controls without repainting the picture.
+    void PlaceControls();
+    // Whether a tick changed only the pulse and what follows the live values.
+    static bool OnlyLiveElementsDiffer(const BasicGraphLayout& Before, const BasicGraphLayout& After);
+    // Where those changes are painted, before and after, in pixels of the tab.
+    static QRegion MovedRegion(const BasicGraphLayout& Before, const BasicGraphLayout& After);
     void StackLabels();
 
     ClassHalvo& Halvo;

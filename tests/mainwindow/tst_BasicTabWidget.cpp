@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTest>
 
 namespace {
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void ModeLayout_data();
     void ModeLayout();
     void ValueBoxKeys();
+    void TickRepaints_data();
+    void TickRepaints();
     void OverlappingLabelsCover_data();
     void OverlappingLabelsCover();
     void Screenshots();
@@ -208,6 +211,86 @@ void TestBasicTabWidget::ValueBoxKeys()
     // The editor opens exactly over the box.
     QCOMPARE(t.W->ValueBoxEditorRect(4, &t.Window), t.W->TextParam[4]->geometry());
     QCOMPARE(t.W->ValueBoxEditorRect(8, &t.Window), t.W->TextParam[8]->geometry());
+}
+
+// Collects the regions the tab paints.
+class PaintRecorder : public QObject
+{
+public:
+    QRegion Painted;
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            Painted |= static_cast<QPaintEvent*>(Event)->region();
+        return false;
+    }
+};
+
+void TestBasicTabWidget::TickRepaints_data()
+{
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("moved");   // a value read between ticks, or none
+    QTest::addColumn<QString>("element"); // what must be repainted where it was and is
+    QTest::newRow("at rest, no echo") << "38=0" << "" << "";
+    QTest::newRow("at rest, echo") << "38=1" << "" << "";
+    QTest::newRow("distance moved") << "38=1" << "32=2600" << "distance marker";
+    QTest::newRow("output moved") << "38=1" << "46=700" << "voltage marker";
+    QTest::newRow("echo lost") << "38=1" << "38=0" << "target";
+}
+
+// A tick repaints the pulse's own path; a value read meanwhile adds only what
+// follows it, never the whole picture.
+void TestBasicTabWidget::TickRepaints()
+{
+    QFETCH(QString, values);
+    QFETCH(QString, moved);
+    QFETCH(QString, element);
+    Tab t(Range + "39=1 32=2000 46=500 " + values);
+    for (int i = 0; i < 3; ++i)
+        t.W->UpdateBasicDisplay();
+    QApplication::processEvents();
+    const BasicGraphLayout before = t.W->Graph().Layout();
+    PaintRecorder recorder;
+    t.W->installEventFilter(&recorder);
+    if (!moved.isEmpty())
+        t.Halvo.ParamUpdate(moved.section('=', 0, 0).toInt(), moved.section('=', 1).toInt());
+    for (int i = 0; i < 40; ++i) {
+        t.W->UpdateBasicDisplay();
+        QApplication::processEvents();
+    }
+    t.W->removeEventFilter(&recorder);
+    const BasicGraphLayout& after = t.W->Graph().Layout();
+    const QRegion& painted = recorder.Painted;
+    QVERIFY(!painted.isEmpty());
+    int area = 0;
+    for (const QRect& r : painted)
+        area += r.width() * r.height();
+    QVERIFY2(area < t.W->width() * t.W->height() / 8, qPrintable(QString::number(area)));
+
+    // A point of the element, in pixels of the tab.
+    const auto at = [&element](const BasicGraphLayout& l) {
+        const QPointF graph(l.FrameGraphGroup.Left + l.FrameGraph.Left, l.FrameGraphGroup.Top + l.FrameGraph.Top);
+        QPointF twips;
+        if (element == "distance marker")
+            twips = graph + QPointF(l.LineDistExt[0].X1, l.FrameGraph.Height / 2);
+        else if (element == "voltage marker")
+            twips = graph + QPointF(l.FrameGraph.Width / 2, l.LineVoltExt[0].Y1);
+        else
+            twips = QPointF(l.FrameRange.Left + l.FrameTarget.Left, l.FrameRange.Top + l.FrameTarget.Top) +
+                    QPointF(l.ShapeTarget.Width / 2, l.ShapeTarget.Height / 2);
+        return (twips / 15).toPoint();
+    };
+    if (!element.isEmpty()) {
+        QVERIFY(painted.contains(at(before)));
+        QVERIFY(painted.contains(at(after)));
+        return;
+    }
+    // At rest only the band the pulse travels in, from the transducer to the target.
+    const QRect band = QRectF(after.FrameRange.Left + after.FrameHalvo.Left, after.FrameRange.Top + after.FrameHalvo.Top,
+                              after.FrameHalvo.Width, after.FrameHalvo.Height)
+                           .toRect();
+    const QRect bandPixels(band.left() / 15 - 3, band.top() / 15 - 3, band.width() / 15 + 6, band.height() / 15 + 6);
+    QVERIFY(bandPixels.contains(painted.boundingRect()));
 }
 
 void TestBasicTabWidget::OverlappingLabelsCover_data()
