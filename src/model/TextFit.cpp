@@ -57,7 +57,15 @@ int LabelOverflow(const QLabel* Label, const QString& Text, const QFontMetrics& 
         indent = Label->frameWidth() > 0 ? Metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
     if (!(Label->alignment() & (Qt::AlignLeft | Qt::AlignRight)))
         indent = 0;
-    return Metrics.horizontalAdvance(Text) - (room.width() - indent);
+    // Lines broken by the text itself: the widest line counts across, and the
+    // ink of the first and last lines (not the font's line box) up and down.
+    const int across = Metrics.size(0, Text).width() - (room.width() - indent);
+    const QRect box = Metrics.boundingRect(room, int(Label->alignment()), Text);
+    const QStringList lines = Text.split(QLatin1Char('\n'));
+    const int inkTop = box.top() + Metrics.ascent() + Metrics.tightBoundingRect(lines.first()).top();
+    const int inkBottom = box.top() + int(lines.size() - 1) * Metrics.lineSpacing() + Metrics.ascent() +
+                          Metrics.tightBoundingRect(lines.last()).bottom();
+    return std::max({across, room.top() - inkTop, inkBottom - room.bottom()});
 }
 
 int ButtonOverflow(const QPushButton* Button, const QString& Text, const QFontMetrics& Metrics)

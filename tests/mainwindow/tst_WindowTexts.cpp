@@ -1,0 +1,177 @@
+#include "ClassHalvo.h"
+#include "FakeMessageBoxService.h"
+#include "FakeServices.h"
+#include "FormEdit.h"
+#include "FormMain.h"
+#include "FormMainFixture.h"
+#include "FormReadWrite.h"
+#include "FormUpgradeFirmware.h"
+#include "ProgramFolder.h"
+#include "TextFit.h"
+#include "frmWizard.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// The texts a control may show: its caption or current text, every entry of a
+// list, and for a parameter's value box the widest value its limits allow.
+QStringList Texts(const QWidget* Control, const ClassHalvo& Halvo)
+{
+    QStringList texts;
+    if (const auto* label = qobject_cast<const QLabel*>(Control)) {
+        if (label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
+            return {};
+        texts << label->text();
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(Control)) {
+        texts << button->text();
+    } else if (const auto* box = qobject_cast<const QLineEdit*>(Control)) {
+        // A field the user types into scrolls by design; a box that shows a value must not.
+        if (!box->isReadOnly() && !box->property("ParamTag").isValid())
+            return {};
+        texts << box->text();
+    } else if (const auto* combo = qobject_cast<const QComboBox*>(Control)) {
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+    }
+    if (const QVariant tag = Control->property("ParamTag"); tag.isValid())
+        texts += TextFit::WidestValueTexts(Halvo, tag.toInt());
+    texts.removeAll(QString());
+    return texts;
+}
+
+// Every text of a shown control of Window that does not fit, as "name: text".
+QStringList Clipped(const QWidget* Window, const ClassHalvo& Halvo)
+{
+    QStringList clipped;
+    for (const QWidget* control : Window->findChildren<QWidget*>()) {
+        if (!control->isVisible())
+            continue;
+        for (const QString& text : Texts(control, Halvo)) {
+            const int over = TextFit::Overflow(control, text, control->font());
+            if (over > 0)
+                clipped << QStringLiteral("%1 \"%2\": %3 px too wide in %4x%5")
+                               .arg(control->objectName(), text)
+                               .arg(over)
+                               .arg(control->width())
+                               .arg(control->height());
+        }
+    }
+    return clipped;
+}
+
+// Runs Check on the next modal window that Open brings up, then closes it.
+QStringList InModal(const std::function<void()>& Open, const std::function<QStringList(QWidget*)>& Check)
+{
+    QStringList result{QStringLiteral("no window opened")};
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll.stop();
+        result = Check(modal);
+        modal->close();
+    });
+    poll.start();
+    Open();
+    return result;
+}
+
+} // namespace
+
+class TestWindowTexts : public QObject
+{
+    Q_OBJECT
+
+    FakeProgramStarter Starter;
+
+private Q_SLOTS:
+    void initTestCase() { ProgramFolder::SetOverride(VANTELO_BIN_DIR); }
+    void TextsFit_data();
+    void TextsFit();
+};
+
+void TestWindowTexts::TextsFit_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char* row : {"Basic, manual output", "Basic, distance", "Basic, diameter", "Advanced", "Wizard",
+                            "Distance", "Checkout", "Communications", "Transmit Delay Calculator", "About",
+                            "Upgrade Firmware, compact", "Upgrade Firmware, expert", "Read or write", "Setup wizard",
+                            "Value entry"})
+        QTest::newRow(row) << QString::fromLatin1(row);
+}
+
+// Whatever a window shows in a control of fixed size fits it at the default font.
+void TestWindowTexts::TextsFit()
+{
+    QFETCH(QString, window);
+    ResetStartup();
+    Global::CheckoutMode = true;
+    ScopedFakeMessageBoxes boxes;
+    FormMain w;
+    QVERIFY(w.Form_Load({}));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const ClassHalvo& halvo = *w.Halvo;
+    const auto check = [&halvo](QWidget* Window) { return Clipped(Window, halvo); };
+
+    QStringList clipped;
+    const QStringList modes = {"Basic, manual output", "Basic, distance", "Basic, diameter"};
+    const QStringList tabs = {"Advanced", "Wizard", "Distance", "Checkout"};
+    if (modes.contains(window)) {
+        w.Halvo->ParamUpdate(39, int(modes.indexOf(window)));
+        // A tab switch lays the Basic tab out for the mode.
+        w.TabStrip1->setCurrentIndex(w.TabIndexOfKey(QStringLiteral("Advanced")));
+        w.TabStrip1->setCurrentIndex(w.TabIndexOfKey(QStringLiteral("Basic")));
+        clipped = check(&w);
+    } else if (tabs.contains(window)) {
+        w.TabStrip1->setCurrentIndex(w.TabIndexOfKey(window));
+        clipped = check(&w);
+    } else if (window == "Communications") {
+        clipped = InModal([&w] { w.mnuCommunications->trigger(); }, check);
+    } else if (window == "Transmit Delay Calculator") {
+        clipped = InModal([&w] { w.mnuTransmitDelayCalc->trigger(); }, check);
+    } else if (window == "About") {
+        clipped = InModal([&w] { w.mnuHelpAbout->trigger(); }, check);
+    } else if (window.startsWith("Upgrade Firmware")) {
+        const bool expert = window.endsWith("expert");
+        clipped = InModal([&w] { w.mnuOptionsUpgradeFirmware->trigger(); },
+                          [&check, expert](QWidget* Window) {
+                              auto* upgrade = qobject_cast<FormUpgradeFirmware*>(Window);
+                              if (expert)
+                                  QTest::mouseClick(upgrade->lblTitle, Qt::RightButton);
+                              return check(Window);
+                          });
+    } else if (window == "Read or write") {
+        clipped = InModal(
+            [&w] {
+                FormReadWrite prompt(&w);
+                prompt.exec();
+            },
+            check);
+    } else if (window == "Setup wizard") {
+        frmWizard wizard(*w.Halvo, nullptr, &w);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        clipped = check(&wizard);
+    } else if (window == "Value entry") {
+        clipped = InModal(
+            [&w] { FormEdit::EditValue(&w, *w.Halvo, 40, QStringLiteral("4095"), [](int, const QString&) { return true; }); },
+            check);
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+}
+
+QTEST_MAIN(TestWindowTexts)
+#include "tst_WindowTexts.moc"
