@@ -1,5 +1,7 @@
 #include "ChmFile.h"
 
+#include "ChmLayout.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,15 +115,22 @@ void ChmFile::Closer::operator()(chmFile* File) const
 ChmFile::ChmFile() = default;
 ChmFile::~ChmFile() = default;
 
-bool ChmFile::Open(const QString& Path)
+ChmFile::Status ChmFile::Open(const QString& Path)
 {
     Close();
     const QFileInfo info(Path);
     if (Path.isEmpty() || !info.isFile() || !info.isReadable())
-        return false;
+        return Status::Unreadable;
+    {
+        QFile file(Path);
+        if (!file.open(QIODevice::ReadOnly))
+            return Status::Unreadable;
+        if (!ChmLayout::IsSound(file))
+            return Status::Invalid;
+    }
     Handle.reset(chm_open(QFile::encodeName(Path).constData()));
     if (!Handle)
-        return false;
+        return Status::Invalid;
     Name = Path;
 
     chm_enumerate(Handle.get(), CHM_ENUMERATE_ALL,
@@ -141,7 +150,7 @@ bool ChmFile::Open(const QString& Path)
                 Map.insert(it.key(), *topic);
         }
     }
-    return true;
+    return Status::Opened;
 }
 
 void ChmFile::Close()

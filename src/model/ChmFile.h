@@ -30,8 +30,10 @@ public:
     ChmFile(const ChmFile&) = delete;
     ChmFile& operator=(const ChmFile&) = delete;
 
-    // False when the file is missing, unreadable or not a help file.
-    bool Open(const QString& Path);
+    enum class Status { Opened, Unreadable, Invalid };
+    // Unreadable: missing or not a readable file. Invalid: not a help file, or
+    // one damaged where its reader would trust it.
+    Status Open(const QString& Path);
     void Close();
     bool IsOpen() const;
     QString FileName() const;

@@ -14,16 +14,27 @@ void ShowHelpProblem(const QString& Prompt)
     Global::ShowMessageBox(Prompt, MsgBox::OkOnly | MsgBox::Exclamation);
 }
 
+void ShowNotValid(const QString& FileName)
+{
+    ShowHelpProblem(FileName + QStringLiteral(" is not a valid HTML Help file."));
+}
+
 // Each request reads the file afresh, so a file replaced or removed since the
 // last one is noticed; a file that cannot be read is reported, never shown.
 std::shared_ptr<const ChmFile> OpenHelpFile(const QString& Path)
 {
     auto file = std::make_shared<ChmFile>();
-    if (!file->Open(Path)) {
-        ShowHelpProblem(QStringLiteral("Cannot open the help file \"%1\".").arg(Path));
+    switch (file->Open(Path)) {
+    case ChmFile::Status::Opened:
+        return file;
+    case ChmFile::Status::Invalid:
+        ShowNotValid(Path);
         return nullptr;
+    case ChmFile::Status::Unreadable:
+        break;
     }
-    return file;
+    ShowHelpProblem(QStringLiteral("Cannot open the help file \"%1\".").arg(Path));
+    return nullptr;
 }
 
 // Topic is what the caller asked for, named in the message when it is missing.
@@ -110,7 +121,6 @@ bool ClassMyHtmlHelp::IsValidCHMFile(const QString& FileName) const
 {
     if (FileName.endsWith(QLatin1String("chm"), Qt::CaseSensitive))
         return true;
-    Global::ShowMessageBox(FileName + QStringLiteral(" is not a valid HTML Help file."),
-        MsgBox::OkOnly | MsgBox::Exclamation);
+    ShowNotValid(FileName);
     return false;
 }

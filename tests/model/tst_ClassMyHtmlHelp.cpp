@@ -58,6 +58,8 @@ private Q_SLOTS:
     void UnreadableFile();
     void DamagedFile_data();
     void DamagedFile();
+    void DamagedLayout_data();
+    void DamagedLayout();
     void ContentsAndLinks();
     void TopicByPath();
     void OneWindowPerOwnerAndCloseAll();
@@ -258,6 +260,61 @@ void TestClassMyHtmlHelp::DamagedFile()
     help.HHDisplayContents(&form);
     QVERIFY((boxes->Boxes.size() == before + 1) != (VisibleViewerOf(form) != nullptr));
     help.HHClose();
+}
+
+void TestClassMyHtmlHelp::DamagedLayout_data()
+{
+    QTest::addColumn<qsizetype>("offset");
+    QTest::addColumn<QByteArray>("bytes");
+    // Offsets into tests/model/data/HVR.chm. Each change once crashed or hung
+    // the help file's reader; the file must now be refused before it is read.
+    QTest::newRow("control data version") << qsizetype(8736) << QByteArray("\xd5");
+    QTest::newRow("reset table frame length huge") << qsizetype(8831) << QByteArray("\xff\xff\xff\xff");
+    QTest::newRow("reset table frame length 0") << qsizetype(8832) << QByteArray(1, '\0');
+    QTest::newRow("window size 0") << qsizetype(8741) << QByteArray(1, '\0');
+    QTest::newRow("windows per reset 0") << qsizetype(8745) << QByteArray(1, '\0');
+    QTest::newRow("listing chunk links to itself") << qsizetype(220) << QByteArray(4, '\0');
+    QTest::newRow("directory chunk of 16 bytes") << qsizetype(136) << QByteArray("\x10\0\0\0", 4);
+}
+
+void TestClassMyHtmlHelp::DamagedLayout()
+{
+    QFETCH(qsizetype, offset);
+    QFETCH(QByteArray, bytes);
+    QFile fixture(QStringLiteral(VANTELO_SOURCE_DIR "/tests/model/data/HVR.chm"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray original = fixture.readAll();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("HVR.chm"));
+    const auto write = [&](const QByteArray& Content) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(Content), Content.size());
+    };
+    ScopedFakeMessageBoxes boxes;
+    ClassMyHtmlHelp help;
+    help.SetCHMFile(path);
+
+    // The unchanged copy opens, so each row tests its own change.
+    write(original);
+    QWidget good;
+    help.HHDisplayTopicID(&good, 1000);
+    QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join(QLatin1Char('|'))));
+    QVERIFY(VisibleViewerOf(good));
+    help.HHClose();
+
+    QByteArray damaged = original;
+    QVERIFY(damaged.mid(offset, bytes.size()) != bytes);
+    damaged.replace(offset, bytes.size(), bytes);
+    write(damaged);
+    QWidget form;
+    help.HHDisplayTopicID(&form, 1000);
+    help.HHDisplayPopUp(&form, 1000);
+    help.HHDisplayContents(&form);
+    const QString message = path + QStringLiteral(" is not a valid HTML Help file.");
+    QCOMPARE(boxes->Prompts(), QStringList(3, message));
+    QVERIFY(!VisibleViewerOf(form));
+    QVERIFY(!form.findChild<HelpBrowser*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void TestClassMyHtmlHelp::ContentsAndLinks()

@@ -117,14 +117,14 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("ElapsedMs");
         QTest::addColumn<int>("Distance");
         QTest::addColumn<int>("Volts");
-        // Range 6.00 to 60.00 in, 0.05 in per 100 ms; near 12.00 in = 0 V, far 48.00 in = 10 V.
+        // Range 6.00 to 60.00 in, crossed in 60 s; near 12.00 in = 0 V, far 48.00 in = 10 V.
         QTest::newRow("distance mode at the start") << 1 << 0 << qint64(0) << 600 << 0;
-        QTest::newRow("distance mode half way") << 1 << 0 << qint64(20 * 2400) << 3000 << 500;
-        QTest::newRow("distance mode past far") << 1 << 0 << qint64(20 * 5000) << 5600 << 1000;
-        QTest::newRow("coming back") << 1 << 0 << qint64(20 * (5400 + 2400)) << 3600 << 667;
+        QTest::newRow("distance mode half way") << 1 << 0 << qint64(30000) << 3300 << 583;
+        QTest::newRow("distance mode past far") << 1 << 0 << qint64(55000) << 5550 << 1000;
+        QTest::newRow("coming back") << 1 << 0 << qint64(80000) << 4200 << 833;
         QTest::newRow("manual full scale") << 0 << 4095 << qint64(0) << 600 << 1000;
         QTest::newRow("manual half") << 0 << 2048 << qint64(0) << 600 << 500;
-        QTest::newRow("diameter mode") << 2 << 0 << qint64(20 * 3600) << 4200 << 444;
+        QTest::newRow("diameter mode") << 2 << 0 << qint64(40000) << 4200 << 444;
     }
     void LiveValues()
     {
@@ -137,6 +137,51 @@ private Q_SLOTS:
         Unit.UpdateLive(ElapsedMs);
         QTEST(static_cast<int>(Unit.Value(32)), "Distance");
         QTEST(static_cast<int>(Unit.Value(46)), "Volts");
+    }
+
+    // The shipped presets hold distances above 327.67": read as signed words
+    // they would pin the sweep and the output.
+    void SweepsTheShippedRange()
+    {
+        QString Error;
+        QList<bool> Signed;
+        const auto Values = SimPresets::LoadValues(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &Error, &Signed);
+        QVERIFY2(Values, qPrintable(Error));
+        SimModbusUnit Unit(*Values, Signed);
+        QCOMPARE(Unit.Value(39), 1);
+        const int MinRange = Unit.Number(24);
+        const int MaxRange = Unit.Number(25);
+        const int NearVolts = Unit.Number(36);
+        const int FarVolts = Unit.Number(37);
+        QVERIFY(MaxRange > 32767);
+
+        // What a master polling distance to output voltage every 100 ms reads;
+        // the presets' layout puts parameter p in register p - 1.
+        QCOMPARE(Unit.Layout(), 1);
+        const QByteArray Poll = Frame("01 03 00 1F 00 0F");
+        int Lowest = MaxRange;
+        qint64 ReachedMaxMs = -1;
+        bool Between = false;
+        for (qint64 Ms = 0; Ms <= 2 * SimModbusUnit::SweepMs; Ms += 100) {
+            const QByteArray Reply = Unit.Serve(Poll, Ms).Reply;
+            QCOMPARE(Reply.size(), 5 + 2 * 15);
+            const int Distance = (quint8(Reply.at(3)) << 8) | quint8(Reply.at(4));
+            const int Volts = (quint8(Reply.at(3 + 28)) << 8) | quint8(Reply.at(4 + 28));
+            Lowest = std::min(Lowest, Distance);
+            if (ReachedMaxMs < 0 && Distance >= MaxRange - 100)
+                ReachedMaxMs = Ms;
+            Between = Between || (Volts > NearVolts && Volts < FarVolts);
+            QVERIFY2(Distance >= MinRange && Distance <= MaxRange, qPrintable(QStringLiteral("%1 at %2 ms").arg(Distance).arg(Ms)));
+        }
+        QVERIFY(Lowest <= MinRange + 100);
+        // One way across in about a minute.
+        QVERIFY2(ReachedMaxMs >= 45000 && ReachedMaxMs <= 75000, qPrintable(QString::number(ReachedMaxMs)));
+        QVERIFY(Between);
+
+        // A signed parameter keeps its sign.
+        QVERIFY(Signed.value(30));
+        Unit.SetValue(30, static_cast<quint16>(-100));
+        QCOMPARE(Unit.Number(30), -100);
     }
 
     void PresetsGiveTheValues()

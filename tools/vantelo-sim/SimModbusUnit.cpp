@@ -30,7 +30,8 @@ QString SimLine::Text() const
     return QStringLiteral("%1 %2%3").arg(BaudRate).arg(QLatin1Char(Parity)).arg(TwoStopBits ? 2 : 1);
 }
 
-SimModbusUnit::SimModbusUnit(const QList<qint32>& InitialValues)
+SimModbusUnit::SimModbusUnit(const QList<qint32>& InitialValues, const QList<bool>& Signed)
+    : SignedParams(Signed)
 {
     // Parameter 12 holds the count; the unit keeps at least the roles it has.
     int Count = InitialValues.value(ParamCountParam);
@@ -127,25 +128,30 @@ bool SimModbusUnit::Hears(const SimLine& Line) const
     }
 }
 
+qint32 SimModbusUnit::Number(int Param) const
+{
+    const quint16 Word = Registers.value(Param);
+    return SignedParams.value(Param) ? qint32(static_cast<qint16>(Word)) : qint32(Word);
+}
+
 void SimModbusUnit::UpdateLive(qint64 ElapsedMs)
 {
-    // The target swings slowly between the range limits: 0.05 in per 100 ms.
-    int Low = static_cast<qint16>(Registers.at(ParamMinRange));
-    int High = static_cast<qint16>(Registers.at(ParamMaxRange));
+    qint64 Low = Number(ParamMinRange);
+    qint64 High = Number(ParamMaxRange);
     if (High <= Low) {
         Low = 600;
         High = 6000;
     }
     const qint64 Span = High - Low;
-    const qint64 Travel = (ElapsedMs / 20) % (2 * Span);
+    const qint64 Travel = (ElapsedMs * Span / SweepMs) % (2 * Span);
     const int Distance = static_cast<int>(Low + (Travel <= Span ? Travel : 2 * Span - Travel));
     Registers[ParamDistance] = static_cast<quint16>(Distance);
     Registers[ParamEchoStatus] = 1;
 
-    const double NearVoltage = static_cast<qint16>(Registers.at(ParamNearVoltage));
-    const double FarVoltage = static_cast<qint16>(Registers.at(ParamFarVoltage));
-    const double Near = static_cast<qint16>(Registers.at(ParamNearDistance));
-    const double Far = static_cast<qint16>(Registers.at(ParamFarDistance));
+    const double NearVoltage = Number(ParamNearVoltage);
+    const double FarVoltage = Number(ParamFarVoltage);
+    const double Near = Number(ParamNearDistance);
+    const double Far = Number(ParamFarDistance);
     double Volts = 0;
     switch (Registers.at(ParamOperatingMode)) {
     case 0:
@@ -153,8 +159,8 @@ void SimModbusUnit::UpdateLive(qint64 ElapsedMs)
         break;
     case 2: {
         // The roll's diameter grows as its surface comes nearer.
-        const double Core = static_cast<qint16>(Registers.at(ParamCoreDiameter));
-        const double Max = static_cast<qint16>(Registers.at(ParamMaxDiameter));
+        const double Core = Number(ParamCoreDiameter);
+        const double Max = Number(ParamMaxDiameter);
         const double Diameter = Core + 2.0 * (Far - Distance);
         Volts = Global::Interpolate(Diameter, Core, Max, NearVoltage, FarVoltage);
         break;

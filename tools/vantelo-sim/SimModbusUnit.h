@@ -45,8 +45,9 @@ public:
     static constexpr int CommandReinitialize = 1;
     static constexpr int CommandBootloader = 99;
 
-    // Values by parameter number; parameter 12 holds the count.
-    explicit SimModbusUnit(const QList<qint32>& InitialValues);
+    // Values by parameter number; parameter 12 holds the count. Signed marks
+    // the parameters whose registers hold signed 16-bit numbers (none when empty).
+    explicit SimModbusUnit(const QList<qint32>& InitialValues, const QList<bool>& Signed = {});
     // A unit with values of our own (no presets file).
     static QList<qint32> DefaultValues();
 
@@ -65,6 +66,8 @@ public:
     bool SetLayout(int Layout);
 
     quint16 Value(int Param) const { return Registers.value(Param); }
+    // The register read with the parameter's own signedness.
+    qint32 Number(int Param) const;
     void SetValue(int Param, quint16 Value);
 
     // Whether a frame sent with these settings reaches the unit. On a pty no
@@ -80,7 +83,9 @@ public:
     // the live readings.
     Answer Serve(const QByteArray& Frame, qint64 ElapsedMs);
 
-    // The live readings at a moment (also applied by Serve).
+    // The live readings at a moment (also applied by Serve): the distance sweeps
+    // from Min Range to Max Range and back, one way in SweepMs.
+    static constexpr qint64 SweepMs = 60000;
     void UpdateLive(qint64 ElapsedMs);
     // Back from the boot loader: the application runs again.
     void Restart();
@@ -93,4 +98,5 @@ private:
 
     QList<quint16> Registers;
     QList<quint16> Initial;
+    QList<bool> SignedParams;
 };

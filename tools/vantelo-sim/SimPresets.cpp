@@ -8,7 +8,7 @@
 
 namespace SimPresets {
 
-std::optional<QList<qint32>> LoadValues(const QString& Path, QString* ErrorText)
+std::optional<QList<qint32>> LoadValues(const QString& Path, QString* ErrorText, QList<bool>* Signed)
 {
     QList<qint32> Values;
     {
@@ -30,6 +30,13 @@ std::optional<QList<qint32>> LoadValues(const QString& Path, QString* ErrorText)
                 return std::nullopt;
             }
             Values.append(static_cast<qint32>(*Value));
+        }
+        if (Signed) {
+            Signed->clear();
+            if (Query.exec(QStringLiteral("SELECT \"Signed\" FROM \"Parameters\" ORDER BY rowid"))) {
+                while (Query.next())
+                    Signed->append(Query.value(0).toInt() != 0);
+            }
         }
     }
     if (Values.size() <= 12) {

@@ -55,15 +55,15 @@ bool SimUnit::Start(const QString& Link, QString* ErrorText)
     return true;
 }
 
-SimModbusUnit& SimUnit::AddUnit(const QList<qint32>& Values)
+SimModbusUnit& SimUnit::AddUnit(const QList<qint32>& Values, const QList<bool>& Signed)
 {
-    Units.push_back(std::make_unique<SimModbusUnit>(Values));
+    Units.push_back(std::make_unique<SimModbusUnit>(Values, Signed));
     return *Units.back();
 }
 
-void SimUnit::ReplaceUnit(const QList<qint32>& Values)
+void SimUnit::ReplaceUnit(const QList<qint32>& Values, const QList<bool>& Signed)
 {
-    Units.front() = std::make_unique<SimModbusUnit>(Values);
+    Units.front() = std::make_unique<SimModbusUnit>(Values, Signed);
     BootUnit = nullptr;
 }
 

@@ -30,8 +30,8 @@ public:
 
     // The first unit is made by the constructor from default values.
     SimModbusUnit& Unit(int Index = 0) { return *Units.at(static_cast<size_t>(Index)); }
-    SimModbusUnit& AddUnit(const QList<qint32>& Values);
-    void ReplaceUnit(const QList<qint32>& Values);
+    SimModbusUnit& AddUnit(const QList<qint32>& Values, const QList<bool>& Signed = {});
+    void ReplaceUnit(const QList<qint32>& Values, const QList<bool>& Signed = {});
 
     // The next Count answers (negative: all until switched off) suffer the fault.
     // Argument: the exception code, or the delay in milliseconds.

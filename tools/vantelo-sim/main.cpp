@@ -66,10 +66,11 @@ int main(int argc, char** argv)
     SimUnit Sim;
     if (Parser.isSet(QStringLiteral("presets"))) {
         QString Error;
-        const auto Values = SimPresets::LoadValues(Parser.value(QStringLiteral("presets")), &Error);
+        QList<bool> Signed;
+        const auto Values = SimPresets::LoadValues(Parser.value(QStringLiteral("presets")), &Error, &Signed);
         if (!Values)
             return Fail(Error);
-        Sim.ReplaceUnit(*Values);
+        Sim.ReplaceUnit(*Values, Signed);
     }
     SimModbusUnit& Unit = Sim.Unit();
     bool Ok = true;
