@@ -116,11 +116,59 @@ void BM_Mbaxp1CycleCpu(benchmark::State& State)
     }
 }
 
+// The identification read (every 500 ms) at 2400 baud with no unit answering:
+// each run ends by its time-out, and the next is overdue by then, so the
+// period is the time-out plus the request's time on the wire and nothing more.
+void BM_SilentIdentificationCycle(benchmark::State& State)
+{
+    constexpr int BaudIndex = 0;
+    constexpr int RequestBytes = 8;
+    constexpr int Runs = 6;
+    Mbaxp1 Control;
+    CommSettings::SetMbaxp1CommProperties(Control, 1, BaudIndex, 0, 0);
+    if (!Control.OpenConnection()) {
+        State.SkipWithError("cannot open");
+        return;
+    }
+    // The unit runs 38400 baud: a request at 2400 is never answered.
+    Control.DefineRead(3, 1, 69, 1, 500);
+    QList<qint64> Ends;
+    QElapsedTimer Clock;
+    QObject::connect(&Control, &Mbaxp1::RequestDone, [&](int) { Ends << -1; });
+    QObject::connect(&Control, &Mbaxp1::RequestError, [&](int, int) { Ends << Clock.nsecsElapsed(); });
+    for (auto _ : State) {
+        Ends.clear();
+        Clock.start();
+        Control.StartCycle(3);
+        QEventLoop Loop;
+        QTimer Poll;
+        QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
+            if (Ends.size() > Runs)
+                Loop.quit();
+        });
+        Poll.start(10);
+        Loop.exec();
+        Control.StopCycle(3);
+    }
+    if (Ends.contains(-1)) {
+        State.SkipWithError("a run was answered");
+        return;
+    }
+    const double Timeout = CommSettings::TimeoutFor(BaudIndex);
+    const double Wire = RequestBytes * 10 * 1000.0 / 2400;
+    const double Period = static_cast<double>(Ends.last() - Ends.first()) / 1e6 / (Ends.size() - 1);
+    State.counters["timeout_ms"] = Timeout;
+    State.counters["floor_ms"] = Timeout + Wire;
+    State.counters["period_ms"] = Period;
+    State.counters["ratio"] = Period / (Timeout + Wire);
+}
+
 }
 
 BENCHMARK(BM_BareSerialPortRead)->Arg(1)->Arg(99)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Mbaxp1Read)->Arg(1)->Arg(99)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Mbaxp1CycleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SilentIdentificationCycle)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int BaudIndex = 4;  // 38400, the unit's own setting
 constexpr int Probes = 247;
+constexpr int ProbeBytes = 8;
 
 void BM_WholeRangeSearch(benchmark::State& State)
 {
@@ -62,10 +63,14 @@ void BM_WholeRangeSearch(benchmark::State& State)
     if (Found != static_cast<int>(State.iterations()))
         State.SkipWithError("the unit at address 5 was not found every time");
     const double Floor = static_cast<double>(Probes) * DeviceSearch::SearchTimeoutFor(BaudIndex);
+    // The time-out counts from when the probe has left the wire: its eight
+    // bytes at 38400 baud, ten bits each.
+    const double WireFloor = Floor + Probes * ProbeBytes * 10 * 1000.0 / 38400;
     const double PerSearch = Milliseconds / static_cast<double>(State.iterations());
     State.counters["floor_ms"] = Floor;
     State.counters["search_ms"] = PerSearch;
     State.counters["ratio"] = PerSearch / Floor;
+    State.counters["ratio_with_wire"] = PerSearch / WireFloor;
 }
 
 } // namespace

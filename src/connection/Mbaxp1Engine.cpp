@@ -25,6 +25,7 @@ Mbaxp1Engine::Mbaxp1Engine(OutcomeHandler ReportOutcome, QObject* Parent)
     connect(&Port, &QSerialPort::bytesWritten, this, &Mbaxp1Engine::Port_BytesWritten);
     connect(&Port, &QSerialPort::readyRead, this, &Mbaxp1Engine::Port_ReadyRead);
     connect(&Port, &QSerialPort::errorOccurred, this, &Mbaxp1Engine::Port_ErrorOccurred);
+    LineClock.start();
 }
 
 Mbaxp1Engine::~Mbaxp1Engine() = default;
@@ -110,8 +111,13 @@ int Mbaxp1Engine::Define(int Handle, Kind K, int Slave, qint32 Address, int Quan
     const int MaxQuantity = K == Kind::Read ? ModbusRtuCodec::MaxReadQuantity
         : K == Kind::WriteBlock ? ModbusRtuCodec::MaxWriteQuantity : 1;
     if (Slave < 1 || Slave > 247 || Quantity < 1 || Quantity > MaxQuantity
-        || Address < 0 || Address + Quantity > 0x10000)
+        || Address < 0 || Address + Quantity > 0x10000) {
+        // The old definition is gone too: a value put for the new one must
+        // never reach the old register.
+        if (const auto It = Handles.find(Handle); It != Handles.end())
+            It->second.Defined = false;
         return Error::IndexError;
+    }
 
     HandleState& State = StateOf(Handle);
     State.Defined = true;
@@ -235,11 +241,18 @@ void Mbaxp1Engine::Pump()
     while (Opened && !Current && !Settling && !Queue.empty()) {
         const QueuedRun Run = Queue.front();
         Queue.pop_front();
+        HandleState& State = StateOf(Run.Handle);
         if (!Run.OneShot) {
-            HandleState& State = StateOf(Run.Handle);
             State.CycleQueued = false;
             if (!State.Cycling)
                 continue;
+        }
+        if (!State.Defined) {
+            // Its definition was refused after the run was asked for.
+            if (!Run.OneShot)
+                State.CycleTimer->start(State.Interval);
+            Post(Run.Handle, Error::NotInitialized, Run.OneShot);
+            continue;
         }
         StartRun(Run);
     }
@@ -258,8 +271,11 @@ void Mbaxp1Engine::StartRun(const QueuedRun& Run)
     Started.FrameBytes = Frame.size();
     Current = Started;
 
-    Port.clear(QSerialPort::Input);
-    Port.readAll();
+    // A device that went away fails every run without a word to the port.
+    if (Port.isOpen()) {
+        Port.clear(QSerialPort::Input);
+        Port.readAll();
+    }
     if (!Port.isOpen() || Port.write(Frame) != Frame.size()) {
         Port.clearError();
         // Reported from the event loop like every other outcome; the next run
@@ -285,13 +301,17 @@ void Mbaxp1Engine::Port_BytesWritten(qint64 Bytes)
     if (Current->Written >= Current->FrameBytes) {
         // The time-out counts from the moment the last byte has left the wire.
         Current->State = Phase::AwaitingReply;
-        ReplyTimer.start(TransmitMilliseconds(Current->FrameBytes) + Line.ResponseTimeout);
+        const int OnTheWire = TransmitMilliseconds(Current->FrameBytes);
+        LastLineActivity = LineClock.elapsed() + OnTheWire;
+        ReplyTimer.start(OnTheWire + Line.ResponseTimeout);
     }
 }
 
 void Mbaxp1Engine::Port_ReadyRead()
 {
     const QByteArray Bytes = Port.readAll();
+    if (!Bytes.isEmpty())
+        LastLineActivity = LineClock.elapsed();
     if (Settling) {
         if (SettleClock.elapsed() + Line.ResponseTimeout <= SettleLimitFactor * Line.ResponseTimeout)
             SettleTimer.start(Line.ResponseTimeout);
@@ -344,7 +364,7 @@ void Mbaxp1Engine::Finish(int ErrorCode, const QList<quint16>& Registers)
 
     HandleState& State = StateOf(Run.Handle);
     if (ErrorCode == Error::None && Run.Request.FunctionCode == ModbusRtuCodec::ReadHoldingRegisters
-        && State.Definition.FunctionCode == Run.Request.FunctionCode
+        && State.Defined && State.Definition.FunctionCode == Run.Request.FunctionCode
         && State.Definition.Quantity == Run.Request.Quantity)
         State.Buffer = Registers;
     Post(Run.Handle, ErrorCode, Run.OneShot);
@@ -356,10 +376,13 @@ void Mbaxp1Engine::Finish(int ErrorCode, const QList<quint16>& Registers)
     }
     const bool MayStillAnswer = ErrorCode == Error::Timeout || ErrorCode == Error::CrcError
         || ErrorCode == Error::UnexpectedResponse || ErrorCode == Error::ShortReply;
-    if (MayStillAnswer && Opened && Port.isOpen()) {
+    // The line has been quiet since its last byte, or since the request left
+    // the wire: a time-out on a silent line has waited long enough already.
+    const qint64 Quiet = LineClock.elapsed() - LastLineActivity;
+    if (MayStillAnswer && Opened && Port.isOpen() && Quiet < Line.ResponseTimeout) {
         Settling = true;
         SettleClock.start();
-        SettleTimer.start(Line.ResponseTimeout);
+        SettleTimer.start(static_cast<int>(Line.ResponseTimeout - Quiet));
         return;
     }
     Pump();

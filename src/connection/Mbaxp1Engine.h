@@ -110,10 +110,15 @@ private:
     std::deque<QueuedRun> Queue;
     std::optional<CurrentRun> Current;
     QTimer ReplyTimer;
-    // After a failed run the line must fall quiet before the next request, so
-    // a late answer to the old one is never taken for the new one's.
-    // A line that never falls quiet still lets the queue go on after a while.
+    // After a failed run the line must have been quiet for a response
+    // time-out before the next request, so a late answer to the old one is
+    // never taken for the new one's. A line that never falls quiet still lets
+    // the queue go on after a while.
     QTimer SettleTimer;
     QElapsedTimer SettleClock;
     bool Settling = false;
+    // When the line last carried a byte either way (a request counts from
+    // when it has left the wire), on LineClock.
+    QElapsedTimer LineClock;
+    qint64 LastLineActivity = 0;
 };

@@ -61,6 +61,13 @@ void BootComm::Yield()
     QCoreApplication::processEvents();
 }
 
+int BootComm::Checked(int Result)
+{
+    if (Result == BootLib::PortNotOpen && BootPortHandle > 0)
+        ClosePort();
+    return Result;
+}
+
 BootRequest BootComm::Request(quint8 Command, quint8 DataLength, qint32 Address, quint8 BytesPerBlock,
                               quint8 BytesPerAddr) const
 {
@@ -96,7 +103,7 @@ int BootComm::ReadMemoryToFile(qint32 StartAddress, qint32 EndAddress, quint8 By
             return Aborted;
         const quint8 Length = quint8(std::min<qint64>(End + 1 - Current, MaxReadPacket));
         const BootRequest R = Request(Command, Length, qint32(Current / BytesPerAddr), BytesPerAddr, BytesPerAddr);
-        const int n = Lib.ReadPIC(BootPortHandle, R, Buffer);
+        const int n = Checked(Lib.ReadPIC(BootPortHandle, R, Buffer));
         if (n < 0)
             return n;
         for (int i = 0; i < std::min<int>(n, Length); ++i) {
@@ -153,13 +160,13 @@ int BootComm::WriteMemoryFromFile(quint8 BytesPerBlock, quint8 BytesPerAddr, qui
         }
         BootRequest R = Request(Command, RegionFile::BytesPerLine, qint32(P.Address / BytesPerAddr), BytesPerBlock,
                                 BytesPerAddr);
-        const int w = Lib.WritePIC(BootPortHandle, R, P.Bytes);
+        const int w = Checked(Lib.WritePIC(BootPortHandle, R, P.Bytes));
         if (w < 0) {
             Result = w;
             break;
         }
         R.Command = quint8(Command - 1);
-        const int v = Lib.VerifyPIC(BootPortHandle, R, P.Bytes);
+        const int v = Checked(Lib.VerifyPIC(BootPortHandle, R, P.Bytes));
         if (v == BootLib::VerifyMismatch) {
             if (Errors.write(P.Text + LineEnd) < 0) {
                 Result = RegionFileError;
@@ -190,7 +197,7 @@ int BootComm::EraseProgramMemory(qint32 StartAddress, qint32 EndAddress)
             return Aborted;
         std::array<quint8, 255> Packet{3, 1, quint8(Address & 0xFF), quint8((Address >> 8) & 0xFF),
                                        quint8((Address >> 16) & 0xFF)};
-        const int r = Lib.SendGetPacket(BootPortHandle, Packet, 5, int(Packet.size()), 5);
+        const int r = Checked(Lib.SendGetPacket(BootPortHandle, Packet, 5, int(Packet.size()), 5));
         if (r < 0)
             return r;
         Address += EraseBlockSize;
@@ -202,7 +209,7 @@ int BootComm::EraseProgramMemory(qint32 StartAddress, qint32 EndAddress)
 QString BootComm::GetBootloaderVersion()
 {
     std::array<quint8, 10> Packet{0, 2};
-    const int r = Lib.SendGetPacket(BootPortHandle, Packet, 2, int(Packet.size()), 3);
+    const int r = Checked(Lib.SendGetPacket(BootPortHandle, Packet, 2, int(Packet.size()), 3));
     if (r < 4) // a reply without both version bytes is no answer
         return QString();
     return QStringLiteral("V%1.%2").arg(Packet[3]).arg(Packet[2]);
@@ -211,20 +218,20 @@ QString BootComm::GetBootloaderVersion()
 int BootComm::WriteRunModeFlag()
 {
     const std::array<quint8, 1> Data{0};
-    return Lib.WritePIC(BootPortHandle, Request(5, 1, 0x7FFF, 1, 1), Data);
+    return Checked(Lib.WritePIC(BootPortHandle, Request(5, 1, 0x7FFF, 1, 1), Data));
 }
 
 QString BootComm::ResetProcessor()
 {
     std::array<quint8, 10> Packet{0, 0};
-    Lib.SendGetPacket(BootPortHandle, Packet, 2, int(Packet.size()), 3);
+    Checked(Lib.SendGetPacket(BootPortHandle, Packet, 2, int(Packet.size()), 3));
     return QString();
 }
 
 int BootComm::ReadEepromByte(qint16 Address)
 {
     std::array<quint8, 1> Byte{};
-    const int r = Lib.ReadPIC(BootPortHandle, Request(4, 1, Address, 1, 1), Byte);
+    const int r = Checked(Lib.ReadPIC(BootPortHandle, Request(4, 1, Address, 1, 1), Byte));
     return r > 0 ? Byte[0] : -1;
 }
 

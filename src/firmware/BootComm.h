@@ -85,6 +85,9 @@ Q_SIGNALS:
 
 private:
     void Yield();
+    // A port that went away is closed, so the next OpenPort opens it afresh
+    // instead of reusing a dead handle.
+    int Checked(int Result);
     BootRequest Request(quint8 Command, quint8 DataLength, qint32 Address, quint8 BytesPerBlock, quint8 BytesPerAddr) const;
 
     BootLoaderLibrary& Lib;

@@ -35,6 +35,9 @@ struct SerialBootLoader::Port
             Wait->quit();
     }
     ~Port() { Close(); }
+    // Closed, or the device went away under it (an adapter pulled): only a
+    // new OpenPIC can reach the unit again.
+    bool Gone() const { return Closed || Serial->error() == QSerialPort::ResourceError; }
 };
 
 namespace {
@@ -110,7 +113,7 @@ void SerialBootLoader::ClosePIC(qint32 Handle)
 
 int SerialBootLoader::Exchange(Port& P, const QByteArray& Request, int ExpectedReply, QByteArray& Reply)
 {
-    if (P.Closed)
+    if (P.Gone())
         return BootLib::PortNotOpen;
     P.Serial->readAll(); // a late reply to an earlier try must not answer this one
     P.Rx.Reset();
@@ -137,7 +140,7 @@ int SerialBootLoader::Exchange(Port& P, const QByteArray& Request, int ExpectedR
     P.Wait = &Loop;
     Loop.exec();
     P.Wait = nullptr;
-    if (P.Closed)
+    if (P.Gone())
         return BootLib::PortNotOpen;
     switch (P.Rx.Current()) {
     case BootFrame::Decoder::Status::Complete:

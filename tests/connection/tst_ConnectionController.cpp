@@ -403,6 +403,48 @@ private Q_SLOTS:
         QCOMPARE(rig.Window.Refreshes, 0);
     }
 
+    void LostLineIsToldAndRecovers()
+    {
+        Rig rig(1);
+        QVERIFY(rig.GoOnlineAndPoll());
+        const int polls = rig.Window.Refreshes;
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& Text) { warnings << Text; });
+
+        // The adapter is pulled while the continuous read runs.
+        rig.Sim.Disconnect();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.Window.Status != StatusOnline, Wait);
+        // Several cycles on the lost line: each says so, none is counted as a
+        // time-out, and the line is not flooded with warnings.
+        QTest::qWait(1000);
+        qInstallMessageHandler(previous);
+        QCOMPARE(rig.Window.Status, QStringLiteral("Communication Status: Write error"));
+        QVERIFY(rig.Controller.IsOnline());
+        QCOMPARE(rig.Window.Refreshes, polls);
+        QCOMPARE(rig.State.TimeoutCount, 0);
+        QCOMPARE(rig.State.CrcErrorCount, 0);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+
+        // A write on the lost line fails and says so.
+        rig.Halvo.SetParamValue(44, 990);
+        QVERIFY(rig.WaitWriteDone(44));
+        QCOMPARE(rig.Boxes->Prompts(), QStringList{QStringLiteral("Error writing parameter")});
+
+        // The unit is back: Offline and Online read again.
+        QString error;
+        QVERIFY2(rig.Sim.Start(QString(), &error), qPrintable(error));
+        MapPort(1, rig.Sim.DevicePath());
+        rig.Sim.Unit().SetValue(44, 1010);
+        rig.Controller.GoOffline();
+        QCOMPARE(rig.Window.Status, StatusOffline);
+        QVERIFY(rig.GoOnlineAndPoll());
+        QCOMPARE(rig.Window.Status, StatusOnline);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Halvo.ParamValue(44), 1010, Wait);
+        rig.Controller.GoOffline();
+    }
+
     void GoingOnlineThatOpensNothing_data()
     {
         QTest::addColumn<bool>("ReadFlag");

@@ -384,6 +384,61 @@ private Q_SLOTS:
         QCOMPARE(Control->RequestRegister(Handle, Quantity), 0);
     }
 
+    void RefusedDefineLeavesTheHandleUndefined_data()
+    {
+        QTest::addColumn<int>("Kind");
+        QTest::addColumn<int>("Slave");
+        QTest::addColumn<int>("Address");
+        QTest::addColumn<int>("Quantity");
+        QTest::newRow("write to register -1") << 1 << Unit << -1 << 1;
+        QTest::newRow("write to slave 0") << 1 << 0 << 39 << 1;
+        QTest::newRow("read of no register") << 0 << Unit << 39 << 0;
+        QTest::newRow("block past the last register") << 2 << Unit << 65535 << 2;
+    }
+    void RefusedDefineLeavesTheHandleUndefined()
+    {
+        QFETCH(int, Kind);
+        QFETCH(int, Slave);
+        QFETCH(int, Address);
+        QFETCH(int, Quantity);
+        const auto Define = [&](int S, int A, int Q) {
+            return Kind == 0 ? Control->DefineRead(WriteHandle, S, A, Q, 50)
+                 : Kind == 1 ? Control->DefineWrite(WriteHandle, S, A, 50)
+                             : Control->DefineWriteBlock(WriteHandle, S, A, Q, 50);
+        };
+        const auto Frames = [&] { return Line->Sim.Answered() + Line->Sim.Refused(); };
+        OpenAt(4, 0);
+        Line->Sim.Unit().SetValue(39, 5);
+        QVERIFY(Define(Unit, 39, 1));
+        QVERIFY(!Define(Slave, Address, Quantity));
+        QCOMPARE(Control->LastError(), 22);
+
+        // Nothing goes to the register of the definition that was replaced.
+        Control->SetRequestRegister(WriteHandle, 0, 77);
+        const int Before = Frames();
+        QCOMPARE(RunOnce(WriteHandle).Code, 23);
+        QTest::qWait(50);
+        QCOMPARE(Frames(), Before);
+        QCOMPARE(Line->Sim.Unit().Value(39), 5);
+
+        // A good definition makes the handle usable again.
+        QVERIFY(Define(Unit, 39, 1));
+        QCOMPARE(RunOnce(WriteHandle).Code, 0);
+
+        // A cycle whose definition is refused while it runs sends no more.
+        Control->StartCycle(WriteHandle);
+        QTRY_VERIFY_WITH_TIMEOUT(Seen->Events.size() >= 3, 5000);
+        QVERIFY(!Define(Slave, Address, Quantity));
+        const int Sent = Frames();
+        const qsizetype AtRefusal = Seen->Events.size();
+        QTRY_VERIFY_WITH_TIMEOUT(Seen->Events.size() >= AtRefusal + 3, 5000);
+        Control->StopCycle(WriteHandle);
+        QCOMPARE(Seen->Events.last().Code, 23);
+        QVERIFY(Control->IsOpen());
+        // At most the run already on the wire reached the unit.
+        QVERIFY(Frames() <= Sent + 1);
+    }
+
     void TagHoldsItsText()
     {
         Control->SetTag(QStringLiteral("40"));

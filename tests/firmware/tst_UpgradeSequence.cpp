@@ -11,6 +11,7 @@
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
 #include "PortResolver.h"
+#include "RegionFile.h"
 #include "SerialBootLoader.h"
 #include "SimPresets.h"
 #include "SimModbusUnit.h"
@@ -222,6 +223,50 @@ private Q_SLOTS:
         QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::Upgraded);
         QCOMPARE(rig.Sim.BootLoader().FirmwareVersion(), ImageVersion);
         QVERIFY(!rig.Sim.InBootLoader());
+    }
+
+    void LineLostMidWriteRecoversOnTheFirstRetry()
+    {
+        Rig rig;
+        // The adapter is pulled a few blocks into the write.
+        int Written = 0;
+        QObject::connect(&rig.Tools, &FirmwareTools::PanelChanged, [&](int Index, const QString& Text) {
+            if (Index == FirmwareTools::PanelStatus && Text.startsWith(QLatin1String("Writing: ")) && ++Written == 20)
+                rig.Sim.Disconnect();
+        });
+        rig.Boxes->Answers << MsgBox::Yes;
+        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::ProgramFailed);
+        QCOMPARE(rig.Tools.PanelText(FirmwareTools::PanelStatus), QStringLiteral("Failed to write device..."));
+        QVERIFY(rig.Sim.InBootLoader());
+
+        // The adapter is back; the unit still waits in its boot loader.
+        QString Error;
+        QVERIFY2(rig.Sim.Start(QString(), &Error), qPrintable(Error));
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"))
+            .setValue(QStringLiteral("Ports/1"), rig.Sim.DevicePath());
+        rig.StatusTexts.clear();
+        rig.Boxes->Answers << MsgBox::Yes;
+        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::Upgraded);
+        QCOMPARE(rig.Boxes->Prompts(), (QStringList{Question, Question, Success}));
+        QVERIFY(!rig.StatusTexts.contains(QStringLiteral("Placing in boot mode...")));
+
+        // Every byte of the image is in program memory.
+        QFile Image(rig.Work.filePath(QStringLiteral("PROGMEM.MCP")));
+        QVERIFY(Image.open(QIODevice::ReadOnly));
+        int Lines = 0;
+        while (!Image.atEnd()) {
+            const QByteArray Line = Image.readLine().trimmed();
+            quint32 Address = 0;
+            RegionFile::LineBytes Bytes{};
+            if (RegionFile::IsBlank(Line))
+                continue;
+            QVERIFY(RegionFile::ParseLine(Line, Address, Bytes));
+            for (int i = 0; i < RegionFile::BytesPerLine; ++i)
+                QCOMPARE(rig.Sim.BootLoader().ProgramByte(Address + quint32(i)), Bytes[size_t(i)]);
+            ++Lines;
+        }
+        QVERIFY(Lines > 0);
+        QCOMPARE(rig.Sim.BootLoader().FirmwareVersion(), ImageVersion);
     }
 
     void ExpertReadWritesTheFourRegionFilesAndTheExportPassesSrecCat()

@@ -34,16 +34,25 @@ SimPty::SimPty(QObject* Parent)
 
 SimPty::~SimPty()
 {
+    Close();
+}
+
+void SimPty::Close()
+{
     ReadNotifier.reset();
     WriteNotifier.reset();
     if (SlaveFd >= 0)
         ::close(SlaveFd);
     if (MasterFd >= 0)
         ::close(MasterFd);
+    SlaveFd = -1;
+    MasterFd = -1;
+    Outgoing.clear();
 }
 
 bool SimPty::Open(QString* ErrorText)
 {
+    Close();
     MasterFd = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (MasterFd < 0 || ::grantpt(MasterFd) != 0 || ::unlockpt(MasterFd) != 0) {
         *ErrorText = QString::fromLocal8Bit(std::strerror(errno));
@@ -94,6 +103,8 @@ SimLine SimPty::Line() const
 
 void SimPty::Send(const QByteArray& Bytes)
 {
+    if (MasterFd < 0)
+        return;
     Outgoing += Bytes;
     WritePending();
 }

@@ -20,6 +20,9 @@ public:
     ~SimPty() override;
 
     bool Open(QString* ErrorText);
+    // Both ends go: a master on the line sees its device vanish. Open again
+    // makes a new one.
+    void Close();
     // The device path a master opens.
     QString SlavePath() const { return Path; }
     // The settings the master last put on the line.

@@ -55,6 +55,13 @@ bool SimUnit::Start(const QString& Link, QString* ErrorText)
     return true;
 }
 
+void SimUnit::Disconnect()
+{
+    Pty.Close();
+    Incoming.clear();
+    GapTimer.stop();
+}
+
 SimModbusUnit& SimUnit::AddUnit(const QList<qint32>& Values, const QList<bool>& Signed)
 {
     Units.push_back(std::make_unique<SimModbusUnit>(Values, Signed));

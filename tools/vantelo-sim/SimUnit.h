@@ -27,6 +27,9 @@ public:
     // Opens the pty; Link (may be empty) becomes a symbolic link to it.
     bool Start(const QString& Link, QString* ErrorText);
     QString DevicePath() const { return Pty.SlavePath(); }
+    // The line is lost (an adapter pulled): the pty closes. The unit keeps its
+    // state; Start again brings a line back.
+    void Disconnect();
 
     // The first unit is made by the constructor from default values.
     SimModbusUnit& Unit(int Index = 0) { return *Units.at(static_cast<size_t>(Index)); }
