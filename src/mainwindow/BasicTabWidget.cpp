@@ -146,11 +146,16 @@ void BasicTabWidget::PositionRelayMarkers()
 
 void BasicTabWidget::UpdateValueBoxes()
 {
-    for (QLineEdit* box : TextParam) {
-        const int tag = box->property("ParamTag").toInt();
-        box->setText(Halvo.FormatRaw(Halvo.ParamValue(tag), tag));
-    }
+    for (int i = 0; i < static_cast<int>(TextParam.size()); ++i)
+        UpdateValueBox(i);
     LabelMode->setText(QStringLiteral("Mode: ") + Halvo.FormatRaw(Halvo.ParamValue(39), 39));
+}
+
+void BasicTabWidget::UpdateValueBox(int Index)
+{
+    QLineEdit* box = TextParam[Index];
+    const int tag = box->property("ParamTag").toInt();
+    box->setText(Halvo.FormatRaw(Halvo.ParamValue(tag), tag));
 }
 
 QRect BasicTabWidget::ValueBoxEditorRect(int Index, const QWidget* EditorParent) const
