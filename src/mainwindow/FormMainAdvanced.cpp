@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -106,6 +107,11 @@ void FormMain::Combo1_Commit(int Tag, qint32 Value)
     Advanced->SetValueCell(Tag, Halvo->FormatRaw(Halvo->ParamValue(Tag), Tag));
 }
 
+bool FormMain::LeaveEditors()
+{
+    return !Editors || Editors->LeaveEditors();
+}
+
 void FormMain::ListView1_DblClick(int Tag, QTreeWidgetItem* Row)
 {
     if (Halvo->ParamReadOnly(Tag))
@@ -156,6 +162,17 @@ void FormMain::TabStrip1_Click(int Position)
     const auto help = std::find_if(std::begin(TabHelps), std::end(TabHelps),
                                    [&key](const TabHelp& Entry) { return key == QLatin1String(Entry.Key); });
     if (help == std::end(TabHelps) || help->Tab == CurrentTab)
+        return;
+    // The strip takes no focus, so the editor is left here; a refused value keeps its tab.
+    const bool left = LeaveEditors();
+    const auto shown = std::find_if(std::begin(TabHelps), std::end(TabHelps),
+                                    [this](const TabHelp& Entry) { return Entry.Tab == CurrentTab; });
+    const int strip = left ? Position : TabIndexOfKey(QLatin1String(shown->Key));
+    if (TabStrip1->currentIndex() != strip) {
+        const QSignalBlocker blocker(TabStrip1);
+        TabStrip1->setCurrentIndex(strip);
+    }
+    if (!left)
         return;
     const int k = help->Tab;
     TabFrame(CurrentTab)->hide();
