@@ -163,17 +163,20 @@ void FormMain::TabStrip1_Click(int Position)
                                    [&key](const TabHelp& Entry) { return key == QLatin1String(Entry.Key); });
     if (help == std::end(TabHelps) || help->Tab == CurrentTab)
         return;
-    // The strip takes no focus, so the editor is left here; a refused value keeps its tab.
-    const bool left = LeaveEditors();
+    const auto showOnStrip = [this](int Index) {
+        if (TabStrip1->currentIndex() != Index) {
+            const QSignalBlocker blocker(TabStrip1);
+            TabStrip1->setCurrentIndex(Index);
+        }
+    };
+    // The strip takes no focus, so an open editor is left here; until its value
+    // is in, and for good when it is refused, the strip shows the old tab.
     const auto shown = std::find_if(std::begin(TabHelps), std::end(TabHelps),
                                     [this](const TabHelp& Entry) { return Entry.Tab == CurrentTab; });
-    const int strip = left ? Position : TabIndexOfKey(QLatin1String(shown->Key));
-    if (TabStrip1->currentIndex() != strip) {
-        const QSignalBlocker blocker(TabStrip1);
-        TabStrip1->setCurrentIndex(strip);
-    }
-    if (!left)
+    showOnStrip(TabIndexOfKey(QLatin1String(shown->Key)));
+    if (!LeaveEditors())
         return;
+    showOnStrip(Position);
     const int k = help->Tab;
     TabFrame(CurrentTab)->hide();
     TabFrame(k)->show();

@@ -158,6 +158,8 @@ private Q_SLOTS:
         const int tabBefore = w.CurrentTab;
         // Closing asks about the changed model: keep nothing.
         boxes->Answers = {MsgBox::No};
+        int stripWhileAsking = -1;
+        boxes->OnShow = [&](const FakeMessageBoxService::Shown&) { stripWhileAsking = w.TabStrip1->currentIndex(); };
         Leave(w, way);
 
         if (written < 0) {
@@ -167,6 +169,7 @@ private Q_SLOTS:
             QCOMPARE(w.Text1->selectedText(), typed);
             QCOMPARE(w.CurrentTab, tabBefore);
             QCOMPARE(w.TabStrip1->currentIndex(), tabBefore - 1);
+            QCOMPARE(stripWhileAsking, tabBefore - 1);
             QVERIFY(w.TabFrame(tabBefore)->isVisible());
             QVERIFY(w.Mbaxp1->IsOpen());
             QVERIFY(w.isVisible());
