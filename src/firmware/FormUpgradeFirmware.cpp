@@ -378,7 +378,8 @@ void FormUpgradeFirmware::CommandRunApp_Click()
 
 void FormUpgradeFirmware::CommandOpenHexFile_Click()
 {
-    const QString FileName = Services::FileDialogs().GetOpenFileName(this, HexFilter, QString(), QString());
+    const QString FileName = Services::FileDialogs().GetOpenFileName(this, QStringLiteral("Open HEX File"), HexFilter,
+                                                                     QString(), QString());
     if (FileName.isEmpty())
         return;
     BusyScope Busy(*this);
@@ -387,7 +388,8 @@ void FormUpgradeFirmware::CommandOpenHexFile_Click()
 
 void FormUpgradeFirmware::CommandSaveHexFile_Click()
 {
-    const QString FileName = Services::FileDialogs().GetSaveFileName(this, HexFilter, QString(), QString());
+    const QString FileName = Services::FileDialogs().GetSaveFileName(
+        this, QStringLiteral("Save HEX File"), HexFilter, QString(), QString(), FileDialogService::Overwrite::Replace);
     if (FileName.isEmpty())
         return;
     BusyScope Busy(*this);

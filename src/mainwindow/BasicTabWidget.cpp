@@ -275,14 +275,19 @@ void BasicTabWidget::PositionRelayMarkers()
 
 void BasicTabWidget::UpdateValueBoxes()
 {
-    for (QLineEdit* box : TextParam) {
-        const int tag = box->property("ParamTag").toInt();
-        const QString text = Halvo.FormatRaw(Halvo.ParamValue(tag), tag);
-        // The same text again would still repaint the box.
-        if (box->text() != text)
-            box->setText(text);
-    }
+    for (int i = 0; i < static_cast<int>(TextParam.size()); ++i)
+        UpdateValueBox(i);
     LabelMode->setText(QStringLiteral("Mode: ") + Halvo.FormatRaw(Halvo.ParamValue(39), 39));
+}
+
+void BasicTabWidget::UpdateValueBox(int Index)
+{
+    QLineEdit* box = TextParam[Index];
+    const int tag = box->property("ParamTag").toInt();
+    const QString text = Halvo.FormatRaw(Halvo.ParamValue(tag), tag);
+    // The same text again would still repaint the box.
+    if (box->text() != text)
+        box->setText(text);
 }
 
 QRect BasicTabWidget::ValueBoxEditorRect(int Index, const QWidget* EditorParent) const

@@ -29,6 +29,9 @@ public:
     void PositionRelayMarkers();
     // Texts of the value boxes and the mode label from the model.
     void UpdateValueBoxes();
+    void UpdateValueBox(int Index);
+    // The Manual Output box, which the Checkout tab's refresh keeps up to date too.
+    static constexpr int ManualOutputBox = 8;
     // Where the editor opens over value box Index, in pixels of EditorParent.
     QRect ValueBoxEditorRect(int Index, const QWidget* EditorParent) const;
 

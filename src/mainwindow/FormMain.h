@@ -230,6 +230,9 @@ private:
     // Advanced tab (FormMainAdvanced.cpp).
     void CreateAdvancedTabs();
     void ListView1_DblClick(int Tag, QTreeWidgetItem* Row);
+    // Commands and tab changes leave an open in-place editor first, as a focus
+    // change would; false when its value is refused and the action must not run.
+    bool LeaveEditors();
     void Combo1_Commit(int Tag, qint32 Value);
 
     std::unique_ptr<MainConnectionContext> Connection;

@@ -11,6 +11,7 @@
 
 #include <QFrame>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -106,6 +107,11 @@ void FormMain::Combo1_Commit(int Tag, qint32 Value)
     Advanced->SetValueCell(Tag, Halvo->FormatRaw(Halvo->ParamValue(Tag), Tag));
 }
 
+bool FormMain::LeaveEditors()
+{
+    return !Editors || Editors->LeaveEditors();
+}
+
 void FormMain::ListView1_DblClick(int Tag, QTreeWidgetItem* Row)
 {
     if (Halvo->ParamReadOnly(Tag))
@@ -157,6 +163,20 @@ void FormMain::TabStrip1_Click(int Position)
                                    [&key](const TabHelp& Entry) { return key == QLatin1String(Entry.Key); });
     if (help == std::end(TabHelps) || help->Tab == CurrentTab)
         return;
+    const auto showOnStrip = [this](int Index) {
+        if (TabStrip1->currentIndex() != Index) {
+            const QSignalBlocker blocker(TabStrip1);
+            TabStrip1->setCurrentIndex(Index);
+        }
+    };
+    // The strip takes no focus, so an open editor is left here; until its value
+    // is in, and for good when it is refused, the strip shows the old tab.
+    const auto shown = std::find_if(std::begin(TabHelps), std::end(TabHelps),
+                                    [this](const TabHelp& Entry) { return Entry.Tab == CurrentTab; });
+    showOnStrip(TabIndexOfKey(QLatin1String(shown->Key)));
+    if (!LeaveEditors())
+        return;
+    showOnStrip(Position);
     const int k = help->Tab;
     TabFrame(CurrentTab)->hide();
     TabFrame(k)->show();

@@ -2,6 +2,7 @@
 // it, and the value entry dialog opened from the parameter list.
 #include "FormMain.h"
 
+#include "BasicTabWidget.h"
 #include "CheckoutTab.h"
 #include "ClassHalvo.h"
 #include "FormEdit.h"
@@ -36,6 +37,9 @@ void FormMain::AddCheckoutTab()
 
 void FormMain::UpdateCheckoutIndicators()
 {
+    // The Basic tab's Manual Output box follows the levels chosen here.
+    if (BasicTab)
+        BasicTab->UpdateValueBox(BasicTabWidget::ManualOutputBox);
     if (Checkout)
         Checkout->UpdateDisplay();
 }

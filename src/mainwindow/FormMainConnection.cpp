@@ -24,6 +24,9 @@ void FormMain::GoOnline(bool ReadFlag)
 
 void FormMain::GoOffline()
 {
+    // A value committed on the way here is still on the line; closing would cut it off.
+    if (Halvo)
+        Halvo->WaitForWriteSlot();
     if (Controller)
         Controller->GoOffline();
 }

@@ -80,10 +80,6 @@ void FormMain::CreateMenus()
     mnuHvrHelp->setShortcut(QKeySequence(Qt::Key_F1));
     mnuQuendralWeb = AddItem(mnuHelp, "mnuQuendralWeb", MakerWebAddress);
     mnuHelpAbout = AddItem(mnuHelp, "mnuHelpAbout", "&About...");
-
-    connect(mnuFileSave[0], &QAction::triggered, this, [this] { mnuFileSave_Click(0); });
-    connect(mnuFileSave[1], &QAction::triggered, this, [this] { mnuFileSave_Click(1); });
-    connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
 }
 
 void FormMain::CreateToolbar()

@@ -20,6 +20,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <functional>
+
 namespace {
 
 constexpr int ParamSaveChanges = 1;
@@ -30,24 +32,38 @@ constexpr int CommandReinitialize = 1;
 
 void FormMain::ConnectCommands()
 {
-    connect(mnuFileOpen, &QAction::triggered, this, &FormMain::mnuFileOpen_Click);
-    connect(mnuCommunications, &QAction::triggered, this, &FormMain::mnuCommunications_Click);
-    connect(mnuOptionsUpgradeFirmware, &QAction::triggered, this, &FormMain::mnuOptionsUpgradeFirmware_Click);
+    // A menu takes the focus only while it is open, so an open editor is left here.
+    const auto leaving = [this](std::function<void()> Handler) {
+        return [this, Handler] {
+            if (LeaveEditors())
+                Handler();
+        };
+    };
+    connect(mnuFileOpen, &QAction::triggered, this, leaving([this] { mnuFileOpen_Click(); }));
+    connect(mnuFileSave[0], &QAction::triggered, this, leaving([this] { mnuFileSave_Click(0); }));
+    connect(mnuFileSave[1], &QAction::triggered, this, leaving([this] { mnuFileSave_Click(1); }));
+    connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
+    connect(mnuCommunications, &QAction::triggered, this, leaving([this] { mnuCommunications_Click(); }));
+    connect(mnuOptionsUpgradeFirmware, &QAction::triggered, this,
+            leaving([this] { mnuOptionsUpgradeFirmware_Click(); }));
     // The check mark follows the connection, not the click: undo Qt's own toggle first.
-    connect(mnuOnline, &QAction::triggered, this, [this](bool Checked) {
+    connect(mnuOnline, &QAction::triggered, this, [this, leaving](bool Checked) {
         mnuOnline->setChecked(!Checked);
-        mnuOnline_Click();
+        leaving([this] { mnuOnline_Click(); })();
     });
-    connect(mnuReinit, &QAction::triggered, this, &FormMain::mnuReinit_Click);
-    connect(mnuTransmitDelayCalc, &QAction::triggered, this, &FormMain::mnuTransmitDelayCalc_Click);
-    connect(mnuHvrHelp, &QAction::triggered, this, &FormMain::mnuHvrHelp_Click);
-    connect(mnuQuendralWeb, &QAction::triggered, this, &FormMain::mnuQuendralWeb_Click);
-    connect(mnuHelpAbout, &QAction::triggered, this, &FormMain::mnuHelpAbout_Click);
-    connect(cmdStartWizard, &QPushButton::clicked, this, &FormMain::cmdStartWizard_Click);
+    connect(mnuReinit, &QAction::triggered, this, leaving([this] { mnuReinit_Click(); }));
+    connect(mnuTransmitDelayCalc, &QAction::triggered, this, leaving([this] { mnuTransmitDelayCalc_Click(); }));
+    connect(mnuHvrHelp, &QAction::triggered, this, leaving([this] { mnuHvrHelp_Click(); }));
+    connect(mnuQuendralWeb, &QAction::triggered, this, leaving([this] { mnuQuendralWeb_Click(); }));
+    connect(mnuHelpAbout, &QAction::triggered, this, leaving([this] { mnuHelpAbout_Click(); }));
+    connect(cmdStartWizard, &QPushButton::clicked, this, leaving([this] { cmdStartWizard_Click(); }));
 }
 
 void FormMain::Toolbar1_ButtonClick(QAction* Button)
 {
+    // Toolbar buttons take no focus either.
+    if (!LeaveEditors())
+        return;
     const QString key = Button->data().toString();
     if (key == QLatin1String("Online"))
         GoOnline(false);

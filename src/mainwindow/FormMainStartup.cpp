@@ -211,7 +211,8 @@ void FormMain::closeEvent(QCloseEvent* Event)
         return;
     }
     CloseDeferred = false;
-    if (Form_Unload())
+    // The edit in an open editor is committed first; a refused value keeps the window.
+    if (!LeaveEditors() || Form_Unload())
         Event->ignore();
     else
         Event->accept();

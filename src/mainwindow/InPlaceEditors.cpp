@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 constexpr int Text1MaxLength = 7;
@@ -66,6 +68,7 @@ void InPlaceEditors::OpenText1(int Tag, const QRect& Rect, const QString& Text, 
 {
     Text1Param = Tag;
     Text1Origin = Origin;
+    Text1Open = true;
     // A display text longer than the typing limit is shown whole.
     Text1->setMaxLength(std::max<int>(Text1MaxLength, Text.size()));
     Text1->setText(Text);
@@ -111,6 +114,31 @@ void InPlaceEditors::CloseEditors()
         Combo1->hide();
 }
 
+bool InPlaceEditors::LeaveEditors()
+{
+    // A commit may wait for the line with events running; a command meanwhile is refused.
+    if (Leaving)
+        return false;
+    Leaving = true;
+    bool accepted = true;
+    if (Text1->isVisible()) {
+        accepted = Validator->Validate(Text1);
+        // Hidden before the focus moves, so the validator does not commit a second time.
+        if (accepted) {
+            Text1->hide();
+            ReturnFocus(Text1);
+            Text1_LostFocus();
+        }
+    }
+    if (accepted && Combo1->isVisible()) {
+        Combo1_Validate();
+        Combo1->hide();
+        ReturnFocus(Combo1);
+    }
+    Leaving = false;
+    return accepted;
+}
+
 bool InPlaceEditors::Text1_Validate(QLineEdit* Box)
 {
     // A hidden editor has been dropped; leaving an empty one drops the edit too.
@@ -143,12 +171,16 @@ void InPlaceEditors::Text1_FocusOut()
     // Once the validator has had its say: a refused value has the focus back by then.
     QPointer<QLineEdit> box = Text1;
     QTimer::singleShot(0, this, [this, box] {
-        if (!box || box->hasFocus())
-            return;
-        box->hide();
-        if (Callbacks.Text1LostFocus)
-            Callbacks.Text1LostFocus();
+        if (box && !box->hasFocus())
+            Text1_LostFocus();
     });
+}
+
+void InPlaceEditors::Text1_LostFocus()
+{
+    Text1->hide();
+    if (std::exchange(Text1Open, false) && Callbacks.Text1LostFocus)
+        Callbacks.Text1LostFocus();
 }
 
 bool InPlaceEditors::Combo1_KeyDown(int Key)

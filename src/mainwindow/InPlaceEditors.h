@@ -59,6 +59,10 @@ public:
                     QWidget* Origin = nullptr);
     // Hides both editors; nothing is written.
     void CloseEditors();
+    // Leaves the open editor as a focus change would: Text1 commits with its
+    // checks, Combo1 its entry, and the editor closes. False when Text1 refuses
+    // its value; it then stays open with the focus and its text selected.
+    bool LeaveEditors();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -67,6 +71,7 @@ private:
     bool Text1_Validate(QLineEdit* Box);
     bool Text1_KeyDown(int Key);
     void Text1_FocusOut();
+    void Text1_LostFocus();
     bool Combo1_KeyDown(int Key);
     void Combo1_Validate();
     void ReturnFocus(QWidget* Editor);
@@ -74,6 +79,9 @@ private:
     Hooks Callbacks;
     FocusValidator* Validator = nullptr;
     int Text1Param = 0;
+    // Text1's lost-focus step runs once for each opening, however it is left.
+    bool Text1Open = false;
+    bool Leaving = false;
     int Combo1Param = 0;
     QPointer<QWidget> Text1Origin;
     QPointer<QWidget> Combo1Origin;

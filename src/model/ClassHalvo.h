@@ -73,11 +73,12 @@ public:
 
     ConnectionContext& Connection() const { return Conn; }
 
-private:
-    bool ValidTag(int Tag) const { return Tag >= 0 && Tag < Count; }
     // Pumps events until the single-write slot is free; false when the
     // connection closed meanwhile.
     bool WaitForWriteSlot();
+
+private:
+    bool ValidTag(int Tag) const { return Tag >= 0 && Tag < Count; }
 
     ConnectionContext& Conn;
 

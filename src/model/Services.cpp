@@ -11,18 +11,20 @@ namespace {
 class QtFileDialogService : public FileDialogService
 {
 public:
-    QString GetOpenFileName(QWidget* Owner, const QString& Filter, const QString& SelectedFilter,
-                            const QString& StartPath) override
+    QString GetOpenFileName(QWidget* Owner, const QString& Title, const QString& Filter,
+                            const QString& SelectedFilter, const QString& StartPath) override
     {
         QString selected = SelectedFilter;
-        return QFileDialog::getOpenFileName(Owner, QString(), StartPath, Filter, &selected);
+        return QFileDialog::getOpenFileName(Owner, Title, StartPath, Filter, &selected);
     }
 
-    QString GetSaveFileName(QWidget* Owner, const QString& Filter, const QString& SelectedFilter,
-                            const QString& StartPath) override
+    QString GetSaveFileName(QWidget* Owner, const QString& Title, const QString& Filter,
+                            const QString& SelectedFilter, const QString& StartPath, Overwrite Existing) override
     {
         QString selected = SelectedFilter;
-        return QFileDialog::getSaveFileName(Owner, QString(), StartPath, Filter, &selected);
+        const QFileDialog::Options options =
+            Existing == Overwrite::Replace ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options();
+        return QFileDialog::getSaveFileName(Owner, Title, StartPath, Filter, &selected, options);
     }
 };
 

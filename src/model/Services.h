@@ -10,14 +10,18 @@ class QWidget;
 // Install a double with the matching Set function; nullptr puts the real one back.
 
 // Open and save dialogs. Filter uses Qt's ";;" form; an empty result is a cancel.
+// An empty Title leaves the platform's own title.
 class FileDialogService
 {
 public:
+    enum class Overwrite { Confirm, Replace };
+
     virtual ~FileDialogService() = default;
-    virtual QString GetOpenFileName(QWidget* Owner, const QString& Filter, const QString& SelectedFilter,
-                                    const QString& StartPath) = 0;
-    virtual QString GetSaveFileName(QWidget* Owner, const QString& Filter, const QString& SelectedFilter,
-                                    const QString& StartPath) = 0;
+    virtual QString GetOpenFileName(QWidget* Owner, const QString& Title, const QString& Filter,
+                                    const QString& SelectedFilter, const QString& StartPath) = 0;
+    virtual QString GetSaveFileName(QWidget* Owner, const QString& Title, const QString& Filter,
+                                    const QString& SelectedFilter, const QString& StartPath,
+                                    Overwrite Existing) = 0;
 };
 
 // The shell's "Open" verb for an address. Its result is for callers that care.

@@ -14,9 +14,11 @@ struct FakeFileDialogs : FileDialogService
     struct Call
     {
         bool Save;
+        QString Title;
         QString Filter;
         QString SelectedFilter;
         QString StartPath;
+        Overwrite Existing; // Confirm for open dialogs
     };
 
     QStringList Answers; // an empty answer, or none queued, is a cancel
@@ -26,19 +28,21 @@ struct FakeFileDialogs : FileDialogService
     FakeFileDialogs() : Previous(Services::SetFileDialogs(this)) {}
     ~FakeFileDialogs() override { Services::SetFileDialogs(Previous); }
 
-    QString GetOpenFileName(QWidget*, const QString& Filter, const QString& Selected, const QString& Start) override
+    QString GetOpenFileName(QWidget*, const QString& Title, const QString& Filter, const QString& Selected,
+                            const QString& Start) override
     {
-        return Answer(false, Filter, Selected, Start);
+        return Answer({false, Title, Filter, Selected, Start, Overwrite::Confirm});
     }
-    QString GetSaveFileName(QWidget*, const QString& Filter, const QString& Selected, const QString& Start) override
+    QString GetSaveFileName(QWidget*, const QString& Title, const QString& Filter, const QString& Selected,
+                            const QString& Start, Overwrite Existing) override
     {
-        return Answer(true, Filter, Selected, Start);
+        return Answer({true, Title, Filter, Selected, Start, Existing});
     }
 
 private:
-    QString Answer(bool Save, const QString& Filter, const QString& Selected, const QString& Start)
+    QString Answer(const Call& Made)
     {
-        Calls.append({Save, Filter, Selected, Start});
+        Calls.append(Made);
         return Answers.isEmpty() ? QString() : Answers.takeFirst();
     }
 };

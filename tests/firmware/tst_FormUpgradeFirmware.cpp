@@ -202,6 +202,13 @@ private Q_SLOTS:
         QTest::mouseClick(f.Form.CommandSaveHexFile, Qt::LeftButton);
         QCOMPARE(f.Form.PanelText(1), Text);
         QCOMPARE(QFileInfo::exists(Target), Writable);
+        QCOMPARE(f.Dialogs.Calls.size(), 2);
+        QCOMPARE(f.Dialogs.Calls[0].Title, QStringLiteral("Open HEX File"));
+        QVERIFY(!f.Dialogs.Calls[0].Save);
+        QCOMPARE(f.Dialogs.Calls[1].Title, QStringLiteral("Save HEX File"));
+        QVERIFY(f.Dialogs.Calls[1].Save);
+        // An existing file is replaced without a question.
+        QVERIFY(f.Dialogs.Calls[1].Existing == FileDialogService::Overwrite::Replace);
     }
 
     void ReadWithAFailingRegionEndsAsAFailure()

@@ -2,11 +2,15 @@
 
 #include "CommandLine.h"
 #include "FormReadWrite.h"
+#include "SimPresets.h"
+#include "SimUnit.h"
 
 #include <QApplication>
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 // What every main-window test starts from: no command-line options and an
 // empty settings store.
@@ -29,4 +33,21 @@ inline void AnswerPrompt(const QString& Key)
         }
         prompt->Button(Key)->click();
     });
+}
+
+// The simulated unit with the shipped presets, in register layout Layout, on a
+// pty reached as port 1; nullptr when it could not start.
+inline std::unique_ptr<SimUnit> StartSimulatedUnit(int Layout)
+{
+    QString error;
+    const auto values = SimPresets::LoadValues(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &error);
+    if (!values)
+        return nullptr;
+    auto sim = std::make_unique<SimUnit>();
+    sim->ReplaceUnit(*values);
+    if (!sim->Unit().SetLayout(Layout) || !sim->Start(QString(), &error))
+        return nullptr;
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo")
+        .setValue("Ports/1", sim->DevicePath());
+    return sim;
 }

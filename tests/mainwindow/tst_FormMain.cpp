@@ -1,3 +1,4 @@
+#include "BasicTabWidget.h"
 #include "ClassHalvo.h"
 #include "CommandLine.h"
 #include "FakeMessageBoxService.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -148,6 +150,11 @@ private Q_SLOTS:
         QVERIFY(w.TabFrame(5)->isVisibleTo(&w));
         QVERIFY(!w.TabFrame(1)->isVisibleTo(&w));
         QVERIFY(!w.Timer1->isActive());
+
+        // Its refresh also rewrites the Basic tab's Manual Output box.
+        w.Halvo->ParamUpdate(40, 2048);
+        w.UpdateStatusDisplay();
+        QCOMPARE(w.BasicTab->TextParam[8]->text(), w.Halvo->FormatRaw(2048, 40));
     }
 
     void ClearSettingsQuestion_data()

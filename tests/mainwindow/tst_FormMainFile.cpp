@@ -142,8 +142,12 @@ private Q_SLOTS:
             if (messages[i] != "*")
                 QCOMPARE(shown[i], messages[i]);
         }
-        for (const auto& call : files.Calls)
+        // The platform's own titles; replacing a file is asked about.
+        for (const auto& call : files.Calls) {
             QCOMPARE(call.SelectedFilter, QString("HalvorantPro Files (*.HVR)"));
+            QCOMPARE(call.Title, QString());
+            QVERIFY(call.Existing == FileDialogService::Overwrite::Confirm);
+        }
         QCOMPARE(QFile::exists(PathOf("kept.hvr")), saveTo == "kept.hvr");
         if (opened) {
             QCOMPARE(w.CurrentFile, PathOf(openFrom));

@@ -7,13 +7,11 @@
 #include "FormReadWrite.h"
 #include "Mbaxp1.h"
 #include "ProgramFolder.h"
-#include "SimPresets.h"
 #include "SimUnit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,20 +39,10 @@ class TestFormMainOnline : public QObject
     QTemporaryDir Dir;
     std::unique_ptr<SimUnit> Sim;
 
-    // A unit with the shipped presets in the given register layout.
     bool StartUnit(int Layout)
     {
-        QString error;
-        const auto values = SimPresets::LoadValues(VANTELO_BIN_DIR "/Presets.fil", &error);
-        if (!values)
-            return false;
-        Sim = std::make_unique<SimUnit>();
-        Sim->ReplaceUnit(*values);
-        if (!Sim->Unit().SetLayout(Layout) || !Sim->Start(QString(), &error))
-            return false;
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo")
-            .setValue("Ports/1", Sim->DevicePath());
-        return true;
+        Sim = StartSimulatedUnit(Layout);
+        return Sim != nullptr;
     }
 
     // The model's Far Distance and one the unit holds instead.

@@ -1,0 +1,210 @@
+#include "AdvancedTab.h"
+#include "BasicTabWidget.h"
+#include "ClassHalvo.h"
+#include "ConnectionController.h"
+#include "FakeMessageBoxService.h"
+#include "FakeServices.h"
+#include "FormMain.h"
+#include "FormMainFixture.h"
+#include "Mbaxp1.h"
+#include "ProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int Wait = 10000; // sanitizer builds on a busy machine
+constexpr int FarDistance = 29;
+constexpr int OutputOnEchoLoss = 41;
+constexpr int FarDistanceBox = 4;
+const QString ReinitQuestion = "Are you sure? This will reset all parameters back to the factory default values.";
+const QString FarBelowNear = "The Far Distance must be greater than the Near Distance.";
+
+} // namespace
+
+// The main window's in-place editors against the simulated unit: every way of
+// leaving an open editor commits it first, and a refused value keeps it.
+class TestInPlaceEditors : public QObject
+{
+    Q_OBJECT
+
+    FakeProgramStarter Starter;
+    std::unique_ptr<SimUnit> Sim;
+
+    static void ClickTab(FormMain& W, int Tab)
+    {
+        QTest::mouseClick(W.TabStrip1, Qt::LeftButton, {}, W.TabStrip1->tabRect(Tab - 1).center());
+        QCOMPARE(W.CurrentTab, Tab);
+    }
+
+    static void DoubleClickValue(FormMain& W, int Tag)
+    {
+        QTreeWidget* list = W.Advanced->ListView1;
+        QTreeWidgetItem* row = W.Advanced->RowOfTag(Tag);
+        QVERIFY(row);
+        list->scrollToItem(row);
+        const QPoint point(list->header()->sectionViewportPosition(AdvancedTab::ColumnValue) + 5,
+                           list->visualItemRect(row).center().y());
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, point);
+    }
+
+    // Opens the editor as a user does and changes its value to Typed.
+    static void OpenEditor(FormMain& W, const QString& Origin, const QString& Typed)
+    {
+        if (Origin == "box") {
+            QLineEdit* box = W.BasicTab->TextParam[FarDistanceBox];
+            box->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(box, Typed.at(0).toLatin1());
+            QTRY_COMPARE_WITH_TIMEOUT(W.Text1->text(), Typed.left(1), Wait);
+            QTest::keyClicks(W.Text1, Typed.mid(1));
+            return;
+        }
+        ClickTab(W, FormMain::TabAdvanced);
+        if (Origin == "list") {
+            DoubleClickValue(W, FarDistance);
+            QTRY_VERIFY_WITH_TIMEOUT(W.Text1->hasFocus(), Wait);
+            QTest::keyClicks(W.Text1, Typed);
+        } else {
+            DoubleClickValue(W, OutputOnEchoLoss);
+            QTRY_VERIFY_WITH_TIMEOUT(W.Combo1->hasFocus(), Wait);
+            W.Combo1->setCurrentIndex(W.Combo1->findText(Typed));
+        }
+    }
+
+    // Leaves the editor by a tab click, a command or closing the window.
+    static void Leave(FormMain& W, const QString& Way)
+    {
+        if (Way == "tab Basic")
+            QTest::mouseClick(W.TabStrip1, Qt::LeftButton, {}, W.TabStrip1->tabRect(FormMain::TabBasic - 1).center());
+        else if (Way == "tab Advanced")
+            QTest::mouseClick(W.TabStrip1, Qt::LeftButton, {},
+                              W.TabStrip1->tabRect(FormMain::TabAdvanced - 1).center());
+        else if (Way == "tab Wizard")
+            QTest::mouseClick(W.TabStrip1, Qt::LeftButton, {}, W.TabStrip1->tabRect(FormMain::TabWizard - 1).center());
+        else if (Way == "menu")
+            W.mnuReinit->trigger();
+        else if (Way == "offline")
+            QTest::mouseClick(W.Toolbar1->widgetForAction(W.ToolbarButton("Offline")), Qt::LeftButton);
+        else if (Way == "close")
+            W.close();
+        else
+            QFAIL("unknown way");
+    }
+
+private Q_SLOTS:
+    void initTestCase() { ProgramFolder::SetOverride(VANTELO_BIN_DIR); }
+    void init() { ResetStartup(); }
+    void cleanup() { Sim.reset(); }
+
+    void LeavingTheEditor_data()
+    {
+        QTest::addColumn<QString>("origin"); // box: Text1 over Far Distance; list: Text1; combo: Combo1
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("param");
+        QTest::addColumn<int>("written"); // -1: refused, nothing written
+
+        QTest::newRow("box to Advanced") << "box" << "30" << "tab Advanced" << FarDistance << 3000;
+        QTest::newRow("box to Wizard") << "box" << "30" << "tab Wizard" << FarDistance << 3000;
+        QTest::newRow("list to Basic") << "list" << "30" << "tab Basic" << FarDistance << 3000;
+        QTest::newRow("combo to Wizard") << "combo" << "Go to Max" << "tab Wizard" << OutputOnEchoLoss << 2;
+        QTest::newRow("combo to Basic") << "combo" << "Go to Max" << "tab Basic" << OutputOnEchoLoss << 2;
+        QTest::newRow("list, menu command") << "list" << "30" << "menu" << FarDistance << 3000;
+        QTest::newRow("box, toolbar Offline") << "box" << "30" << "offline" << FarDistance << 3000;
+        QTest::newRow("combo, toolbar Offline") << "combo" << "Go to Max" << "offline" << OutputOnEchoLoss << 2;
+        QTest::newRow("list, closing") << "list" << "30" << "close" << FarDistance << 3000;
+
+        // 9.00" lies below Near Distance outside diameter mode.
+        QTest::newRow("refused: box to Advanced") << "box" << "9" << "tab Advanced" << FarDistance << -1;
+        QTest::newRow("refused: list to Basic") << "list" << "9" << "tab Basic" << FarDistance << -1;
+        QTest::newRow("refused: menu command") << "list" << "9" << "menu" << FarDistance << -1;
+        QTest::newRow("refused: toolbar Offline") << "box" << "9" << "offline" << FarDistance << -1;
+        QTest::newRow("refused: closing") << "box" << "9" << "close" << FarDistance << -1;
+    }
+
+    void LeavingTheEditor()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, typed);
+        QFETCH(QString, way);
+        QFETCH(int, param);
+        QFETCH(int, written);
+        Sim = StartSimulatedUnit(1);
+        QVERIFY(Sim);
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        AnswerPrompt("Read");
+        w.ToolbarButton("Online")->trigger();
+        QVERIFY(w.Mbaxp1->IsOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(w.Controller->ConnectionPhase() == ConnectionController::Phase::Polling, Wait);
+        // The read-or-write prompt took the activation.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const qint32 before = w.Halvo->ParamValue(param);
+
+        OpenEditor(w, origin, typed);
+        const int tabBefore = w.CurrentTab;
+        // Closing asks about the changed model: keep nothing.
+        boxes->Answers = {MsgBox::No};
+        int stripWhileAsking = -1;
+        boxes->OnShow = [&](const FakeMessageBoxService::Shown&) { stripWhileAsking = w.TabStrip1->currentIndex(); };
+        Leave(w, way);
+
+        if (written < 0) {
+            QCOMPARE(boxes->Prompts(), QStringList({FarBelowNear}));
+            QVERIFY(w.Text1->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(w.Text1->hasFocus(), Wait);
+            QCOMPARE(w.Text1->selectedText(), typed);
+            QCOMPARE(w.CurrentTab, tabBefore);
+            QCOMPARE(w.TabStrip1->currentIndex(), tabBefore - 1);
+            QCOMPARE(stripWhileAsking, tabBefore - 1);
+            QVERIFY(w.TabFrame(tabBefore)->isVisible());
+            QVERIFY(w.Mbaxp1->IsOpen());
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.Halvo->ParamValue(param), before);
+            QCOMPARE(qint32(Sim->Unit().Value(param)), before);
+            QTest::keyClick(w.Text1, Qt::Key_Escape);
+            QVERIFY(!w.Text1->isVisible());
+            w.GoOffline();
+            return;
+        }
+        QVERIFY(!w.Text1->isVisible());
+        QVERIFY(!w.Combo1->isVisible());
+        QCOMPARE(w.Halvo->ParamValue(param), written);
+        // The unit has the value even when the command closed the line.
+        QTRY_COMPARE_WITH_TIMEOUT(qint32(Sim->Unit().Value(param)), written, Wait);
+        if (way == "menu")
+            QCOMPARE(boxes->Prompts(), QStringList({ReinitQuestion}));
+        else if (way == "offline")
+            QVERIFY(!w.Mbaxp1->IsOpen());
+        else if (way == "close")
+            QVERIFY(!w.isVisible());
+        if (!way.startsWith("tab"))
+            return;
+        QVERIFY(boxes->Boxes.isEmpty());
+        // Keys typed on the new tab reach no editor of the old one.
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+        QVERIFY(focus != w.Text1 && focus != w.Combo1);
+        QTest::keyClick(focus, Qt::Key_0);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTest::qWait(100);
+        QCOMPARE(w.Halvo->ParamValue(param), written);
+        QCOMPARE(qint32(Sim->Unit().Value(param)), written);
+        w.GoOffline();
+    }
+};
+
+QTEST_MAIN(TestInPlaceEditors)
+#include "tst_InPlaceEditors.moc"
