@@ -6,12 +6,18 @@
 #include "ClassHalvo.h"
 #include "FakeConnection.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace ModelFixture {
 
@@ -68,6 +74,46 @@ UPDATE "Parameters" SET "Min" = 10, "Max" = 20, "Value" = 15 WHERE rowid = 49;  
 UPDATE "Parameters" SET "Units" = 12, "DecimalPlaces" = 3 WHERE rowid = 50;                         -- 49 seconds
 )").arg(Count) + Extra;
 }
+
+// Points SQLite's temporary files at a folder of this test program's own and
+// returns it. Call from initMain: SQLite reads the setting once, when it starts.
+inline QString OwnSqliteTempFolder()
+{
+    static const QString folder = [] {
+        const QString base = qEnvironmentVariableIsSet("VANTELO_TEST_TMP") ? qEnvironmentVariable("VANTELO_TEST_TMP")
+                                                                          : QDir::tempPath();
+        const QString path = base + QStringLiteral("/sqlite-tmp-%1").arg(::getpid());
+        QDir().mkpath(path);
+        qputenv("SQLITE_TMPDIR", QFile::encodeName(path));
+        return path;
+    }();
+    return folder;
+}
+
+// Notices any file created in a folder while it lives. SQLite removes its
+// temporary files as soon as it opens them, so a listing would show nothing.
+class CreationWatch
+{
+public:
+    explicit CreationWatch(const QString& Folder)
+        : Fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (Fd < 0 || ::inotify_add_watch(Fd, QFile::encodeName(Folder).constData(), IN_CREATE) < 0)
+            qFatal("cannot watch %s", qPrintable(Folder));
+    }
+    ~CreationWatch() { ::close(Fd); }
+    CreationWatch(const CreationWatch&) = delete;
+    CreationWatch& operator=(const CreationWatch&) = delete;
+
+    bool SawCreation()
+    {
+        alignas(inotify_event) char events[4096];
+        return ::read(Fd, events, sizeof events) > 0;
+    }
+
+private:
+    int Fd;
+};
 
 // A model loaded from SQL written into Dir; fails the test when it cannot load.
 struct LoadedModel
