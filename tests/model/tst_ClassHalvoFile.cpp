@@ -336,7 +336,8 @@ void TestClassHalvoFile::OpenFailures_data()
     QTest::newRow("not SQLite") << "-" << QString();
     QTest::newRow("a FIFO") << "fifo" << QStringLiteral("not a regular file");
     QTest::newRow("a device") << "device" << QStringLiteral("not a regular file");
-    // Read, never run: each of these would run without end or until the disk is full.
+    // Read, never run: the views would run without end or until the disk is full; a
+    // virtual table or a computed field would run code of the file as well.
     QTest::newRow("Settings a recursive view")
         << ParameterFileSql(91, 91, EndlessView("Settings", "x AS rowid, 91 AS Value"))
         << QStringLiteral("\"Settings\" is not a table");
@@ -356,7 +357,7 @@ void TestClassHalvoFile::OpenFailures_data()
     QTest::newRow("Value computed on reading")
         << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" RENAME TO \"S\"; CREATE TABLE \"Settings\" "
                                     "(\"Tag\" INTEGER, \"Name\" TEXT, \"Raw\" INTEGER, "
-                                    "\"Value\" INTEGER AS (length(hex(zeroblob(400000000))) + \"Raw\")); "
+                                    "\"Value\" INTEGER AS (\"Raw\" + 0)); "
                                     "INSERT INTO \"Settings\" (\"Tag\", \"Name\", \"Raw\") SELECT * FROM S;")
         << QStringLiteral("computed column");
     QTest::newRow("notes beyond the length bound")
