@@ -79,15 +79,10 @@ UPDATE "Parameters" SET "Units" = 12, "DecimalPlaces" = 3 WHERE rowid = 50;     
 // returns it. Call from initMain: SQLite reads the setting once, when it starts.
 inline QString OwnSqliteTempFolder()
 {
-    static const QString folder = [] {
-        const QString base = qEnvironmentVariableIsSet("VANTELO_TEST_TMP") ? qEnvironmentVariable("VANTELO_TEST_TMP")
-                                                                          : QDir::tempPath();
-        const QString path = base + QStringLiteral("/sqlite-tmp-%1").arg(::getpid());
-        QDir().mkpath(path);
-        qputenv("SQLITE_TMPDIR", QFile::encodeName(path));
-        return path;
-    }();
-    return folder;
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/sqlite-tmp-XXXXXX"));
+    static const bool set = qputenv("SQLITE_TMPDIR", QFile::encodeName(folder.path()));
+    Q_UNUSED(set);
+    return folder.path();
 }
 
 // Notices any file created in a folder while it lives. SQLite removes its
