@@ -1,6 +1,7 @@
 // Opening a parameter file that anyone may have written: either the bytes as
 // the file itself, or a database made from them (the "Settings" rows and the
-// notes, with values of any storage type). A file that is refused leaves the
+// notes, with values of any storage type, each table stored, behind a view
+// or with its field computed on reading). A file that is refused leaves the
 // model as it was and sends nothing; a file that is taken leaves every value
 // within its limits.
 
@@ -71,25 +72,65 @@ const char* DeclaredType(quint8 Choice)
     return Types[Choice % 8];
 }
 
+// The table's SQL: stored, or stored under another name behind a view (of it
+// alone or, without end, of it joined to a recursive count), or with the
+// field computed on reading.
+struct TableShape
+{
+    bool View = false;
+    bool Endless = false;
+    bool Computed = false;
+
+    QString StoredName(const QString& Name) const { return View ? Name + QStringLiteral("Data") : Name; }
+    bool Executes() const { return View || Computed; }
+};
+
+TableShape ShapeOf(quint8 Bits)
+{
+    return {bool(Bits & 0x01), bool(Bits & 0x02), bool(Bits & 0x04)};
+}
+
+bool CreateTable(QSqlQuery& Q, const QString& Name, const TableShape& Shape, const QString& Fields,
+                 const QString& ComputedField, const QString& FieldType)
+{
+    // A computed field reads a stored "Raw" field through the expression.
+    const QString Last = Shape.Computed ? QStringLiteral("\"Raw\" %1, \"%2\" %1 AS (\"Raw\")").arg(FieldType, ComputedField)
+                                        : QStringLiteral("\"%1\" %2").arg(ComputedField, FieldType);
+    if (!Q.exec(QStringLiteral("CREATE TABLE \"%1\" (%2%3)").arg(Shape.StoredName(Name), Fields, Last)))
+        return false;
+    if (!Shape.View)
+        return true;
+    const QString From = Shape.Endless
+        ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT d.* FROM c, \"%1\" d")
+        : QStringLiteral("SELECT * FROM \"%1\"");
+    return Q.exec(QStringLiteral("CREATE VIEW \"%1\" AS %2").arg(Name, From.arg(Shape.StoredName(Name))));
+}
+
 // Builds the file; false when the bytes do not make one (then nothing is opened).
-bool BuildDatabase(const QString& Path, FuzzSupport::Reader& In)
+// Executes is set when a table read would run the file's own SQL.
+bool BuildDatabase(const QString& Path, FuzzSupport::Reader& In, bool& Executes)
 {
     const quint8 Shape = In.Byte();
+    const quint8 Schema = In.Byte();
+    const TableShape Settings = ShapeOf(Schema);
+    const TableShape Properties = ShapeOf(Schema >> 3);
     QSqlDatabase Db = QSqlDatabase::database(QStringLiteral("fuzz-builder"), false);
     Db.setDatabaseName(Path);
     if (!Db.open())
         return false;
     bool Ok = true;
+    Executes = false;
     {
         QSqlQuery Q(Db);
         Q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
         Q.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
         Db.transaction();
         if (!(Shape & 0x01)) {
-            Ok = Ok && Q.exec(QStringLiteral("CREATE TABLE \"Settings\" (\"Tag\" INTEGER, \"Name\" TEXT, \"Value\" %1)")
-                                  .arg(QLatin1String(DeclaredType(Shape >> 6))));
+            Ok = Ok && CreateTable(Q, QStringLiteral("Settings"), Settings, QStringLiteral("\"Tag\" INTEGER, \"Name\" TEXT, "),
+                                   QStringLiteral("Value"), QLatin1String(DeclaredType(Shape >> 6)));
+            Executes = Executes || Settings.Executes();
             const int Rows = In.Byte();
-            Ok = Ok && Q.prepare(QStringLiteral("INSERT INTO \"Settings\" VALUES (?, ?, ?)"));
+            Ok = Ok && Q.prepare(QStringLiteral("INSERT INTO \"%1\" VALUES (?, ?, ?)").arg(Settings.StoredName("Settings")));
             for (int r = 0; Ok && r < Rows && !In.Empty(); ++r) {
                 Q.bindValue(0, r);
                 Q.bindValue(1, QStringLiteral("F%1").arg(r));
@@ -98,10 +139,15 @@ bool BuildDatabase(const QString& Path, FuzzSupport::Reader& In)
             }
         }
         if (Ok && !(Shape & 0x02)) {
-            Ok = Q.exec(QStringLiteral("CREATE TABLE \"Properties\" (\"Notes\" %1, \"SWVersion\" TEXT, \"UserUnits\" TEXT)")
-                            .arg(QLatin1String(DeclaredType((Shape >> 3) & 7))));
+            Ok = CreateTable(Q, QStringLiteral("Properties"), Properties, QString(), QStringLiteral("Notes"),
+                             QLatin1String(DeclaredType((Shape >> 3) & 7)))
+                && Q.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"SWVersion\" TEXT")
+                              .arg(Properties.StoredName("Properties")));
+            Executes = Executes || Properties.Executes();
             if (Ok && !(Shape & 0x04)) {
-                Ok = Q.prepare(QStringLiteral("INSERT INTO \"Properties\" VALUES (?, '1.0.0', 'Inches')"));
+                Ok = Q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2, \"SWVersion\") VALUES (?, '1.0.0')")
+                                   .arg(Properties.StoredName("Properties"),
+                                        Properties.Computed ? QStringLiteral("\"Raw\"") : QStringLiteral("\"Notes\"")));
                 Q.bindValue(0, Field(In));
                 Ok = Ok && Q.exec();
             }
@@ -129,9 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const quint8 Mode = In.Byte();
     const QString Path = FuzzSupport::ScratchPath(QStringLiteral("fuzz.hvr"));
     QFile::remove(Path);
+    bool Executes = false;
     if (Mode & 0x01) {
         FuzzSupport::WriteFile(Path, In.Rest());
-    } else if (!BuildDatabase(Path, In)) {
+    } else if (!BuildDatabase(Path, In, Executes)) {
         return 0;
     }
 
@@ -146,6 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 
     const int Result = H.OpenFile(Path);
     FUZZ_CHECK(Result >= 0 && Result <= 2);
+    // Read, never run.
+    FUZZ_CHECK(!Executes || Result == 2);
     if (Result == 2) {
         FUZZ_CHECK(F.Boxes.Boxes.size() == 1);
         FUZZ_CHECK(Values(H) == Before && H.FileNotes() == NotesBefore);

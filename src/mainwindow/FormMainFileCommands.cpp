@@ -35,8 +35,7 @@ void FormMain::mnuFileOpen_Click()
         if (answer != MsgBox::Yes)
             return;
     }
-    const QString path =
-        Services::FileDialogs().GetOpenFileName(this, QString(), FileFilter, ParameterFileFilter, DialogFile);
+    const QString path = Services::GetWritableFileName(false, this, FileFilter, ParameterFileFilter, DialogFile);
     if (path.isEmpty())
         return;
     DialogFile = path;
@@ -60,8 +59,7 @@ bool FormMain::mnuFileSave_Click(int Index)
 {
     QString path = CurrentFile;
     if (Index == 1 || path.isEmpty() || SaveNeedsName) {
-        path = Services::FileDialogs().GetSaveFileName(this, QString(), FileFilter, ParameterFileFilter, DialogFile,
-                                                       FileDialogService::Overwrite::Confirm);
+        path = Services::GetWritableFileName(true, this, FileFilter, ParameterFileFilter, DialogFile);
         if (path.isEmpty())
             return false;
         DialogFile = path;

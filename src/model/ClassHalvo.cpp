@@ -73,10 +73,18 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
         if (!file.IsOpen())
             return fail(file.ErrorText());
 
+        for (const QString& table : {QStringLiteral("Parameters"), QStringLiteral("Units")}) {
+            const QString error = file.StoredTableError(table);
+            if (!error.isEmpty())
+                return fail(error);
+        }
+
         // Bracketed names: a missing field is an error, never a quoted string.
+        // The count is 16 bits, so no more rows than that can be used.
         QSqlQuery query(file.Database());
+        query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT [Min], [Max], [Preset], [Value], [ReadOnly], [Signed], "
-                                       "[Name], [Units], [DecimalPlaces] FROM [Parameters] ORDER BY rowid")))
+                                       "[Name], [Units], [DecimalPlaces] FROM [Parameters] ORDER BY rowid LIMIT 32767")))
             return fail(query.lastError().text());
         // Every row up to the count is needed, and the count sits in row 12.
         int row = 0;
@@ -138,9 +146,11 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
             return fail(QStringLiteral("Table \"Parameters\" has %1 rows, fewer than its count %2.").arg(row).arg(count));
         rows.resize(count);
 
+        // Unit codes are 16 bits as well.
         QSqlQuery units(file.Database());
+        units.setForwardOnly(true);
         if (!units.exec(QStringLiteral("SELECT [UnitText0], [UnitText1], [UnitText2], [UnitText3], "
-                                       "[UnitText4] FROM [Units] ORDER BY rowid")))
+                                       "[UnitText4] FROM [Units] ORDER BY rowid LIMIT 32768")))
             return fail(units.lastError().text());
         while (units.next()) {
             std::array<QString, LookUpTexts> texts;

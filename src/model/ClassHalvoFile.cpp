@@ -4,6 +4,8 @@
 #include "ConnectionContext.h"
 #include "Global.h"
 #include "MessageBoxService.h"
+#include "PathFunctions.h"
+#include "Services.h"
 #include "SqliteFile.h"
 
 #include <QFile>
@@ -12,9 +14,11 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,19 +30,11 @@ QString SoftwareVersion()
 }
 
 // The permissions a newly created file gets, since the temporary file starts private.
-QFileDevice::Permissions NewFilePermissions()
+mode_t NewFileMode()
 {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const mode_t mode = 0666 & ~mask;
-    QFileDevice::Permissions p;
-    if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;
-    if (mode & S_IWGRP) p |= QFileDevice::WriteGroup;
-    if (mode & S_IROTH) p |= QFileDevice::ReadOther;
-    if (mode & S_IWOTH) p |= QFileDevice::WriteOther;
-    return p;
+    return 0666 & ~mask;
 }
 
 // What a parameter file holds that opening uses, read and checked in full
@@ -56,8 +52,19 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
     if (!file.IsOpen())
         return file.ErrorText();
 
+    for (const QString& table : {QStringLiteral("Settings"), QStringLiteral("Properties")}) {
+        const QString error = file.StoredTableError(table);
+        if (!error.isEmpty())
+            return error;
+    }
+
+    // Only the rows that are used: the count's row and the model's parameters.
     QSqlQuery settings(file.Database());
-    if (!settings.exec(QStringLiteral("SELECT [Value] FROM [Settings] ORDER BY rowid")))
+    settings.setForwardOnly(true);
+    if (!settings.prepare(QStringLiteral("SELECT [Value] FROM [Settings] ORDER BY rowid LIMIT ?")))
+        return settings.lastError().text();
+    settings.addBindValue(std::max(ParamCount, CountRow + 1));
+    if (!settings.exec())
         return settings.lastError().text();
     QVector<QVariant> fields;
     while (settings.next())
@@ -85,6 +92,7 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
     }
 
     QSqlQuery properties(file.Database());
+    properties.setForwardOnly(true);
     if (!properties.exec(QStringLiteral("SELECT [Notes] FROM [Properties] ORDER BY rowid LIMIT 1")))
         return properties.lastError().text();
     if (!properties.next())
@@ -128,14 +136,22 @@ int ClassHalvo::OpenFile(const QString& FileName)
 }
 
 // Written to a temporary file beside the target and renamed over it, so a
-// failure midway leaves the old file as it was.
+// failure midway leaves the old file as it was. A save through a link writes
+// the link's target; a replaced file keeps its owner and permissions.
 bool ClassHalvo::SaveFile(const QString& FileName)
 {
-    const QFileInfo target(FileName);
+    const QFileInfo target(PathFunctions::LinkTarget(FileName));
+    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
+    struct stat old = {};
+    const bool replacing = ::stat(targetName.constData(), &old) == 0;
+    if ((replacing && !S_ISREG(old.st_mode)) || !Services::FileAccess().MayWrite(target.absoluteFilePath()))
+        return true;
+
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open())
         return true;
     temp.close();
+    const QByteArray tempName = QFile::encodeName(temp.fileName());
 
     if (Notes.isEmpty())
         Notes = QStringLiteral(" ");
@@ -170,9 +186,13 @@ bool ClassHalvo::SaveFile(const QString& FileName)
     if (!written)
         return true;
 
-    temp.setPermissions(NewFilePermissions());
-    // rename() replaces the old file whatever its own permissions.
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    // Only root may give the file to its owner; a user keeps the group where allowed.
+    // Neither is needed for the save itself.
+    if (replacing && ::chown(tempName.constData(), old.st_uid, old.st_gid) != 0
+        && ::chown(tempName.constData(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+    }
+    if (::chmod(tempName.constData(), replacing ? (old.st_mode & 07777) : NewFileMode()) != 0
+        || std::rename(tempName.constData(), targetName.constData()) != 0)
         return true;
     temp.setAutoRemove(false);
     FileChangesMark = false;

@@ -1,10 +1,18 @@
 #include "Services.h"
 
+#include "Global.h"
+#include "MessageBoxService.h"
+#include "PathFunctions.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +33,22 @@ public:
         const QFileDialog::Options options =
             Existing == Overwrite::Replace ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options();
         return QFileDialog::getSaveFileName(Owner, Title, StartPath, Filter, &selected, options);
+    }
+};
+
+class PermissionFileAccessService : public FileAccessService
+{
+public:
+    bool MayWrite(const QString& Path) override
+    {
+        const QFileInfo target(PathFunctions::LinkTarget(Path));
+        const auto allowed = [](const QString& Where, int Access) {
+            return ::faccessat(AT_FDCWD, QFile::encodeName(Where).constData(), Access, AT_EACCESS) == 0;
+        };
+        // A folder that does not exist protects nothing; writing there fails by itself.
+        const QFileInfo folder(target.absolutePath());
+        return (!target.exists() || allowed(target.absoluteFilePath(), W_OK))
+            && (!folder.exists() || allowed(folder.absoluteFilePath(), W_OK | X_OK));
     }
 };
 
@@ -64,6 +88,7 @@ struct Slot
 };
 
 Slot<FileDialogService> FileDialogSlot;
+Slot<FileAccessService> FileAccessSlot;
 Slot<UrlOpenService> UrlOpenSlot;
 Slot<ProgramStartService> ProgramStartSlot;
 Slot<ProgramLookupService> ProgramLookupSlot;
@@ -76,6 +101,12 @@ FileDialogService& FileDialogs()
 {
     static QtFileDialogService real;
     return FileDialogSlot.Get(real);
+}
+
+FileAccessService& FileAccess()
+{
+    static PermissionFileAccessService real;
+    return FileAccessSlot.Get(real);
 }
 
 UrlOpenService& UrlOpener()
@@ -101,6 +132,11 @@ FileDialogService* SetFileDialogs(FileDialogService* Service)
     return FileDialogSlot.Set(Service);
 }
 
+FileAccessService* SetFileAccess(FileAccessService* Service)
+{
+    return FileAccessSlot.Set(Service);
+}
+
 UrlOpenService* SetUrlOpener(UrlOpenService* Service)
 {
     return UrlOpenSlot.Set(Service);
@@ -114,6 +150,24 @@ ProgramStartService* SetProgramStarter(ProgramStartService* Service)
 ProgramLookupService* SetProgramLookup(ProgramLookupService* Service)
 {
     return ProgramLookupSlot.Set(Service);
+}
+
+QString GetWritableFileName(bool Save, QWidget* Owner, const QString& Filter, const QString& SelectedFilter,
+                            const QString& StartPath)
+{
+    QString start = StartPath;
+    for (;;) {
+        const QString path =
+            Save ? FileDialogs().GetSaveFileName(Owner, QString(), Filter, SelectedFilter, start,
+                                                 FileDialogService::Overwrite::Confirm)
+                 : FileDialogs().GetOpenFileName(Owner, QString(), Filter, SelectedFilter, start);
+        if (path.isEmpty() || FileAccess().MayWrite(path))
+            return path;
+        Global::ShowMessageBox(path + QStringLiteral("\nThis file is read-only or lies in a write-protected folder.\n"
+                                                     "Choose another file."),
+                               MsgBox::Exclamation);
+        start = path;
+    }
 }
 
 } // namespace Services

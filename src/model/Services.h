@@ -24,6 +24,16 @@ public:
                                     Overwrite Existing) = 0;
 };
 
+// Whether the user may write the file at Path (links followed): an existing
+// file must be writable, and so must an existing folder, since a save writes
+// a new file there and renames it over the old one.
+class FileAccessService
+{
+public:
+    virtual ~FileAccessService() = default;
+    virtual bool MayWrite(const QString& Path) = 0;
+};
+
 // The shell's "Open" verb for an address. Its result is for callers that care.
 class UrlOpenService
 {
@@ -52,14 +62,22 @@ public:
 namespace Services {
 
 FileDialogService& FileDialogs();
+FileAccessService& FileAccess();
 UrlOpenService& UrlOpener();
 ProgramStartService& ProgramStarter();
 ProgramLookupService& ProgramLookup();
 
 // Each returns the previously installed service (nullptr for the real one).
 FileDialogService* SetFileDialogs(FileDialogService* Service);
+FileAccessService* SetFileAccess(FileAccessService* Service);
 UrlOpenService* SetUrlOpener(UrlOpenService* Service);
 ProgramStartService* SetProgramStarter(ProgramStartService* Service);
 ProgramLookupService* SetProgramLookup(ProgramLookupService* Service);
+
+// The open or save dialog for a file the program writes back: a file that the
+// user may not write cannot be chosen; the dialog says so and comes again.
+// Empty on a cancel.
+QString GetWritableFileName(bool Save, QWidget* Owner, const QString& Filter, const QString& SelectedFilter,
+                            const QString& StartPath);
 
 } // namespace Services

@@ -1,23 +1,66 @@
 #include "SqliteFile.h"
 
 #include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <sqlite3.h>
 
 namespace {
 QAtomicInteger<quint64> ConnectionSerial;
-}
+
+// Far above what reading the largest valid file takes (a few operations per
+// field of at most 32767 rows), far below what a query that never ends reaches
+// in a moment.
+constexpr int WorkStep = 1000;
+constexpr qint64 MaxWorkSteps = 20000;
+} // namespace
 
 SqliteFile::SqliteFile(const QString& Path, Mode OpenMode)
     : ConnectionName(QStringLiteral("vantelo-sqlite-%1").arg(ConnectionSerial.fetchAndAddRelaxed(1)))
 {
     Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
-    Db.setDatabaseName(Path);
-    // Read-only opening fails on a missing path instead of creating an empty file.
-    if (OpenMode == Mode::ReadOnly)
-        Db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (OpenMode == Mode::Create) {
+        Db.setDatabaseName(Path);
+        Opened = Db.open();
+        if (!Opened)
+            Error = Db.lastError().text();
+        return;
+    }
+
+    // Checked before opening: opening a FIFO or a device blocks or reads without end.
+    const QFileInfo info(Path);
+    if (!info.exists()) {
+        Error = QStringLiteral("The file \"%1\" does not exist.").arg(Path);
+        return;
+    }
+    if (!info.isFile()) {
+        Error = QStringLiteral("\"%1\" is not a regular file.").arg(Path);
+        return;
+    }
+    // Immutable: no locks, no journal, no -wal or -shm files beside it. Read-only
+    // also keeps a path that vanished in the meantime from being created.
+    QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
+    uri.setQuery(QStringLiteral("mode=ro&immutable=1"));
+    Db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    Db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     Opened = Db.open();
-    if (!Opened)
+    if (!Opened) {
         Error = Db.lastError().text();
+        return;
+    }
+
+    const QVariant handle = Db.driver()->handle();
+    sqlite3* connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                              ? *static_cast<sqlite3* const*>(handle.constData())
+                              : nullptr;
+    Q_ASSERT(connection);
+    sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, MaxValueBytes);
+    sqlite3_progress_handler(connection, WorkStep, &SqliteFile::CountWork, this);
+    QSqlQuery(QStringLiteral("PRAGMA temp_store = MEMORY"), Db);
 }
 
 SqliteFile::~SqliteFile()
@@ -25,6 +68,31 @@ SqliteFile::~SqliteFile()
     Db.close();
     Db = QSqlDatabase();
     QSqlDatabase::removeDatabase(ConnectionName);
+}
+
+int SqliteFile::CountWork(void* File)
+{
+    // Non-zero interrupts the running query.
+    return ++static_cast<SqliteFile*>(File)->WorkDone > MaxWorkSteps ? 1 : 0;
+}
+
+QString SqliteFile::StoredTableError(const QString& Table)
+{
+    // A view or a virtual table runs code of the file's own on every read; so
+    // does a generated column that is not stored (hidden = 2).
+    QSqlQuery query(Db);
+    query.prepare(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND rootpage > 0 "
+                                 "AND name = ? COLLATE NOCASE), "
+                                 "(SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden = 2)"));
+    query.addBindValue(Table);
+    query.addBindValue(Table);
+    if (!query.exec() || !query.next())
+        return query.lastError().text();
+    if (query.value(0).toInt() != 1)
+        return QStringLiteral("\"%1\" is not a table of the file.").arg(Table);
+    if (query.value(1).toInt() != 0)
+        return QStringLiteral("Table \"%1\" has a computed column.").arg(Table);
+    return QString();
 }
 
 std::optional<qint64> SqliteFile::IntegerField(const QVariant& Field, qint64 Low, qint64 High)

@@ -8,10 +8,16 @@
 
 // One SQLite file opened through its own uniquely named Qt SQL connection,
 // removed again when this goes. Queries made on Database() must be gone first.
+//
+// A file opened for reading is data from anywhere: only a regular file is
+// opened, nothing is written beside it or into the temporary folder, no value
+// may exceed MaxValueBytes, and the work of all its queries together is bounded.
 class SqliteFile
 {
 public:
     enum class Mode { ReadOnly, Create };
+
+    static constexpr int MaxValueBytes = 1 << 20;
 
     SqliteFile(const QString& Path, Mode OpenMode);
     ~SqliteFile();
@@ -22,14 +28,21 @@ public:
     QString ErrorText() const { return Error; }
     QSqlDatabase& Database() { return Db; }
 
+    // Empty when Table is a table stored in the file; otherwise the reason it
+    // cannot be read: missing, a view, a virtual table, or a column computed on reading.
+    QString StoredTableError(const QString& Table);
+
     // Field checks shared by the readers: a value of the wrong storage type,
     // outside the given range or empty (NULL) is refused.
     static std::optional<qint64> IntegerField(const QVariant& Field, qint64 Low, qint64 High);
     static std::optional<QString> TextField(const QVariant& Field, bool NullIsEmpty);
 
 private:
+    static int CountWork(void* File);
+
     QString ConnectionName;
     QSqlDatabase Db;
     bool Opened = false;
     QString Error;
+    qint64 WorkDone = 0;
 };

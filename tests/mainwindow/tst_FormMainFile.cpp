@@ -2,10 +2,12 @@
 #include "CommandLine.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
+#include "FileState.h"
 #include "FormMainFixture.h"
 #include "FormMain.h"
 #include "ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -15,10 +17,19 @@
 
 namespace {
 
+using FileState::Bytes;
+using FileState::ModeOf;
+using FileState::SetMode;
+
 constexpr int FarDistance = 29;
 const QString Saved = "File saved successfully.";
 const QString NotSaved = "Error. File not saved!";
 const QString SaveQuestion = "Save changes in file ?";
+
+QString NotWritable(const QString& Path)
+{
+    return Path + "\nThis file is read-only or lies in a write-protected folder.\nChoose another file.";
+}
 
 // A value of the parameter other than the one it holds, within its limits.
 qint32 OtherValue(const ClassHalvo& Halvo, int Tag)
@@ -235,6 +246,75 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QString("merged.hvr - Vantelo"));
         QVERIFY(w.mnuFileSave_Click(0));
         QCOMPARE(files.Calls.size(), 4);
+    }
+
+    // Root may write anything, so the check of a user without root rights stands in.
+    // command: 0 Save, 1 Save As, 2 Open. A file the user may not write cannot
+    // be chosen (the dialog comes again, here answered with a writable file) and
+    // is never replaced.
+    void FileTheUserMayNotWrite_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::newRow("Save, file 0444") << 0 << 0444 << 0755;
+        QTest::newRow("Save, folder 0555") << 0 << 0644 << 0555;
+        QTest::newRow("Save As, file 0444") << 1 << 0444 << 0755;
+        QTest::newRow("Save As, folder 0555") << 1 << 0644 << 0555;
+        QTest::newRow("Open, file 0444") << 2 << 0444 << 0755;
+        QTest::newRow("Open, folder 0555") << 2 << 0644 << 0555;
+    }
+
+    void FileTheUserMayNotWrite()
+    {
+        QFETCH(int, command);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        ScopedFakeMessageBoxes boxes;
+        FakeFileDialogs files;
+        FakeFileAccess access;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("locked");
+        const QString path = folder + "/set.hvr";
+        const QString free = dir.filePath("free.hvr");
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(!w.Halvo->SaveFile(path));
+        QVERIFY(!w.Halvo->SaveFile(free));
+        const qint32 inFiles = w.Halvo->ParamValue(FarDistance);
+        QVERIFY(SetMode(path, fileMode));
+        QVERIFY(SetMode(folder, folderMode));
+        const QByteArray before = Bytes(path);
+        if (command != 2)
+            w.Halvo->SetParamValue(FarDistance, OtherValue(*w.Halvo, FarDistance));
+
+        if (command == 0) {
+            w.CurrentFile = path;
+            QVERIFY(!w.mnuFileSave_Click(0));
+            QCOMPARE(files.Calls.size(), 0);
+            QCOMPARE(boxes->Prompts(), QStringList{NotSaved});
+            QVERIFY(w.Halvo->FileChangesNeedSaving());
+        } else {
+            files.Answers << path << free;
+            if (command == 1) {
+                QVERIFY(w.mnuFileSave_Click(1));
+                QCOMPARE(boxes->Prompts(), (QStringList{NotWritable(path), Saved}));
+            } else {
+                w.mnuFileOpen_Click();
+                QCOMPARE(boxes->Prompts(), QStringList{NotWritable(path)});
+                QCOMPARE(w.Halvo->ParamValue(FarDistance), inFiles);
+            }
+            QCOMPARE(boxes->Boxes[0].Style, int(MsgBox::Exclamation));
+            QCOMPARE(files.Calls.size(), 2);
+            QCOMPARE(files.Calls[1].Save, command == 1);
+            QCOMPARE(files.Calls[1].StartPath, path);
+            QCOMPARE(w.CurrentFile, free);
+        }
+        QCOMPARE(Bytes(path), before);
+        QCOMPARE(ModeOf(path), fileMode);
+        QCOMPARE(ModeOf(folder), folderMode);
+        QVERIFY(SetMode(folder, 0755));
     }
 };
 

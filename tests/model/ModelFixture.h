@@ -6,12 +6,18 @@
 #include "ClassHalvo.h"
 #include "FakeConnection.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace ModelFixture {
 
@@ -68,6 +74,41 @@ UPDATE "Parameters" SET "Min" = 10, "Max" = 20, "Value" = 15 WHERE rowid = 49;  
 UPDATE "Parameters" SET "Units" = 12, "DecimalPlaces" = 3 WHERE rowid = 50;                         -- 49 seconds
 )").arg(Count) + Extra;
 }
+
+// Points SQLite's temporary files at a folder of this test program's own and
+// returns it. Call from initMain: SQLite reads the setting once, when it starts.
+inline QString OwnSqliteTempFolder()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/sqlite-tmp-XXXXXX"));
+    static const bool set = qputenv("SQLITE_TMPDIR", QFile::encodeName(folder.path()));
+    Q_UNUSED(set);
+    return folder.path();
+}
+
+// Notices any file created in a folder while it lives. SQLite removes its
+// temporary files as soon as it opens them, so a listing would show nothing.
+class CreationWatch
+{
+public:
+    explicit CreationWatch(const QString& Folder)
+        : Fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (Fd < 0 || ::inotify_add_watch(Fd, QFile::encodeName(Folder).constData(), IN_CREATE) < 0)
+            qFatal("cannot watch %s", qPrintable(Folder));
+    }
+    ~CreationWatch() { ::close(Fd); }
+    CreationWatch(const CreationWatch&) = delete;
+    CreationWatch& operator=(const CreationWatch&) = delete;
+
+    bool SawCreation()
+    {
+        alignas(inotify_event) char events[4096];
+        return ::read(Fd, events, sizeof events) > 0;
+    }
+
+private:
+    int Fd;
+};
 
 // A model loaded from SQL written into Dir; fails the test when it cannot load.
 struct LoadedModel

@@ -6,12 +6,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using ModelFixture::LoadedModel;
 using ModelFixture::PresetsSql;
 
 class TestClassHalvo : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { ModelFixture::OwnSqliteTempFolder(); }
 
 private Q_SLOTS:
     void LoadsPresetsByPosition();
@@ -67,6 +72,19 @@ void TestClassHalvo::PresetsFailures_data()
     QTest::addColumn<QString>("Expected"); // a piece of the error text
 
     QTest::newRow("not SQLite") << QStringLiteral("-") << QString();
+    QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("not a regular file");
+    // Read, never run: each of these would run without end.
+    QTest::newRow("Parameters an endless view")
+        << PresetsSql(91, "ALTER TABLE \"Parameters\" RENAME TO \"Stored\"; CREATE VIEW \"Parameters\" AS "
+                          "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                          "SELECT s.* FROM c, \"Stored\" s ORDER BY x DESC;")
+        << QStringLiteral("\"Parameters\" is not a table");
+    QTest::newRow("Units an endless view")
+        << PresetsSql(91, "DROP TABLE \"Units\"; CREATE VIEW \"Units\" AS "
+                          "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                          "SELECT 'a' AS UnitText0, 'b' AS UnitText1, 'c' AS UnitText2, 'd' AS UnitText3, 'e' AS UnitText4 "
+                          "FROM c ORDER BY x DESC;")
+        << QStringLiteral("\"Units\" is not a table");
     QTest::newRow("no Units table") << PresetsSql(91, "DROP TABLE \"Units\";") << QStringLiteral("Units");
     QTest::newRow("empty Units") << PresetsSql(91, "DELETE FROM \"Units\";") << QStringLiteral("Units");
     QTest::newRow("no Parameters table") << ModelFixture::UnitsSql() << QStringLiteral("Parameters");
@@ -111,13 +129,17 @@ void TestClassHalvo::PresetsFailures()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
+    } else if (Sql == QStringLiteral("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else {
         QCOMPARE(ModelFixture::WriteSqlite(path, Sql), QString());
     }
     FakeConnection connection;
     ClassHalvo halvo(connection);
     QString error;
+    ModelFixture::CreationWatch sqliteTemp(ModelFixture::OwnSqliteTempFolder());
     QVERIFY(!halvo.Class_Initialize(path, &error));
+    QVERIFY(!sqliteTemp.SawCreation());
     QVERIFY2(error.contains(Expected), qPrintable(error));
     QVERIFY(error.contains(path));
     QCOMPARE(halvo.ParamCount(), 0);

@@ -1,5 +1,7 @@
 #include "ClassHalvo.h"
 #include "FakeMessageBoxService.h"
+#include "FakeServices.h"
+#include "FileState.h"
 #include "Global.h"
 #include "ModelFixture.h"
 #include "SqliteFile.h"
@@ -9,9 +11,16 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using ModelFixture::LoadedModel;
 
 namespace {
+
+using FileState::Bytes;
+using FileState::ModeOf;
+using FileState::SetMode;
 
 // A parameter file of Rows rows: row p holds Tag p, Name "F<p>" and Value 1000 + p,
 // except row 12, which holds Count. Extra SQL runs last.
@@ -49,22 +58,44 @@ QStringList LeftoverTemporaries(const QString& Folder)
     return QDir(Folder).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot).filter(QStringLiteral(".hvr."));
 }
 
+bool MakeFifo(const QString& Path)
+{
+    return ::mkfifo(QFile::encodeName(Path).constData(), 0644) == 0;
+}
+
+// A view that never ends, in place of Table.
+QString EndlessView(const QString& Table, const QString& Columns, const QString& Where = QString())
+{
+    return QStringLiteral("DROP TABLE \"%1\"; CREATE VIEW \"%1\" AS WITH RECURSIVE c(x) AS "
+                          "(SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT %2 FROM c %3;")
+        .arg(Table, Columns, Where);
+}
+
 } // namespace
 
 class TestClassHalvoFile : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { ModelFixture::OwnSqliteTempFolder(); }
+
 private Q_SLOTS:
     void SaveAndReopen();
     void SaveWritesABlankForEmptyNotes();
-    void SaveReplacesAReadOnlyFile();
+    void SaveKeepsTheFilesIdentity_data();
+    void SaveKeepsTheFilesIdentity();
+    void SaveRefusesAFileTheUserMayNotWrite_data();
+    void SaveRefusesAFileTheUserMayNotWrite();
     void FailedSaveKeepsTheOldFileAndTheMark_data();
     void FailedSaveKeepsTheOldFileAndTheMark();
     void OpenCounts_data();
     void OpenCounts();
     void OpenFailures_data();
     void OpenFailures();
+    void TheTemporaryFolderWatchSeesSqlite();
+    void ReadingLeavesNothingBeside_data();
+    void ReadingLeavesNothingBeside();
     void OpenWhileOnlineWritesTheWholeBlock_data();
     void OpenWhileOnlineWritesTheWholeBlock();
     void OpenWhileOfflineSendsNothing();
@@ -140,18 +171,84 @@ void TestClassHalvoFile::SaveWritesABlankForEmptyNotes()
     QCOMPARE(other.Halvo->FileNotes(), QStringLiteral(" "));
 }
 
-void TestClassHalvoFile::SaveReplacesAReadOnlyFile()
+void TestClassHalvoFile::SaveKeepsTheFilesIdentity_data()
 {
+    QTest::addColumn<int>("Mode"); // of the file replaced; -1: none
+    QTest::addColumn<bool>("ThroughLink");
+    QTest::newRow("new file") << -1 << false;
+    QTest::newRow("0600") << 0600 << false;
+    QTest::newRow("0640") << 0640 << false;
+    QTest::newRow("through a link") << 0600 << true;
+    QTest::newRow("through a link to no file yet") << -1 << true;
+}
+
+void TestClassHalvoFile::SaveKeepsTheFilesIdentity()
+{
+    QFETCH(int, Mode);
+    QFETCH(bool, ThroughLink);
     LoadedModel m;
-    const QString path = m.Dir.filePath(QStringLiteral("locked.hvr"));
-    QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(91, 91)), QString());
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("real")));
+    const QString target = m.Dir.filePath(QStringLiteral("real/set.hvr"));
+    const QString link = m.Dir.filePath(QStringLiteral("link.hvr"));
+    if (Mode >= 0) {
+        QCOMPARE(ModelFixture::WriteSqlite(target, ParameterFileSql(91, 91)), QString());
+        QVERIFY(SetMode(target, Mode));
+    }
+    if (ThroughLink)
+        QVERIFY(QFile::link(QStringLiteral("real/set.hvr"), link));
+
     m.Halvo->SetParamValue(40, 1234);
-    QCOMPARE(m.Halvo->SaveFile(path), false);
+    QCOMPARE(m.Halvo->SaveFile(ThroughLink ? link : target), false);
+
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QCOMPARE(ModeOf(target), Mode >= 0 ? Mode : int(0666 & ~mask));
+    if (ThroughLink)
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QVERIFY(LeftoverTemporaries(m.Dir.filePath(QStringLiteral("real"))).isEmpty());
     LoadedModel other;
-    QCOMPARE(other.Halvo->OpenFile(path), 0);
+    QCOMPARE(other.Halvo->OpenFile(target), 0);
     QCOMPARE(other.Halvo->ParamValue(40), 1234);
-    QVERIFY(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+}
+
+// Root may write anything, so the check of a user without root rights stands in.
+void TestClassHalvoFile::SaveRefusesAFileTheUserMayNotWrite_data()
+{
+    QTest::addColumn<int>("FileMode");
+    QTest::addColumn<int>("FolderMode");
+    QTest::addColumn<bool>("ThroughLink");
+    QTest::newRow("file 0444") << 0444 << 0755 << false;
+    QTest::newRow("folder 0555") << 0644 << 0555 << false;
+    QTest::newRow("link to a file 0444") << 0444 << 0755 << true;
+}
+
+void TestClassHalvoFile::SaveRefusesAFileTheUserMayNotWrite()
+{
+    QFETCH(int, FileMode);
+    QFETCH(int, FolderMode);
+    QFETCH(bool, ThroughLink);
+    LoadedModel m;
+    FakeFileAccess access;
+    const QString folder = m.Dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("locked")));
+    const QString path = folder + QStringLiteral("/set.hvr");
+    const QString link = m.Dir.filePath(QStringLiteral("link.hvr"));
+    QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(91, 91)), QString());
+    QVERIFY(QFile::link(path, link));
+    QVERIFY(SetMode(path, FileMode));
+    QVERIFY(SetMode(folder, FolderMode));
+    const QByteArray before = Bytes(path);
+
+    m.Halvo->SetParamValue(40, 1234);
+    QCOMPARE(m.Halvo->SaveFile(ThroughLink ? link : path), true);
+    QVERIFY(m.Halvo->FileChangesNeedSaving());
+    QVERIFY(!access.Asked.isEmpty());
+    QCOMPARE(Bytes(path), before);
+    QCOMPARE(ModeOf(path), FileMode);
+    QCOMPARE(ModeOf(folder), FolderMode);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(LeftoverTemporaries(folder).isEmpty());
+    QVERIFY(SetMode(folder, 0755));
 }
 
 void TestClassHalvoFile::FailedSaveKeepsTheOldFileAndTheMark_data()
@@ -159,6 +256,7 @@ void TestClassHalvoFile::FailedSaveKeepsTheOldFileAndTheMark_data()
     QTest::addColumn<QString>("Name");
     QTest::newRow("no such folder") << "missing/set.hvr";
     QTest::newRow("a folder in the way") << "folder.hvr";
+    QTest::newRow("a FIFO in the way") << "fifo.hvr";
 }
 
 void TestClassHalvoFile::FailedSaveKeepsTheOldFileAndTheMark()
@@ -166,10 +264,14 @@ void TestClassHalvoFile::FailedSaveKeepsTheOldFileAndTheMark()
     QFETCH(QString, Name);
     LoadedModel m;
     QVERIFY(QDir(m.Dir.path()).mkpath(QStringLiteral("folder.hvr/inside")));
+    QVERIFY(MakeFifo(m.Dir.filePath(QStringLiteral("fifo.hvr"))));
     m.Halvo->SetParamValue(40, 5);
     QCOMPARE(m.Halvo->SaveFile(m.Dir.filePath(Name)), true);
     QVERIFY(m.Halvo->FileChangesNeedSaving());
     QVERIFY(QFileInfo(m.Dir.filePath(QStringLiteral("folder.hvr/inside"))).isDir());
+    struct stat fifo = {};
+    QVERIFY(::stat(QFile::encodeName(m.Dir.filePath(QStringLiteral("fifo.hvr"))).constData(), &fifo) == 0
+            && S_ISFIFO(fifo.st_mode));
     QVERIFY(LeftoverTemporaries(m.Dir.path()).isEmpty());
 }
 
@@ -185,6 +287,10 @@ void TestClassHalvoFile::OpenCounts_data()
     QTest::newRow("fewer, rows beyond the count are not read")
         << ParameterFileSql(60, 50, "UPDATE \"Settings\" SET \"Value\" = NULL WHERE rowid > 50;") << 50 << 0;
     QTest::newRow("thirteen rows") << ParameterFileSql(13, 13) << 13 << 0;
+    // Row 99 could not be read at all (a value beyond the length bound).
+    QTest::newRow("rows beyond the used ones are never read")
+        << ParameterFileSql(100, 100, "UPDATE \"Settings\" SET \"Value\" = printf('%.*c', 2000000, 'x') WHERE rowid = 100;")
+        << 100 << 1;
     QTest::newRow("tags and names do not matter")
         << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Tag\" = 90 - \"Tag\", \"Name\" = 'x';") << 91 << 0;
 }
@@ -223,11 +329,40 @@ void TestClassHalvoFile::OpenCounts()
 
 void TestClassHalvoFile::OpenFailures_data()
 {
-    QTest::addColumn<QString>("Sql"); // empty: no file; "-": not SQLite
+    QTest::addColumn<QString>("Sql"); // empty: no file; "-": not SQLite; "fifo"; "device"
     QTest::addColumn<QString>("Expected");
 
     QTest::newRow("missing") << QString() << QString();
     QTest::newRow("not SQLite") << "-" << QString();
+    QTest::newRow("a FIFO") << "fifo" << QStringLiteral("not a regular file");
+    QTest::newRow("a device") << "device" << QStringLiteral("not a regular file");
+    // Read, never run: the views would run without end or until the disk is full; a
+    // virtual table or a computed field would run code of the file as well.
+    QTest::newRow("Settings a recursive view")
+        << ParameterFileSql(91, 91, EndlessView("Settings", "x AS rowid, 91 AS Value"))
+        << QStringLiteral("\"Settings\" is not a table");
+    QTest::newRow("Properties an endless view")
+        << ParameterFileSql(91, 91, EndlessView("Properties", "'n' AS Notes", "WHERE x < 0"))
+        << QStringLiteral("\"Properties\" is not a table");
+    QTest::newRow("Settings a cross join of blobs")
+        << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" RENAME TO \"S\"; CREATE VIEW \"Settings\" AS "
+                                    "SELECT a.rowid AS rowid, a.Value AS Value, zeroblob(100000) AS Pad "
+                                    "FROM S a, S b, S c, S d ORDER BY Pad;")
+        << QStringLiteral("\"Settings\" is not a table");
+    QTest::newRow("Settings a virtual table")
+        << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" RENAME TO \"S\"; "
+                                    "CREATE VIRTUAL TABLE \"Settings\" USING fts5(Tag, Name, Value); "
+                                    "INSERT INTO \"Settings\" SELECT Tag, Name, Value FROM S;")
+        << QStringLiteral("\"Settings\" is not a table");
+    QTest::newRow("Value computed on reading")
+        << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" RENAME TO \"S\"; CREATE TABLE \"Settings\" "
+                                    "(\"Tag\" INTEGER, \"Name\" TEXT, \"Raw\" INTEGER, "
+                                    "\"Value\" INTEGER AS (\"Raw\" + 0)); "
+                                    "INSERT INTO \"Settings\" (\"Tag\", \"Name\", \"Raw\") SELECT * FROM S;")
+        << QStringLiteral("computed column");
+    QTest::newRow("notes beyond the length bound")
+        << ParameterFileSql(91, 91, "UPDATE \"Properties\" SET \"Notes\" = printf('%.*c', 2000000, 'x');")
+        << QStringLiteral("too big");
     QTest::newRow("no Properties table") << ParameterFileSql(91, 91, "DROP TABLE \"Properties\";")
                                          << QStringLiteral("Properties");
     QTest::newRow("no Settings table") << ParameterFileSql(91, 91, "DROP TABLE \"Settings\";")
@@ -268,17 +403,23 @@ void TestClassHalvoFile::OpenFailures()
     m.Halvo->SetFileNotes(QStringLiteral("kept"));
     const QList<qint32> before = Values(*m.Halvo);
 
-    const QString path = m.Dir.filePath(QStringLiteral("broken.hvr"));
+    QString path = m.Dir.filePath(QStringLiteral("broken.hvr"));
     if (Sql == QStringLiteral("-")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("Standard Jet DB").leftJustified(4096, '\0'));
+    } else if (Sql == QStringLiteral("fifo")) {
+        QVERIFY(MakeFifo(path));
+    } else if (Sql == QStringLiteral("device")) {
+        path = QStringLiteral("/dev/zero");
     } else if (!Sql.isEmpty()) {
         QCOMPARE(ModelFixture::WriteSqlite(path, Sql), QString());
     }
 
     ScopedFakeMessageBoxes boxes;
+    ModelFixture::CreationWatch sqliteTemp(ModelFixture::OwnSqliteTempFolder());
     QCOMPARE(m.Halvo->OpenFile(path), 2);
+    QVERIFY(!sqliteTemp.SawCreation());
     QCOMPARE(Values(*m.Halvo), before);
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
     QVERIFY(!m.Halvo->WriteAllPending());
@@ -289,6 +430,69 @@ void TestClassHalvoFile::OpenFailures()
     QVERIFY2(boxes->Boxes[0].Prompt.contains(Expected), qPrintable(boxes->Boxes[0].Prompt));
     if (Sql.isEmpty())
         QVERIFY(!QFile::exists(path)); // reading never creates the file
+}
+
+// Without this, the missing growth of the temporary folder above would prove nothing.
+void TestClassHalvoFile::TheTemporaryFolderWatchSeesSqlite()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sort.db"));
+    QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("CREATE TABLE t (x INTEGER);")), QString());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sort"));
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    {
+        ModelFixture::CreationWatch sqliteTemp(ModelFixture::OwnSqliteTempFolder());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size = 10")));
+        QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
+                                      "SELECT x, randomblob(50) FROM c ORDER BY random()")));
+        QVERIFY(q.next());
+        QVERIFY(sqliteTemp.SawCreation());
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("sort"));
+}
+
+// Reading takes no lock and leaves no journal, -wal or -shm file, also from a
+// file in WAL mode; odd names reach the file unchanged.
+void TestClassHalvoFile::ReadingLeavesNothingBeside_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<bool>("ThroughLink");
+    QTest::newRow("plain") << "set.hvr" << false;
+    QTest::newRow("characters of a URI") << "a #1?x=2&y %41%.hvr" << false;
+    QTest::newRow("beyond ASCII") << QStringLiteral("Zähler ø.hvr") << false;
+    QTest::newRow("through a link") << "set.hvr" << true;
+}
+
+void TestClassHalvoFile::ReadingLeavesNothingBeside()
+{
+    QFETCH(QString, Name);
+    QFETCH(bool, ThroughLink);
+    LoadedModel m;
+    QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("files")));
+    const QString folder = m.Dir.filePath(QStringLiteral("files"));
+    const QString path = folder + QLatin1Char('/') + Name;
+    QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("PRAGMA journal_mode = WAL;") + ParameterFileSql(91, 91)),
+             QString());
+    QString opened = path;
+    if (ThroughLink) {
+        opened = folder + QStringLiteral("/link.hvr");
+        QVERIFY(QFile::link(Name, opened));
+    }
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY(before.contains(Name));
+    const QByteArray bytes = Bytes(path);
+    QCOMPARE(bytes.mid(18, 2), QByteArray("\x02\x02")); // WAL mode
+
+    ScopedFakeMessageBoxes boxes;
+    QCOMPARE(m.Halvo->OpenFile(opened), 0);
+    QVERIFY(boxes->Boxes.isEmpty());
+    QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+    QCOMPARE(Bytes(path), bytes);
 }
 
 void TestClassHalvoFile::OpenWhileOnlineWritesTheWholeBlock_data()
