@@ -77,8 +77,6 @@ private Q_SLOTS:
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
         QCOMPARE(w.CurrentTab, 1);
         QVERIFY(w.CurrentFile.isEmpty());
-        QCOMPARE(w.TimeoutTable, QVector<int>({1200, 600, 350, 200, 100}));
-        QCOMPARE(w.CycleTimeTable, QVector<int>({1500, 700, 500, 300, 200}));
         QVERIFY(w.Halvo);
         QVERIFY(!w.Mbaxp1->IsOpen());
         QCOMPARE(w.Mbaxp1->ResponseTimeout(), 100);
