@@ -4,6 +4,7 @@
 #include "FakeServices.h"
 #include "FormMain.h"
 #include "Mbaxp1.h"
+#include "PortResolver.h"
 #include "ProgramFolder.h"
 
 #include <QAction>
@@ -162,6 +163,9 @@ private Q_SLOTS:
         QFETCH(int, commPort);
         Store().setValue("Options/CommPort", "9");
         Store().setValue("Startup/Width", "15000");
+        // The port map names this machine's devices; it is no setting of the program.
+        Store().setValue("Ports/1", "/dev/ttyS7");
+        Store().setValue("Ports/9", "/tmp/vantelo-link");
         ScopedFakeMessageBoxes boxes;
         boxes->Answers = {answer};
         FormMain w;
@@ -172,6 +176,9 @@ private Q_SLOTS:
         QCOMPARE(boxes->Boxes[0].Title, QString("Vantelo"));
         QCOMPARE(w.CommPort, commPort);
         QCOMPARE(Keys("Options").isEmpty(), answer == MsgBox::Yes);
+        QCOMPARE(Keys("Startup").isEmpty(), answer == MsgBox::Yes);
+        QCOMPARE(Keys("Ports"), QStringList({"1", "9"}));
+        QCOMPARE(PortResolver::DevicePath(1), QString("/dev/ttyS7"));
         // Written again at close.
         QVERIFY(w.close());
         QCOMPARE(Store().value("Options/CommPort").toString(), QString::number(commPort));
