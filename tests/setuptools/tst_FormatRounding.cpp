@@ -73,6 +73,7 @@ void tst_FormatRounding::Sites_data()
     QTest::addColumn<QString>("shown");
     // Calculator: Format(total / 1000, "0.00"), Format(Low, "0"), and the sum boxes.
     QTest::newRow("delay label 3.545") << "LabelActualDelay" << QStringList{"9", "0.00"} << "3.55 ms";
+    QTest::newRow("delay label 0.005") << "LabelActualDelay" << QStringList{"-3531", "0"} << "0.01 ms";
     QTest::newRow("delay label defaults") << "LabelActualDelay" << QStringList{"0", "0.00"} << "3.54 ms";
     QTest::newRow("low word half") << "TextTransmitDelayLow" << QStringList{"0.5", "0"} << "3537";
     // High took 65536 (halves to even): the low word's -0.5 must not become -1.
@@ -81,6 +82,8 @@ void tst_FormatRounding::Sites_data()
     QTest::newRow("delay sum negative half") << "TextSumOfDelays" << QStringList{"-2.5"} << "-3";
     QTest::newRow("delay sum 16 digits") << "TextSumOfDelays" << QStringList{"123456789012345.5"}
                                          << "123456789012346";
+    QTest::newRow("delay sum 17 digits") << "TextSumOfDelays" << QStringList{"12345678901234567"}
+                                         << "12345678901234600";
     QTest::newRow("range sum half") << "TextSumOfRanges" << QStringList{"0.125"} << "0.13";
     QTest::newRow("range sum 1.005") << "TextSumOfRanges" << QStringList{"1.005"} << "1.01";
     QTest::newRow("range sum 15 digits") << "TextSumOfRanges" << QStringList{"0.1249999999999999999"} << "0.13";
