@@ -1,7 +1,5 @@
 #include "DecimalText.h"
 
-#include <QLocale>
-
 #include <cmath>
 
 namespace {
