@@ -9,8 +9,8 @@ struct ConnectionState
     int ParityStop = 1;      // parity/stop index 0..3
     int ModbusAddress = 1;   // 1..247
     int AddressingMode = 0;  // parameter p lives in register p - AddressingMode (0 or 1)
-    int TimeoutCount = 0;    // failed continuous reads by time-out, stops at 65535
-    int CrcErrorCount = 0;   // failed continuous reads by CRC error, stops at 65535
+    int TimeoutCount = 0;    // failed continuous reads by time-out, stops at 32767
+    int CrcErrorCount = 0;   // failed continuous reads by CRC error, stops at 32767
     bool WriteOnConnect = false;     // send the whole set once the probe is answered
     bool ModeLayoutPending = false;  // lay out the Basic tab at the first good read
 };

@@ -37,7 +37,7 @@ QString DevicePath(int CommPort)
         return {};
 
     QSettings Store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
-    const QString Mapped = Store.value(QStringLiteral("Ports/%1").arg(CommPort)).toString();
+    const QString Mapped = Store.value(PortsSection + QLatin1Char('/') + QString::number(CommPort)).toString();
     if (!Mapped.isEmpty())
         return Mapped;
 

@@ -124,6 +124,10 @@ int BootComm::WriteMemoryFromFile(quint8 BytesPerBlock, quint8 BytesPerAddr, qui
 {
     if (BytesPerAddr == 0 || Command == 0)
         return BadSettings;
+    // Replaced first, so a file refused below leaves no failed lines of an earlier write.
+    QFile Errors(WorkFilePath(ErrorFile));
+    if (!Errors.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return RegionFileError;
     QList<QByteArray> Lines;
     if (!FileFunctions::ReadLines(WorkFilePath(FileName), Lines))
         return RegionFileError;
@@ -144,10 +148,6 @@ int BootComm::WriteMemoryFromFile(quint8 BytesPerBlock, quint8 BytesPerAddr, qui
             return RegionLineOutside;
         Plan.push_back(P);
     }
-
-    QFile Errors(WorkFilePath(ErrorFile));
-    if (!Errors.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return RegionFileError;
 
     KeepRunning = true;
     int Result = Done;

@@ -1,7 +1,7 @@
 #include "DistanceTab.h"
 
 #include "ClassHalvo.h"
-#include "DecimalText.h"
+#include "Global.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -12,8 +12,8 @@ namespace {
 // The "##0.00" pattern: a number with two decimals; other text as it is.
 QString TwoDecimals(const QString& Text)
 {
-    const std::optional<DecimalText> number = DecimalText::Parse(Text);
-    return number ? number->RoundedHalfEven(2).ToString(2) : Text;
+    const QString formatted = Global::FormatNumber(Text, 2);
+    return formatted.isEmpty() ? Text : formatted;
 }
 
 // A bar end as inches with two decimals and the inch sign.

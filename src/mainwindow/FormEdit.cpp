@@ -24,13 +24,8 @@ void PlaceInTwips(QWidget* Control, int Left, int Top, int Width, int Height)
     Control->setGeometry(Left / TwipsPerPixel, Top / TwipsPerPixel, Width / TwipsPerPixel, Height / TwipsPerPixel);
 }
 
-// The number a box holds, when it holds one.
-std::optional<double> BoxNumber(const QLineEdit* Box)
-{
-    if (!Global::IsNumericText(Box->text()))
-        return std::nullopt;
-    return Box->text().trimmed().toDouble();
-}
+// Volts as the box shows them.
+constexpr int VoltPlaces = 2;
 
 } // namespace
 
@@ -153,18 +148,19 @@ bool FormEdit::TextDataVal_Validate(int Index)
 // Text that is not a number (a cell that showed none) converts to nothing.
 void FormEdit::TextDataVal_LostFocus(int Index)
 {
-    const auto number = BoxNumber(TextDataVal[Index]);
+    const auto number = Global::NumberOfText(TextDataVal[Index]->text());
     if (!number)
         return;
     if (Index == 0) {
         const double raw = static_cast<double>(Global::RoundHalfEven(*number));
-        TextDataVal[1]->setText(QString::number(Global::Interpolate(raw, RawMin, RawMax, EngMin, EngMax), 'f', 2));
+        const double volts = Global::Interpolate(raw, RawMin, RawMax, EngMin, EngMax);
+        TextDataVal[1]->setText(Global::FormatNumber(volts, VoltPlaces));
         return;
     }
     // The raw text keeps its fraction; the commit rounds it.
     const double raw = Global::Interpolate(*number, EngMin, EngMax, RawMin, RawMax);
     TextDataVal[0]->setText(QString::number(raw, 'f', QLocale::FloatingPointShortest));
-    TextDataVal[1]->setText(QString::number(*number, 'f', 2));
+    TextDataVal[1]->setText(Global::FormatNumber(*number, VoltPlaces));
 }
 
 void FormEdit::CommandOK_Click()

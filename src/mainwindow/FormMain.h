@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 
 #include <array>
 #include <memory>
@@ -103,8 +102,6 @@ public:
     int& AddressingMode = ConnState.AddressingMode;
     int& TimeoutCount = ConnState.TimeoutCount;
     int& CrcErrorCount = ConnState.CrcErrorCount;
-    QVector<int> TimeoutTable;
-    QVector<int> CycleTimeTable;
 
     std::unique_ptr<ClassHalvo> Halvo;
     ::Mbaxp1* Mbaxp1 = nullptr;

@@ -7,7 +7,6 @@
 #include "ConnectionController.h"
 #include "FileAssociation.h"
 #include "Global.h"
-#include "InitArray.h"
 #include "MainConnectionContext.h"
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
@@ -52,8 +51,6 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     setWindowTitle(AppName);
     CurrentTab = TabBasic;
     SetOfflineCommandState();
-    InitArray::InitIntegerArray(TimeoutTable, {1200, 600, 350, 200, 100});
-    InitArray::InitIntegerArray(CycleTimeTable, {1500, 700, 500, 300, 200});
     SetStatusText(ConnectionController::StatusText(QStringLiteral("Offline")));
     SetupTabFrames();
     CommandLine::ParseCommandLine(Arguments);

@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "DecimalText.h"
+#include "PortResolver.h"
 
 namespace {
 
@@ -39,7 +40,12 @@ void SettingsStore::SaveSetting(const QString& Section, const QString& Key, qint
 
 void SettingsStore::DeleteAllSettings()
 {
-    Settings.clear();
+    for (const QString& Key : Settings.childKeys())
+        Settings.remove(Key);
+    for (const QString& Group : Settings.childGroups()) {
+        if (Group != PortResolver::PortsSection)
+            Settings.remove(Group);
+    }
     Settings.sync();
 }
 

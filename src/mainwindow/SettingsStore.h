@@ -18,7 +18,7 @@ public:
     QString GetSetting(const QString& Section, const QString& Key, const QString& Default) const;
     void SaveSetting(const QString& Section, const QString& Key, const QString& Value);
     void SaveSetting(const QString& Section, const QString& Key, qint64 Value);
-    // Removes every section and key of the application.
+    // Removes every section and key of the application but the port map.
     void DeleteAllSettings();
     void Sync() { Settings.sync(); }
 

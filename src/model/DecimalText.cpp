@@ -1,7 +1,5 @@
 #include "DecimalText.h"
 
-#include <QLocale>
-
 #include <cmath>
 
 namespace {
@@ -82,7 +80,26 @@ std::optional<DecimalText> DecimalText::FromDouble(double Value)
 {
     if (!std::isfinite(Value))
         return std::nullopt;
-    return Parse(QString::number(Value, 'f', QLocale::FloatingPointShortest));
+    // "d.dddddddddddddde+XX", correctly rounded from the binary value.
+    const QString text = QString::number(Value, 'e', SignificantDigits - 1);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    auto d = Parse(text.left(e));
+    if (!d)
+        return std::nullopt;
+    const int exponent = text.mid(e + 1).toInt();
+    QString digits = d->Whole + d->Fraction;
+    const int point = static_cast<int>(d->Whole.size()) + exponent;
+    if (point <= 0) {
+        d->Whole.clear();
+        d->Fraction = QString(-point, QLatin1Char('0')) + digits;
+    } else {
+        if (digits.size() < point)
+            digits = digits.leftJustified(point, QLatin1Char('0'));
+        d->Whole = digits.left(point);
+        d->Fraction = digits.mid(point);
+    }
+    d->Normalize();
+    return d;
 }
 
 void DecimalText::Normalize()
@@ -106,28 +123,35 @@ bool DecimalText::IsZero() const
 
 DecimalText DecimalText::Rounded(int Places, bool HalfEven) const
 {
-    Places = std::max(Places, 0);
-    if (Fraction.size() <= Places)
+    const QString digits = Whole + Fraction;
+    // How many leading digits stay; below zero even the first digit is past the cut.
+    const qsizetype kept = Whole.size() + Places;
+    if (kept >= digits.size())
         return *this;
-    const QChar next = Fraction[Places];
+    DecimalText r;
+    if (kept < 0)
+        return r;
+    const QChar next = digits[kept];
     bool up = next > QLatin1Char('5');
     if (next == QLatin1Char('5')) {
-        const bool restNonZero = Fraction.size() > Places + 1; // trailing zeros were trimmed
+        const bool restNonZero = digits.size() > kept + 1; // trailing zeros were trimmed
         if (!HalfEven || restNonZero) {
             up = true;
         } else {
-            const QString kept = Whole + Fraction.left(Places);
-            const int last = kept.isEmpty() ? 0 : kept.back().unicode() - '0';
+            const int last = kept == 0 ? 0 : digits[kept - 1].unicode() - '0';
             up = (last % 2) != 0;
         }
     }
-    QString digits = Whole + Fraction.left(Places);
+    QString head = digits.left(kept);
     if (up)
-        digits = Increment(digits);
-    DecimalText r;
+        head = Increment(head);
     r.Negative = Negative;
-    r.Whole = digits.left(digits.size() - Places);
-    r.Fraction = digits.right(Places);
+    if (Places >= 0) {
+        r.Whole = head.left(head.size() - Places);
+        r.Fraction = head.right(Places);
+    } else {
+        r.Whole = head + QString(-Places, QLatin1Char('0'));
+    }
     r.Normalize();
     return r;
 }
@@ -140,6 +164,18 @@ DecimalText DecimalText::RoundedAwayFromZero(int Places) const
 DecimalText DecimalText::RoundedHalfEven(int Places) const
 {
     return Rounded(Places, true);
+}
+
+DecimalText DecimalText::RoundedSignificant(int Digits) const
+{
+    if (IsZero())
+        return *this;
+    int leadingZeros = 0;
+    if (Whole.isEmpty()) {
+        while (Fraction[leadingZeros] == QLatin1Char('0'))
+            ++leadingZeros;
+    }
+    return Rounded(Digits - static_cast<int>(Whole.size()) + leadingZeros, false);
 }
 
 QString DecimalText::ToString(int Places) const

@@ -10,14 +10,20 @@
 class DecimalText
 {
 public:
+    // The digits of a double's decimal form, and of a number that Format rounds.
+    static constexpr int SignificantDigits = 15;
+
     // Numeric text only: optional blanks, optional sign, digits with an optional
     // fractional part. Anything else gives nothing.
     static std::optional<DecimalText> Parse(const QString& Text);
-    // The shortest decimal that reads back as Value; nothing for NaN or infinity.
+    // Value's decimal form at 15 significant digits; nothing for NaN or infinity.
     static std::optional<DecimalText> FromDouble(double Value);
 
+    // Places may be negative: -2 rounds to hundreds.
     DecimalText RoundedAwayFromZero(int Places) const;
     DecimalText RoundedHalfEven(int Places) const;
+    // At most Digits significant digits, halves away from zero.
+    DecimalText RoundedSignificant(int Digits) const;
 
     // Exactly Places decimals (none when Places <= 0), "-" only when not zero.
     QString ToString(int Places) const;

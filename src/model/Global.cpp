@@ -40,6 +40,38 @@ bool IsNumericText(const QString& Text)
     return DecimalText::Parse(Text).has_value();
 }
 
+std::optional<double> NumberOfText(const QString& Text)
+{
+    if (!IsNumericText(Text))
+        return std::nullopt;
+    bool ok = false;
+    const double value = Text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+
+QString FormatDecimal(const std::optional<DecimalText>& Number, int Places)
+{
+    if (!Number)
+        return QString();
+    return Number->RoundedSignificant(DecimalText::SignificantDigits).RoundedAwayFromZero(Places).ToString(Places);
+}
+
+} // namespace
+
+QString FormatNumber(double Value, int Places)
+{
+    return FormatDecimal(DecimalText::FromDouble(Value), Places);
+}
+
+QString FormatNumber(const QString& Text, int Places)
+{
+    return FormatDecimal(DecimalText::Parse(Text), Places);
+}
+
 std::optional<qint32> TextToRaw(const ClassHalvo& Halvo, const QString& Text, int Tag)
 {
     return RemoveDecimalPoint(FormatDecimalPlaces(Halvo, Text, Tag));
@@ -63,11 +95,7 @@ QString FormatDecimalPlaces(const ClassHalvo& Halvo, const QString& Text, int Ta
 
 QString FormatDecimalPlaces(const QString& Text, int DecimalPlaces)
 {
-    const auto number = DecimalText::Parse(Text);
-    if (!number)
-        return QString();
-    const int places = FormatPlaces(DecimalPlaces);
-    return number->RoundedAwayFromZero(places).ToString(places);
+    return FormatNumber(Text, FormatPlaces(DecimalPlaces));
 }
 
 std::optional<qint32> RemoveDecimalPoint(const QString& Text)

@@ -23,6 +23,14 @@ bool IsUnitEnumerationCode(int Unit);
 // allowed around it. Empty text is not numeric.
 bool IsNumericText(const QString& Text);
 
+// A number text's value; nothing when it is not numeric or too large for a double.
+std::optional<double> NumberOfText(const QString& Text);
+// The text of Format(Value, "0"), "0.00" or "##0.00" with Places decimals: the
+// value's decimal form at 15 significant digits, halves away from zero. A text
+// is taken as the number it denotes; empty when it is not numeric.
+QString FormatNumber(double Value, int Places);
+QString FormatNumber(const QString& Text, int Places);
+
 // Typed text to raw value at the decimal places of parameter Tag. Empty when the
 // text is not numeric or the raw value does not fit 32 bits.
 std::optional<qint32> TextToRaw(const ClassHalvo& Halvo, const QString& Text, int Tag);

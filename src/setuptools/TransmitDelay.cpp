@@ -1,28 +1,19 @@
 #include "TransmitDelay.h"
 
-#include "DecimalText.h"
 #include "Global.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace TransmitDelay {
 
 namespace {
 
-std::optional<double> Number(const QString& Text)
-{
-    if (!Global::IsNumericText(Text))
-        return std::nullopt;
-    bool ok = false;
-    const double value = Text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+constexpr qint64 WordSize = 65536;
 
 QString Reformat(const QString& Text, int Places)
 {
-    const QString formatted = Global::FormatDecimalPlaces(Text, Places);
+    const QString formatted = Global::FormatNumber(Text, Places);
     return formatted.isEmpty() ? Text : formatted;
 }
 
@@ -30,8 +21,8 @@ QString Reformat(const QString& Text, int Places)
 
 std::optional<Result> Calculate(const QString& SumOfDelays, const QString& SumOfRanges)
 {
-    const auto d = Number(SumOfDelays);
-    const auto r = Number(SumOfRanges);
+    const auto d = Global::NumberOfText(SumOfDelays);
+    const auto r = Global::NumberOfText(SumOfRanges);
     if (!d || !r)
         return std::nullopt;
     const double total = *r * 62000.0 / 420.0 + *d + 3536.0;
@@ -40,14 +31,14 @@ std::optional<Result> Calculate(const QString& SumOfDelays, const QString& SumOf
     const qint64 whole = Global::RoundHalfEven(total);
     if (whole > 0xFFFFFFFFLL)
         return std::nullopt;
-    const qint64 high = whole / 65536;
-    // total - high * 65536 is exact, and halves to even do not move under a
-    // shift by an even number: the low word is always 0..65535.
-    const qint64 low = Global::RoundHalfEven(total - static_cast<double>(high) * 65536.0);
-    const auto ms = DecimalText::FromDouble(total / 1000.0);
-    Q_ASSERT(ms);
-    return Result{ms->RoundedHalfEven(2).ToString(2) + QStringLiteral(" ms"), QString::number(high),
-                   QString::number(low)};
+    const qint64 high = whole / WordSize;
+    // The low word rounds its half away from zero where the high word took the
+    // even side, so it can step one past either end of a word (65535.5 gives
+    // high 1 and low -0.5): the word's end keeps the pair on the rounded total.
+    const qint64 low = std::clamp<qint64>(
+        Global::FormatNumber(total - static_cast<double>(high * WordSize), 0).toLongLong(), 0, WordSize - 1);
+    return Result{Global::FormatNumber(total / 1000.0, 2) + QStringLiteral(" ms"), QString::number(high),
+                  QString::number(low)};
 }
 
 QString FormatSumOfDelays(const QString& Text)

@@ -4,7 +4,6 @@
 #include "DecimalText.h"
 #include "Global.h"
 
-#include <limits>
 
 namespace {
 
@@ -130,26 +129,22 @@ QString WizardRules::ValidateStep(int Step, const Entries& Entered)
 
 QString WizardRules::FormatEntry(const QString& Text)
 {
-    return Global::FormatDecimalPlaces(Text, 2);
+    return Global::FormatNumber(Text, DisplayPlaces);
 }
 
 QString WizardRules::ReadingText(qint32 Raw, int DecimalPlaces)
 {
-    return Global::FormatDecimalPlaces(Global::RawToText(Raw, DecimalPlaces), 2);
+    return Global::FormatNumber(Global::RawToText(Raw, DecimalPlaces), DisplayPlaces);
 }
 
 QString WizardRules::DistanceToMax(const QString& DistToCore, const QString& CoreDia, const QString& MaxDia)
 {
-    const auto toCore = Hundredths(DistToCore);
-    const auto core = Hundredths(CoreDia);
-    const auto max = Hundredths(MaxDia);
+    const auto toCore = Global::NumberOfText(DistToCore);
+    const auto core = Global::NumberOfText(CoreDia);
+    const auto max = Global::NumberOfText(MaxDia);
     if (!toCore || !core || !max)
         return QString();
-    // In half hundredths, so the halves of the diameters stay exact.
-    const qint64 toMax = DivideHalfEven(2 * *toCore - *max + *core, 2);
-    if (toMax < std::numeric_limits<qint32>::min() || toMax > std::numeric_limits<qint32>::max())
-        return QString();
-    return Global::RawToText(static_cast<qint32>(toMax), 2);
+    return Global::FormatNumber(*toCore - *max / 2 + *core / 2, DisplayPlaces);
 }
 
 std::optional<qint32> WizardRules::TorqueFarVoltage(const QString& CoreDia, const QString& MaxDia)

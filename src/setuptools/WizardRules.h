@@ -39,6 +39,8 @@ public:
     static constexpr int RecordFar = 0;
     static constexpr int RecordNear = 1;
     static constexpr int RecordCore = 2;
+    // Decimals of the window's inch and volt texts.
+    static constexpr int DisplayPlaces = 2;
     // Shown in place of a distance that has not been read or recorded.
     static inline const QString NoReading = QStringLiteral("---.--");
 

@@ -141,9 +141,7 @@ QLineEdit* frmWizard::EntryBox(const QString& Name, int MaxLength, const QString
     box->setAlignment(Qt::AlignRight);
     box->setMaximumWidth(80);
     Validator->Watch(box, [FieldName, MinValue, MaxValue](QLineEdit* Box) {
-        // An empty box is left to the page check, which names what is missing.
-        if (Box->text().isEmpty())
-            return true;
+        // An empty box is no number either: it keeps the focus like any other.
         if (!TextBoxFunctions::ValidateTextBoxValue(Box, FieldName, MinValue, MaxValue, false))
             return false;
         Box->setText(WizardRules::FormatEntry(Box->text()));

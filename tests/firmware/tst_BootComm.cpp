@@ -240,14 +240,19 @@ private Q_SLOTS:
         QFETCH(QByteArray, Text);
         QFETCH(int, Result);
         WriteWork(Boot->ProgMemFile, Text);
+        // Failed lines of an earlier write must not be shown as this write's.
+        WriteWork(Boot->ErrorFile, Line(0x800, 7) + "\r\n");
         QCOMPARE(Boot->WriteMemoryFromFile(8, 1, 2, Boot->ProgMemFile), Result);
         QVERIFY(Fake->Calls.isEmpty());
+        QCOMPARE(ReadWork(Boot->ErrorFile), QByteArray());
     }
 
     void WriteMissingFile()
     {
+        WriteWork(Boot->ErrorFile, Line(0x800, 7) + "\r\n");
         QCOMPARE(Boot->WriteMemoryFromFile(8, 1, 2, QStringLiteral("NONE.MCP")), int(BootComm::RegionFileError));
         QVERIFY(Fake->Calls.isEmpty());
+        QCOMPARE(ReadWork(Boot->ErrorFile), QByteArray());
     }
 
     void WriteStopsOnLibraryFailure_data()

@@ -5,6 +5,7 @@
 #include "FakeServices.h"
 #include "FormMain.h"
 #include "Mbaxp1.h"
+#include "PortResolver.h"
 #include "ProgramFolder.h"
 
 #include <QAction>
@@ -79,8 +80,6 @@ private Q_SLOTS:
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
         QCOMPARE(w.CurrentTab, 1);
         QVERIFY(w.CurrentFile.isEmpty());
-        QCOMPARE(w.TimeoutTable, QVector<int>({1200, 600, 350, 200, 100}));
-        QCOMPARE(w.CycleTimeTable, QVector<int>({1500, 700, 500, 300, 200}));
         QVERIFY(w.Halvo);
         QVERIFY(!w.Mbaxp1->IsOpen());
         QCOMPARE(w.Mbaxp1->ResponseTimeout(), 100);
@@ -171,6 +170,9 @@ private Q_SLOTS:
         QFETCH(int, commPort);
         Store().setValue("Options/CommPort", "9");
         Store().setValue("Startup/Width", "15000");
+        // The port map names this machine's devices; it is no setting of the program.
+        Store().setValue("Ports/1", "/dev/ttyS7");
+        Store().setValue("Ports/9", "/tmp/vantelo-link");
         ScopedFakeMessageBoxes boxes;
         boxes->Answers = {answer};
         FormMain w;
@@ -181,6 +183,9 @@ private Q_SLOTS:
         QCOMPARE(boxes->Boxes[0].Title, QString("Vantelo"));
         QCOMPARE(w.CommPort, commPort);
         QCOMPARE(Keys("Options").isEmpty(), answer == MsgBox::Yes);
+        QCOMPARE(Keys("Startup").isEmpty(), answer == MsgBox::Yes);
+        QCOMPARE(Keys("Ports"), QStringList({"1", "9"}));
+        QCOMPARE(PortResolver::DevicePath(1), QString("/dev/ttyS7"));
         // Written again at close.
         QVERIFY(w.close());
         QCOMPARE(Store().value("Options/CommPort").toString(), QString::number(commPort));

@@ -26,9 +26,10 @@ void tst_TransmitDelay::Calculate_data()
     QTest::newRow("62000") << "62000" << "0.00" << "65.54 ms" << "1" << "0";
     QTest::newRow("65535") << "61999" << "0" << "65.54 ms" << "0" << "65535";
     QTest::newRow("65536") << "62000" << "0" << "65.54 ms" << "1" << "0";
-    // A total ending in exactly one half: the words always add up to the rounded total.
+    // A total ending in exactly one half: High takes the even side, Low the half
+    // away from zero, but never a step past the end of its word.
     QTest::newRow("65535.5") << "61999.5" << "0" << "65.54 ms" << "1" << "0";
-    QTest::newRow("65536.5") << "62000.5" << "0" << "65.54 ms" << "1" << "0";
+    QTest::newRow("65536.5") << "62000.5" << "0" << "65.54 ms" << "1" << "1";
     QTest::newRow("largest") << "4294963759" << "0" << "4294967.30 ms" << "65535" << "65535";
     QTest::newRow("one beyond") << "4294963760" << "0" << "" << "" << "";
     QTest::newRow("zero total") << "-3536" << "0" << "0.00 ms" << "0" << "0";

@@ -146,9 +146,10 @@ void tst_WizardRules::DistanceToMax_data()
     QTest::newRow("example") << "30.00" << "3.00" << "20.00" << "21.50";
     QTest::newRow("exactly 6") << "19.50" << "3.00" << "30.00" << "6.00";
     QTest::newRow("just below 6") << "19.49" << "3.00" << "30.00" << "5.99";
-    // Half a hundredth from the odd diameters goes to the even neighbour.
-    QTest::newRow("half to even up") << "10.00" << "1.01" << "2.00" << "9.50";
-    QTest::newRow("half to even down") << "10.00" << "1.02" << "2.01" << "9.50";
+    // Half a hundredth from the odd diameters goes away from zero.
+    QTest::newRow("half from the core") << "10.00" << "1.01" << "2.00" << "9.51";
+    QTest::newRow("half from the max") << "10.00" << "1.02" << "2.01" << "9.51";
+    QTest::newRow("negative half") << "1.00" << "1.01" << "20.00" << "-8.50";
     QTest::newRow("below the sensor") << "1.00" << "1.00" << "20.00" << "-8.50";
     QTest::newRow("no reading") << "---.--" << "1.00" << "20.00" << "";
 }

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void DiameterPath_data();
     void DiameterPath();
     void RecordBeforeFirstReading();
+    void EntryBoxRefused_data();
     void EntryBoxRefused();
     void CancelRestoresRanges_data();
     void CancelRestoresRanges();
@@ -119,8 +120,9 @@ void tst_frmWizard::DistancePath()
     QCOMPARE(w.Messages().last(), RecordMessage);
     QVERIFY(w.Record(0, 3050));
     QVERIFY(w.Find<QLineEdit>("TextVoltageOutput(0)")->hasFocus());
-    w.Next();
-    QCOMPARE(w.Messages().last(), QStringLiteral("Please enter an output voltage value."));
+    w.Next(); // the empty box that holds the focus is no number
+    QCOMPARE(w.Page(), 2);
+    QCOMPARE(w.Messages().last(), QStringLiteral("Please enter a numeric value between\r\n0 and 10 for Voltage Level."));
     w.Type("TextVoltageOutput(0)", "5");
     w.Next(); // validates the box that keeps the focus, as Alt+N would
     QCOMPARE(w.Find<QLineEdit>("TextVoltageOutput(0)")->text(), QStringLiteral("5.00"));
@@ -247,8 +249,16 @@ void tst_frmWizard::RecordBeforeFirstReading()
     QCOMPARE(w.Messages().last(), RecordMessage);
 }
 
+void tst_frmWizard::EntryBoxRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("out of range") << "15";
+    QTest::newRow("empty") << "";
+}
+
 void tst_frmWizard::EntryBoxRefused()
 {
+    QFETCH(QString, typed);
     Wizard w(3050);
     QVERIFY(w.Active);
     w.Next();
@@ -262,11 +272,11 @@ void tst_frmWizard::EntryBoxRefused()
 
     // Leaving by Tab: refused, the focus comes back with the text selected.
     const int shown = w.Messages().size();
-    QTest::keyClicks(box, "15");
+    QTest::keyClicks(box, typed);
     QTest::keyClick(box, Qt::Key_Tab);
     QTRY_VERIFY(box->hasFocus());
     QCOMPARE(w.Messages().mid(shown), QStringList{range});
-    QCOMPARE(box->selectedText(), QStringLiteral("15"));
+    QCOMPARE(box->selectedText(), typed);
 
     // Next without a focus change checks the box again and stays.
     w.Next();
