@@ -6,6 +6,9 @@
 
 int main(int argc, char** argv)
 {
+    // The menus stay in the window; asking the desktop for a global menu bar
+    // first goes through the session bus, which the first window can do without.
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
     FormMain window;
     if (!window.Form_Load(QApplication::arguments().mid(1)))
