@@ -1,10 +1,10 @@
 // Start-up of the real program to its first shown window, from outside.
 //
-//   bench_Startup [--runs N]
+//   bench_Startup [--runs N] [--program PATH]...
 //
-// Starts a private Xvfb and, interleaved, the program (bin/vantelo) and an
-// empty QMainWindow program (bench_EmptyWindow, the floor), each as a whole
-// process. A run is timed from starting the process to the X server's map of
+// Starts a private Xvfb and, interleaved, the program (bin/vantelo, or each
+// --program, say an older build) and an empty QMainWindow program
+// (bench_EmptyWindow, the floor), each as a whole process. A run is timed from starting the process to the X server's map of
 // a top-level window whose _NET_WM_PID is that process; the window is then
 // asked to close as a window manager would, so the program ends normally.
 // Returning starts share one private HOME made by an untimed first run; a
@@ -210,7 +210,7 @@ double Median(std::vector<double> Values)
 
 struct Series
 {
-    const char* Label;
+    QString Label;
     QString Program;
     bool First;
     QTemporaryDir ReturningHome;
@@ -233,28 +233,39 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start a private Xvfb\n");
         return 1;
     }
-    const QString Program = QStringLiteral(VANTELO_BIN_DIR "/vantelo");
+    QStringList Programs;
+    for (qsizetype At = Args.indexOf(QStringLiteral("--program")); At >= 0 && At + 1 < Args.size();
+         At = Args.indexOf(QStringLiteral("--program"), At + 2))
+        Programs << Args.at(At + 1);
+    if (Programs.isEmpty())
+        Programs << QStringLiteral(VANTELO_BIN_DIR "/vantelo");
     const QString Empty = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_EmptyWindow");
-    Series All[] = {{"program, returning start", Program, false, {}, {}, {}},
-                    {"empty window, returning", Empty, false, {}, {}, {}},
-                    {"program, first start", Program, true, {}, {}, {}},
-                    {"empty window, first", Empty, true, {}, {}, {}}};
+    // The floor first, then each program; every one in a returning and a first start.
+    std::vector<std::unique_ptr<Series>> All;
+    for (const QString& Program : QStringList{Empty} + Programs)
+        for (const bool First : {false, true})
+            All.push_back(std::make_unique<Series>(
+                Series{(Program == Empty ? QStringLiteral("empty window") : Program)
+                           + (First ? QStringLiteral(", first") : QStringLiteral(", returning")),
+                       Program, First, {}, {}, {}}));
 
     // An untimed first start in each returning home leaves settings and the
     // file type behind, and warms the file caches for every series alike.
-    for (Series& S : All) {
+    for (auto& P : All) {
+        Series& S = *P;
         if (!S.First && TimeStart(D, S.Program, S.ReturningHome.path()).WallMs < 0) {
-            std::fprintf(stderr, "%s: no window\n", S.Label);
+            std::fprintf(stderr, "%s: no window\n", qPrintable(S.Label));
             return 1;
         }
     }
     for (int k = 0; k < Runs; ++k) {
         // Interleaved, so a change in the machine's load hits every series alike.
-        for (Series& S : All) {
+        for (auto& P : All) {
+            Series& S = *P;
             QTemporaryDir FreshHome;
             const Run R = TimeStart(D, S.Program, S.First ? FreshHome.path() : S.ReturningHome.path());
             if (R.WallMs < 0) {
-                std::fprintf(stderr, "%s: no window\n", S.Label);
+                std::fprintf(stderr, "%s: no window\n", qPrintable(S.Label));
                 return 1;
             }
             S.Times.push_back(R.WallMs);
@@ -262,13 +273,14 @@ int main(int argc, char** argv)
         }
     }
     std::printf("display %s, %d runs each, process start to mapped window, ms\n", qPrintable(D.Name), Runs);
-    std::printf("%-28s %8s %8s %8s %10s\n", "", "median", "min", "max", "CPU median");
-    for (const Series& S : All)
-        std::printf("%-28s %8.1f %8.1f %8.1f %10.1f\n", S.Label, Median(S.Times),
+    std::printf("%-40s %8s %8s %8s %10s %6s %9s\n", "", "median", "min", "max", "CPU median", "ratio", "CPU ratio");
+    for (size_t k = 0; k < All.size(); ++k) {
+        const Series& S = *All[k];
+        const Series& Floor = *All[k % 2];
+        std::printf("%-40s %8.1f %8.1f %8.1f %10.1f %6.2f %9.2f\n", qPrintable(S.Label.right(40)), Median(S.Times),
                     *std::min_element(S.Times.begin(), S.Times.end()),
-                    *std::max_element(S.Times.begin(), S.Times.end()), Median(S.Cpu));
-    std::printf("ratio returning start: %.2f (CPU %.2f)   ratio first start: %.2f (CPU %.2f)\n",
-                Median(All[0].Times) / Median(All[1].Times), Median(All[0].Cpu) / Median(All[1].Cpu),
-                Median(All[2].Times) / Median(All[3].Times), Median(All[2].Cpu) / Median(All[3].Cpu));
+                    *std::max_element(S.Times.begin(), S.Times.end()), Median(S.Cpu),
+                    Median(S.Times) / Median(Floor.Times), Median(S.Cpu) / Median(Floor.Cpu));
+    }
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "FormMain.h"
+#include "StandardPictureStyle.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     // first goes through the session bus, which the first window can do without.
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
+    QApplication::setStyle(new StandardPictureStyle);
     FormMain window;
     if (!window.Form_Load(QApplication::arguments().mid(1)))
         return EXIT_FAILURE;

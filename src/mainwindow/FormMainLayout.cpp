@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
-#include <QIconEngine>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -46,52 +45,6 @@ const ButtonDef Buttons[] = {
     {"Save HVR", "Save changes in the HVR410-010", QStyle::SP_DriveHDIcon},
     {"Help", "Display Help File", QStyle::SP_DialogHelpButton},
     {"Exit", "Exit program", QStyle::SP_DialogCloseButton},
-};
-
-// A style's standard picture, loaded when it is first drawn: the style reads
-// several image files for each, which the window need not wait for to appear.
-class StandardPictureEngine : public QIconEngine
-{
-public:
-    explicit StandardPictureEngine(QStyle::StandardPixmap Picture)
-        : Picture(Picture)
-    {
-    }
-
-    void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override
-    {
-        Loaded().paint(Painter, Rect, Qt::AlignCenter, Mode, State);
-    }
-    QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override
-    {
-        return Loaded().pixmap(Size, Mode, State);
-    }
-    QPixmap scaledPixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State, qreal Scale) override
-    {
-        return Loaded().pixmap(Size, Scale, Mode, State);
-    }
-    QSize actualSize(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override
-    {
-        return Loaded().actualSize(Size, Mode, State);
-    }
-    QList<QSize> availableSizes(QIcon::Mode Mode, QIcon::State State) override
-    {
-        return Loaded().availableSizes(Mode, State);
-    }
-    bool isNull() override { return false; }
-    QString key() const override { return QStringLiteral("StandardPictureEngine"); }
-    QIconEngine* clone() const override { return new StandardPictureEngine(Picture); }
-
-private:
-    const QIcon& Loaded()
-    {
-        if (Icon.isNull())
-            Icon = QApplication::style()->standardIcon(Picture);
-        return Icon;
-    }
-
-    QStyle::StandardPixmap Picture;
-    QIcon Icon;
 };
 
 QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption)
@@ -143,7 +96,7 @@ void FormMain::CreateToolbar()
     Toolbar1->toggleViewAction()->setEnabled(false);
     for (const ButtonDef& def : Buttons) {
         const QString key = QString::fromLatin1(def.Key);
-        QAction* button = Toolbar1->addAction(QIcon(new StandardPictureEngine(def.Picture)), key);
+        QAction* button = Toolbar1->addAction(style()->standardIcon(def.Picture), key);
         button->setObjectName(key);
         button->setData(key);
         button->setToolTip(QString::fromLatin1(def.ToolTip));
