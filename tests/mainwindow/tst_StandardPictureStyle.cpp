@@ -49,20 +49,17 @@ private Q_SLOTS:
     // A button's picture comes through the style it is painted with.
     void ButtonPaintsThePicture()
     {
-        StandardPictureStyle Style(QStyleFactory::create(QStringLiteral("Fusion")));
-        QToolButton Button;
-        Button.setStyle(&Style);
-        Button.setIcon(Style.standardIcon(QStyle::SP_DialogSaveButton));
-        Button.setIconSize(QSize(24, 24));
-        Button.resize(40, 40);
-        const QImage Shown = Button.grab().toImage();
+        auto Paint = [](QStyle* Style) {
+            QToolButton Button;
+            Button.setStyle(Style);
+            Button.setIcon(Style->standardIcon(QStyle::SP_DialogSaveButton));
+            Button.setIconSize(QSize(24, 24));
+            Button.resize(40, 40);
+            return Button.grab().toImage();
+        };
+        StandardPictureStyle Late(QStyleFactory::create(QStringLiteral("Fusion")));
         std::unique_ptr<QStyle> Base(QStyleFactory::create(QStringLiteral("Fusion")));
-        QToolButton Plain;
-        Plain.setStyle(Base.get());
-        Plain.setIcon(Base->standardIcon(QStyle::SP_DialogSaveButton));
-        Plain.setIconSize(QSize(24, 24));
-        Plain.resize(40, 40);
-        QCOMPARE(Shown, Plain.grab().toImage());
+        QCOMPARE(Paint(&Late), Paint(Base.get()));
     }
 };
 
