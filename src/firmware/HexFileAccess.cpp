@@ -233,14 +233,13 @@ int Export(const QString& FileName, const QList<ExportSource>& Sources, quint32 
 {
     QByteArray Text;
     for (const ExportSource& Source : Sources) {
-        QByteArray Region;
         // A region that was never read or imported has no file: nothing to export.
         if (!FileFunctions::FileExists(Source.Path))
             continue;
         QFile File(Source.Path);
         if (!File.open(QIODevice::ReadOnly))
             return HexRegionFileError;
-        Region = File.readAll();
+        const QByteArray Region = File.readAll();
         if (File.error() != QFileDevice::NoError)
             return HexRegionFileError;
         // 45 characters of HEX for each 57 of a region file.
