@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -14,4 +15,43 @@ bool ReadLines(const QString& Path, QList<QByteArray>& Lines);
 
 // Splits text as ReadLines does.
 QList<QByteArray> SplitLines(const QByteArray& Text);
+
+enum class ReadResult { Read, NotAFile, TooLarge, Failed };
+
+// The whole content of a regular file of at most Limit bytes. A FIFO, a device
+// or a folder is refused before it is opened, an oversized file before a byte
+// of it is read.
+ReadResult ReadRegularFile(const QString& Path, qint64 Limit, QByteArray& Text);
+
+// Steps through the lines of a text as SplitLines cuts them, without copying.
+class LineCursor
+{
+public:
+    explicit LineCursor(QByteArrayView Text)
+        : Pos(Text.data())
+        , End(Text.data() + Text.size())
+    {
+    }
+
+    bool Next(QByteArrayView& Line)
+    {
+        if (Pos == End)
+            return false;
+        const char* p = Pos;
+        while (p != End && *p != '\n' && *p != '\r')
+            ++p;
+        Line = QByteArrayView(Pos, p - Pos);
+        if (p != End) {
+            if (*p == '\r' && p + 1 != End && p[1] == '\n')
+                ++p;
+            ++p;
+        }
+        Pos = p;
+        return true;
+    }
+
+private:
+    const char* Pos;
+    const char* End;
+};
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 const QString NotConnected = QStringLiteral("Not connected...");
@@ -104,7 +105,10 @@ void FirmwareTools::DisconnectBootloader()
 
 bool FirmwareTools::ImportHexFile(const QString& FileName)
 {
-    if (!FileFunctions::FileExists(FileName))
+    // Only a missing path goes unreported; a FIFO or a device exists, and the
+    // conversion refuses it as an invalid file without opening it.
+    const QFileInfo Info(FileName);
+    if (!Info.exists() || Info.isDir())
         return false;
     Comm.HexImportFile = FileName;
     SetPanelText(PanelStatus, QStringLiteral("Importing HEX file..."));

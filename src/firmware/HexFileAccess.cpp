@@ -2,7 +2,11 @@
 
 #include "FileFunctions.h"
 
+#include <QFile>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <array>
 
 #include <functional>
 #include <vector>
@@ -10,45 +14,58 @@
 namespace HexFileAccess {
 namespace {
 
+// The unit's memories (48 KB of program memory, 1 KB of EEPROM, a few bytes of
+// ID and configuration) make well under 1 MB of HEX text even in one-byte
+// records. Sixteen times that still takes an image of the import's whole
+// 2 MB program address range in 16-byte records (about 6 MB), and keeps a
+// file that no image can be from being read into memory.
+constexpr qint64 MaxHexFileSize = 16 * 1024 * 1024;
+
 struct HexRecord
 {
     int Count = 0;
     quint16 Address = 0;
     int Type = 0;
-    QByteArray Data;
+    std::array<quint8, 255> Data{};
 };
 
 // Checks one ":" line in full: every digit the record needs is hex, the line
 // holds them all, and the sum adds up. Data records must fit the 16-byte lines
 // the import makes of them.
-int ParseRecord(const QByteArray& Line, HexRecord& Record)
+int ParseRecord(QByteArrayView Line, HexRecord& Record)
 {
     if (Line.size() < 11)
         return HexBadRecord;
-    auto ByteAt = [&Line](int k) {
-        const int Hi = RegionFile::HexDigitValue(Line.at(1 + 2 * k));
-        const int Lo = RegionFile::HexDigitValue(Line.at(2 + 2 * k));
+    const char* Digits = Line.data() + 1;
+    auto ByteAt = [Digits](int k) {
+        const int Hi = RegionFile::HexDigitValue(Digits[2 * k]);
+        const int Lo = RegionFile::HexDigitValue(Digits[2 * k + 1]);
         return (Hi < 0 || Lo < 0) ? -1 : Hi * 16 + Lo;
     };
     const int Count = ByteAt(0);
     if (Count < 0 || Line.size() < 1 + 2 * (Count + 5))
         return HexBadRecord;
-    int Sum = 0;
-    QByteArray Bytes;
-    Bytes.reserve(Count + 5);
-    for (int k = 0; k < Count + 5; ++k) {
-        const int b = ByteAt(k);
+    int Sum = Count;
+    int Head[3];
+    for (int k = 0; k < 3; ++k) {
+        Head[k] = ByteAt(1 + k);
+        if (Head[k] < 0)
+            return HexBadRecord;
+        Sum += Head[k];
+    }
+    for (int i = 0; i <= Count; ++i) { // the data bytes and the checksum
+        const int b = ByteAt(4 + i);
         if (b < 0)
             return HexBadRecord;
         Sum += b;
-        Bytes.append(char(b));
+        if (i < Count)
+            Record.Data[size_t(i)] = quint8(b);
     }
     if ((Sum & 0xFF) != 0)
         return HexBadRecord;
     Record.Count = Count;
-    Record.Address = quint16((quint8(Bytes.at(1)) << 8) | quint8(Bytes.at(2)));
-    Record.Type = quint8(Bytes.at(3));
-    Record.Data = Bytes.mid(4, Count);
+    Record.Address = quint16((Head[0] << 8) | Head[1]);
+    Record.Type = Head[2];
     if (Record.Type == 4 && Count != 2)
         return HexBadRecord;
     if (Record.Type == 0 && Count > 0) {
@@ -59,22 +76,41 @@ int ParseRecord(const QByteArray& Line, HexRecord& Record)
     return HexValid;
 }
 
-QByteArray RecordLine(int Count, quint32 Address, int Type, const QByteArray& DataDigits, const QByteArray& Data)
+char* PutHex(char* Out, quint32 Value, int Width)
 {
-    int Sum = Count + int((Address >> 8) & 0xFF) + int(Address & 0xFF) + Type;
-    for (const char b : Data)
-        Sum += quint8(b);
-    const QString Head = QLatin1Char(':') + RegionFile::HexPad(Count, 2) + RegionFile::HexPad(Address & 0xFFFF, 4)
-                         + RegionFile::HexPad(Type, 2);
-    return Head.toLatin1() + DataDigits + RegionFile::HexPad((0x100 - (Sum & 0xFF)) & 0xFF, 2).toLatin1();
+    for (int k = Width - 1; k >= 0; --k) {
+        Out[k] = RegionFile::UpperHexDigits[Value & 0xF];
+        Value >>= 4;
+    }
+    return Out + Width;
 }
 
-QByteArray UpperAddressRecord(quint32 Upper)
+// One record with its line end; Digits are the data as they are to be
+// written, Data their values for the checksum.
+void AppendRecord(QByteArray& Text, int Count, quint32 Address, int Type, const char* Digits, const quint8* Data)
 {
-    QByteArray Data;
-    Data.append(char(0));
-    Data.append(char(Upper & 0xFF));
-    return RecordLine(2, 0, 4, RegionFile::HexPad(Upper & 0xFF, 4).toLatin1(), Data);
+    const qsizetype At = Text.size();
+    Text.resize(At + 13 + 2 * Count);
+    char* Out = Text.data() + At;
+    int Sum = Count + int((Address >> 8) & 0xFF) + int(Address & 0xFF) + Type;
+    for (int i = 0; i < Count; ++i)
+        Sum += Data[i];
+    *Out++ = ':';
+    Out = PutHex(Out, quint32(Count), 2);
+    Out = PutHex(Out, Address & 0xFFFF, 4);
+    Out = PutHex(Out, quint32(Type), 2);
+    Out = std::copy_n(Digits, 2 * Count, Out);
+    Out = PutHex(Out, quint32(0x100 - (Sum & 0xFF)) & 0xFF, 2);
+    *Out++ = '\r';
+    *Out = '\n';
+}
+
+void AppendUpperAddressRecord(QByteArray& Text, quint32 Upper)
+{
+    const quint8 Data[2] = {0, quint8(Upper)};
+    char Digits[4];
+    PutHex(Digits, Upper & 0xFF, 4);
+    AppendRecord(Text, 2, 0, 4, Digits, Data);
 }
 
 bool WriteWhole(const QString& Path, const QByteArray& Text)
@@ -87,31 +123,85 @@ bool WriteWhole(const QString& Path, const QByteArray& Text)
     return File.commit();
 }
 
+// The whole HEX file, refused as unreadable when it is no regular file and as
+// too large before it is read.
+int ReadHexFile(const QString& FileName, QByteArray& Text)
+{
+    switch (FileFunctions::ReadRegularFile(FileName, MaxHexFileSize, Text)) {
+    case FileFunctions::ReadResult::Read: return HexValid;
+    case FileFunctions::ReadResult::TooLarge: return HexTooLarge;
+    default: return HexUnreadable;
+    }
+}
+
+int Validate(QByteArrayView Text)
+{
+    FileFunctions::LineCursor Cursor(Text);
+    QByteArrayView Line;
+    if (!Cursor.Next(Line))
+        return HexNoLines;
+    HexRecord Record;
+    do {
+        const char First = Line.isEmpty() ? ' ' : Line.front();
+        if (First == ':') {
+            const int r = ParseRecord(Line, Record);
+            if (r != HexValid)
+                return r;
+            if (Record.Type == 1)
+                return HexValid;
+        } else if (First != ' ' && First != '\t' && First != '\r' && First != '\n') {
+            return HexBadLineStart;
+        }
+    } while (Cursor.Next(Line));
+    return HexNoEndRecord;
+}
+
 // Where a data record's lines go: the index of the output file, or -1 to pass
 // it over, and the address of its first line.
 using RecordTarget = std::function<int(quint32 Upper, quint32 AlignedAddress, quint32& FirstLine)>;
 
+// A region-file line as the import writes it: address, then each byte with a blank after it.
+constexpr int ImportLineLength = 6 + 1 + 3 * RegionFile::BytesPerLine + 2;
+
+void AppendImportLine(QByteArray& Text, quint32 Address, const quint8* Bytes)
+{
+    Q_ASSERT(Address <= 0xFFFFFF);
+    const qsizetype At = Text.size();
+    Text.resize(At + ImportLineLength);
+    char* Out = PutHex(Text.data() + At, Address, 6);
+    *Out++ = ' ';
+    for (int i = 0; i < RegionFile::BytesPerLine; ++i) {
+        Out = PutHex(Out, Bytes[i], 2);
+        *Out++ = ' ';
+    }
+    *Out++ = '\r';
+    *Out = '\n';
+}
+
 int Import(const QString& FileName, const QStringList& OutPaths, const RecordTarget& Target)
 {
-    const int Check = ValidateHexFile(FileName);
-    if (Check < 0)
-        return Check;
-    QList<QByteArray> Lines;
-    if (!FileFunctions::ReadLines(FileName, Lines))
-        return HexUnreadable;
+    QByteArray Text;
+    if (const int r = ReadHexFile(FileName, Text); r != HexValid)
+        return r;
+    // The whole file is checked before a region file is touched; the import
+    // below reads the same bytes, so what was checked is what is imported.
+    if (const int r = Validate(Text); r != HexValid)
+        return r;
 
     std::vector<QByteArray> Out(size_t(OutPaths.size()));
     quint32 Upper = 0;
-    for (const QByteArray& Line : std::as_const(Lines)) {
+    FileFunctions::LineCursor Cursor(Text);
+    QByteArrayView Line;
+    HexRecord Record;
+    while (Cursor.Next(Line)) {
         if (!Line.startsWith(':'))
             continue;
-        HexRecord Record;
         if (ParseRecord(Line, Record) != HexValid)
             return HexBadRecord; // cannot happen after the check
         if (Record.Type == 1)
             break;
         if (Record.Type == 4) {
-            Upper = (quint8(Record.Data.at(0)) << 8) | quint8(Record.Data.at(1));
+            Upper = (quint32(Record.Data[0]) << 8) | Record.Data[1];
             continue;
         }
         if (Record.Type != 0)
@@ -121,14 +211,11 @@ int Import(const QString& FileName, const QStringList& OutPaths, const RecordTar
         if (Index < 0)
             continue;
         const int Offset = Record.Address % 16;
-        QByteArray Image(16 * ((Record.Count + 15) / 16), char(0xFF));
-        Image.replace(Offset, Record.Count, Record.Data);
-        for (int j = 0; j < Record.Count; j += 16) {
-            QString Text = RegionFile::HexPad(FirstLine + quint32(j), 6) + QLatin1Char(' ');
-            for (int i = j; i < j + 16; ++i)
-                Text += RegionFile::HexPad(quint8(Image.at(i)), 2) + QLatin1Char(' ');
-            Out[size_t(Index)] += Text.toLatin1() + "\r\n";
-        }
+        std::array<quint8, 16 * 16> Image;
+        Image.fill(0xFF);
+        std::copy_n(Record.Data.begin(), Record.Count, Image.begin() + Offset);
+        for (int j = 0; j < Record.Count; j += 16)
+            AppendImportLine(Out[size_t(Index)], FirstLine + quint32(j), Image.data() + j);
     }
     for (qsizetype k = 0; k < OutPaths.size(); ++k)
         if (!WriteWhole(OutPaths.at(k), Out[size_t(k)]))
@@ -146,13 +233,20 @@ int Export(const QString& FileName, const QList<ExportSource>& Sources, quint32 
 {
     QByteArray Text;
     for (const ExportSource& Source : Sources) {
-        QList<QByteArray> Lines;
         // A region that was never read or imported has no file: nothing to export.
         if (!FileFunctions::FileExists(Source.Path))
             continue;
-        if (!FileFunctions::ReadLines(Source.Path, Lines))
+        QFile File(Source.Path);
+        if (!File.open(QIODevice::ReadOnly))
             return HexRegionFileError;
-        for (const QByteArray& Line : std::as_const(Lines)) {
+        const QByteArray Region = File.readAll();
+        if (File.error() != QFileDevice::NoError)
+            return HexRegionFileError;
+        // 45 characters of HEX for each 57 of a region file.
+        Text.reserve(Text.size() + Region.size() * 4 / 5 + 64);
+        FileFunctions::LineCursor Cursor(Region);
+        QByteArrayView Line;
+        while (Cursor.Next(Line)) {
             if (RegionFile::IsBlank(Line))
                 continue;
             quint32 LineAddress = 0;
@@ -161,14 +255,14 @@ int Export(const QString& FileName, const QList<ExportSource>& Sources, quint32 
                 return HexRegionFileError;
             const quint32 Address = LineAddress + Source.AddressOffset;
             if (((Address >> 16) & 0xFF) != ((PreviousAddress >> 16) & 0xFF))
-                Text += UpperAddressRecord((Address >> 16) & 0xFF) + "\r\n";
-            QByteArray Digits;
-            QByteArray Data;
+                AppendUpperAddressRecord(Text, (Address >> 16) & 0xFF);
+            // The data digits go out as the line has them, in either case.
+            char Digits[2 * RegionFile::BytesPerLine];
             for (int i = 0; i < RegionFile::BytesPerLine; ++i) {
-                Digits += Line.mid(7 + 3 * i, 2);
-                Data.append(char(Bytes[size_t(i)]));
+                Digits[2 * i] = Line.at(7 + 3 * i);
+                Digits[2 * i + 1] = Line.at(8 + 3 * i);
             }
-            Text += RecordLine(16, Address, 0, Digits, Data) + "\r\n";
+            AppendRecord(Text, RegionFile::BytesPerLine, Address, 0, Digits, Bytes.data());
             PreviousAddress = Address;
         }
     }
@@ -180,25 +274,10 @@ int Export(const QString& FileName, const QList<ExportSource>& Sources, quint32 
 
 int ValidateHexFile(const QString& FileName)
 {
-    QList<QByteArray> Lines;
-    if (!FileFunctions::ReadLines(FileName, Lines))
-        return HexUnreadable;
-    if (Lines.isEmpty())
-        return HexNoLines;
-    for (const QByteArray& Line : std::as_const(Lines)) {
-        const char First = Line.isEmpty() ? ' ' : Line.at(0);
-        if (First == ':') {
-            HexRecord Record;
-            const int r = ParseRecord(Line, Record);
-            if (r != HexValid)
-                return r;
-            if (Record.Type == 1)
-                return HexValid;
-        } else if (First != ' ' && First != '\t' && First != '\r' && First != '\n') {
-            return HexBadLineStart;
-        }
-    }
-    return HexNoEndRecord;
+    QByteArray Text;
+    if (const int r = ReadHexFile(FileName, Text); r != HexValid)
+        return r;
+    return Validate(Text);
 }
 
 int ConvertHexToMcp(const QString& FileName, const RegionFileSet& Files)

@@ -17,6 +17,7 @@ enum Result : int {
     HexUnreadable = -6,
     HexRegionFileError = -7, // a region file cannot be written, or holds a broken line
     HexCannotWrite = -8,     // the HEX file cannot be written
+    HexTooLarge = -9,        // far larger than any image for the unit; not read
 };
 
 // One of the codes above; 1 when valid up to and including the end record.

@@ -9,23 +9,7 @@ QString HexPad(qint64 Value, int Width)
     return QString::number(Value, 16).toUpper().rightJustified(Width, QLatin1Char('0'));
 }
 
-bool IsHexDigit(char c)
-{
-    return HexDigitValue(c) >= 0;
-}
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-bool ParseLine(const QByteArray& Line, quint32& Address, LineBytes& Bytes)
+bool ParseLine(QByteArrayView Line, quint32& Address, LineBytes& Bytes)
 {
     constexpr int MinLength = 6 + 3 * BytesPerLine;
     if (Line.size() < MinLength)
@@ -56,7 +40,7 @@ QByteArray FormatLine(quint32 Address, const LineBytes& Bytes)
     return Text.toLatin1();
 }
 
-bool IsBlank(const QByteArray& Line)
+bool IsBlank(QByteArrayView Line)
 {
     for (const char c : Line)
         if (c != ' ' && c != '\t')

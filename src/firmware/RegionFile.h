@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -17,17 +18,34 @@ QString HexPad(qint64 Value, int Width);
 
 // The address and the sixteen bytes of a line, taken from the columns the
 // format gives (either letter case); false for a short or non-hex line.
-bool ParseLine(const QByteArray& Line, quint32& Address, LineBytes& Bytes);
+bool ParseLine(QByteArrayView Line, quint32& Address, LineBytes& Bytes);
 
 // A line without the trailing blank, as the device read writes it.
 QByteArray FormatLine(quint32 Address, const LineBytes& Bytes);
 
 // True for a line that holds nothing but blanks and tabs; such lines carry no
 // data and are passed over by every reader.
-bool IsBlank(const QByteArray& Line);
+bool IsBlank(QByteArrayView Line);
 
-bool IsHexDigit(char c);
-int HexDigitValue(char c);
+// The value of a hexadecimal digit of either case, or -1.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+constexpr bool IsHexDigit(char c)
+{
+    return HexDigitValue(c) >= 0;
+}
+
+// Upper-case digits, for writers that format without QString.
+inline constexpr char UpperHexDigits[] = "0123456789ABCDEF";
 }
 
 // Where the four region files and the error file live.

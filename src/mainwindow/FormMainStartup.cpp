@@ -65,7 +65,9 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     CreateConnectionController();
     SetMbaxp1CommProperties(CommPort, BaudRate, ParityStop, 0);
     OptionViewParameters_Click(0);
-    RegisterFileType();
+    // Registering may write files and start the MIME database update, none of
+    // which the window needs: it runs once the event loop has shown the window.
+    QMetaObject::invokeMethod(this, &FormMain::RegisterFileType, Qt::QueuedConnection);
     if (!Global::CommandLineFile.isEmpty())
         Halvo->OpenFile(Global::CommandLineFile);
     if (!Global::CheckoutMode)

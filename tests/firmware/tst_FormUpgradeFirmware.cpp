@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString Image = QStringLiteral(VANTELO_BIN_DIR "/Firmware/K40718.hex");
@@ -162,6 +164,46 @@ private Q_SLOTS:
         for (const QString& Name : RegionNames)
             QCOMPARE(f.Region(Name), QByteArray());
         QCOMPARE(f.Region("ERROR.MCP"), QByteArray("000800 00\r\n"));
+    }
+
+    // After a good import, a path that cannot be an image is reported and the
+    // region files stay those of the good one.
+    void ImportRefusesWhatCannotBeAnImage_data()
+    {
+        QTest::addColumn<QString>("Kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("endless device") << "/dev/zero";
+        QTest::newRow("200 MB") << "sparse";
+    }
+
+    void ImportRefusesWhatCannotBeAnImage()
+    {
+        QFETCH(QString, Kind);
+        Fixture f;
+        QTest::mouseClick(f.Form.lblTitle, Qt::RightButton);
+        f.Dialogs.Answers << Image;
+        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        QCOMPARE(f.Form.PanelText(1), QStringLiteral("HEX file imported..."));
+        QMap<QString, QByteArray> Before;
+        for (const QString& Name : RegionNames)
+            Before[Name] = f.Region(Name);
+
+        QString Path = Kind;
+        if (Kind == QLatin1String("fifo")) {
+            Path = f.Work.filePath("pipe.hex");
+            QCOMPARE(::mkfifo(QFile::encodeName(Path).constData(), 0600), 0);
+        } else if (Kind == QLatin1String("sparse")) {
+            Path = f.Work.filePath("big.hex");
+            QFile Big(Path);
+            QVERIFY(Big.open(QIODevice::WriteOnly));
+            Big.write(":10080000000102030405060708090A0B0C0D0E0F70\r\n:00000001FF\r\n");
+            QVERIFY(Big.resize(qint64(200) * 1024 * 1024));
+        }
+        f.Dialogs.Answers << Path;
+        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        QCOMPARE(f.Form.PanelText(1), QStringLiteral("Invalid HEX file..."));
+        for (const QString& Name : RegionNames)
+            QCOMPARE(f.Region(Name), Before[Name]);
     }
 
     void ViewFilesOpensFourViewersInOrder()

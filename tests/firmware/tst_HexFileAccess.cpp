@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace HexFileAccess;
 
 class TestHexFileAccess : public QObject
@@ -98,6 +100,43 @@ private Q_SLOTS:
         QCOMPARE(ValidateHexFile(Dir.path()), -6);
         QVERIFY(!FileFunctions::FileExists(Dir.path()));
         QVERIFY(!FileFunctions::FileExists(QString()));
+    }
+
+    // What no image for the unit can be is refused before it is read, and no
+    // region file comes of it. The large files are sparse: a valid image whose
+    // end record is followed by zeros the check would never look at.
+    void RefusedBeforeReading_data()
+    {
+        QTest::addColumn<QString>("Kind");
+        QTest::addColumn<qint64>("Size");
+        QTest::addColumn<int>("Code");
+        QTest::newRow("FIFO") << "fifo" << qint64(0) << int(HexUnreadable);
+        QTest::newRow("endless device") << "/dev/zero" << qint64(0) << int(HexUnreadable);
+        QTest::newRow("200 MB") << "sparse" << qint64(200) * 1024 * 1024 << int(HexTooLarge);
+        QTest::newRow("one byte over the bound") << "sparse" << qint64(16) * 1024 * 1024 + 1 << int(HexTooLarge);
+        QTest::newRow("at the bound") << "sparse" << qint64(16) * 1024 * 1024 << int(HexValid);
+    }
+
+    void RefusedBeforeReading()
+    {
+        QFETCH(QString, Kind);
+        QFETCH(qint64, Size);
+        QFETCH(int, Code);
+        QString Hex = Kind;
+        if (Kind == QLatin1String("fifo")) {
+            Hex = Dir.filePath(QStringLiteral("pipe.hex"));
+            QFile::remove(Hex);
+            QCOMPARE(::mkfifo(QFile::encodeName(Hex).constData(), 0600), 0);
+        } else if (Kind == QLatin1String("sparse")) {
+            Hex = WriteFile(QStringLiteral("big.hex"), ":10080000000102030405060708090A0B0C0D0E0F70\r\n:00000001FF\r\n");
+            QFile File(Hex);
+            QVERIFY(File.resize(Size));
+        }
+        QCOMPARE(ValidateHexFile(Hex), Code);
+        QCOMPARE(ConvertHexToMcp(Hex, Files), Code);
+        QCOMPARE(ConvertHexToMcp(2, Hex, Files), Code);
+        for (const QString& Name : {Files.ProgMemFile, Files.EeDataFile, Files.UserIdFile, Files.ConfigFile})
+            QCOMPARE(QFile::exists(Files.PathOf(Name)), Code == HexValid);
     }
 
     void ImportLines()

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
+#include "FileAssociation.h"
 #include "FormMain.h"
 #include "Mbaxp1.h"
 #include "PortResolver.h"
@@ -216,6 +217,23 @@ private Q_SLOTS:
         QCOMPARE(dialogs.Calls.size(), 1);
     }
 
+    // The registration waits for the event loop, so the window is up first,
+    // and it still happens on every start that has its presets.
+    void FileTypeIsRegisteredOnceTheWindowIsUp()
+    {
+        Starter.Started.clear();
+        QFile::remove(FileAssociation::MimePackagePath(QStringLiteral("Vantelo")));
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        QVERIFY(Starter.Started.isEmpty());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(Starter.Started.size(), 1);
+        QVERIFY(Starter.Started[0].first.endsWith(QLatin1String("update-mime-database")));
+        QVERIFY(QFile::exists(FileAssociation::MimePackagePath(QStringLiteral("Vantelo"))));
+    }
+
     void MissingPresetsEndTheStartUp()
     {
         QTemporaryDir empty;
@@ -231,6 +249,7 @@ private Q_SLOTS:
         QCOMPARE(boxes->Boxes[0].Style & 0x70, int(MsgBox::Exclamation));
         QVERIFY(!w.isVisible());
         QVERIFY(!w.Halvo);
+        QCoreApplication::processEvents();
         QVERIFY(Starter.Started.isEmpty());
         QVERIFY(Store().allKeys().isEmpty());
     }
