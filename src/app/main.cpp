@@ -1,4 +1,5 @@
 #include "FormMain.h"
+#include "PlatformServices.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    PlatformServices::Install();
     FormMain window;
     if (!window.Form_Load(QApplication::arguments().mid(1)))
         return EXIT_FAILURE;

@@ -4,36 +4,34 @@
 #include "MessageBoxService.h"
 #include "PathFunctions.h"
 
-#include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-class QtFileDialogService : public FileDialogService
+// Without the platform's dialogs every dialog is cancelled and no address opens.
+class ClosedFileDialogService : public FileDialogService
 {
 public:
-    QString GetOpenFileName(QWidget* Owner, const QString& Title, const QString& Filter,
-                            const QString& SelectedFilter, const QString& StartPath) override
+    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
     {
-        QString selected = SelectedFilter;
-        return QFileDialog::getOpenFileName(Owner, Title, StartPath, Filter, &selected);
+        return QString();
     }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&,
+                            Overwrite) override
+    {
+        return QString();
+    }
+};
 
-    QString GetSaveFileName(QWidget* Owner, const QString& Title, const QString& Filter,
-                            const QString& SelectedFilter, const QString& StartPath, Overwrite Existing) override
-    {
-        QString selected = SelectedFilter;
-        const QFileDialog::Options options =
-            Existing == Overwrite::Replace ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options();
-        return QFileDialog::getSaveFileName(Owner, Title, StartPath, Filter, &selected, options);
-    }
+class ClosedUrlOpenService : public UrlOpenService
+{
+public:
+    bool OpenUrl(const QString&) override { return false; }
 };
 
 class PermissionFileAccessService : public FileAccessService
@@ -50,12 +48,6 @@ public:
         return (!target.exists() || allowed(target.absoluteFilePath(), W_OK))
             && (!folder.exists() || allowed(folder.absoluteFilePath(), W_OK | X_OK));
     }
-};
-
-class DesktopUrlOpenService : public UrlOpenService
-{
-public:
-    bool OpenUrl(const QString& Url) override { return QDesktopServices::openUrl(QUrl(Url)); }
 };
 
 class ProcessStartService : public ProgramStartService
@@ -77,8 +69,9 @@ template <typename Service>
 struct Slot
 {
     Service* Installed = nullptr;
+    Service* Platform = nullptr;
 
-    Service& Get(Service& Real) const { return Installed ? *Installed : Real; }
+    Service& Get(Service& Real) const { return Installed ? *Installed : Platform ? *Platform : Real; }
     Service* Set(Service* New)
     {
         Service* previous = Installed;
@@ -99,8 +92,8 @@ namespace Services {
 
 FileDialogService& FileDialogs()
 {
-    static QtFileDialogService real;
-    return FileDialogSlot.Get(real);
+    static ClosedFileDialogService closed;
+    return FileDialogSlot.Get(closed);
 }
 
 FileAccessService& FileAccess()
@@ -111,8 +104,8 @@ FileAccessService& FileAccess()
 
 UrlOpenService& UrlOpener()
 {
-    static DesktopUrlOpenService real;
-    return UrlOpenSlot.Get(real);
+    static ClosedUrlOpenService closed;
+    return UrlOpenSlot.Get(closed);
 }
 
 ProgramStartService& ProgramStarter()
@@ -150,6 +143,12 @@ ProgramStartService* SetProgramStarter(ProgramStartService* Service)
 ProgramLookupService* SetProgramLookup(ProgramLookupService* Service)
 {
     return ProgramLookupSlot.Set(Service);
+}
+
+void SetPlatformServices(FileDialogService* Dialogs, UrlOpenService* Urls)
+{
+    FileDialogSlot.Platform = Dialogs;
+    UrlOpenSlot.Platform = Urls;
 }
 
 QString GetWritableFileName(bool Save, QWidget* Owner, const QString& Filter, const QString& SelectedFilter,
