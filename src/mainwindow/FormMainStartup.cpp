@@ -53,8 +53,8 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     SetOfflineCommandState();
     SetStatusText(ConnectionController::StatusText(QStringLiteral("Offline")));
     SetupTabFrames();
-    CommandLine::ParseCommandLine(Arguments);
-    if (CtrlKey() || Global::ClearRegistry)
+    const CommandLine::Options Options = CommandLine::ParseCommandLine(Arguments);
+    if (CtrlKey() || Options.ClearRegistry)
         AskToClearSettings();
     ReadConnectionSettings();
     ReadWindowPlacement();
@@ -66,9 +66,9 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     SetMbaxp1CommProperties(CommPort, BaudRate, ParityStop, 0);
     OptionViewParameters_Click(0);
     RegisterFileType();
-    if (!Global::CommandLineFile.isEmpty())
-        Halvo->OpenFile(Global::CommandLineFile);
-    if (!Global::CheckoutMode)
+    if (!Options.CommandLineFile.isEmpty())
+        Halvo->OpenFile(Options.CommandLineFile);
+    if (!Options.CheckoutMode)
         TabStrip1->removeTab(TabIndexOfKey(QStringLiteral("Checkout")));
     Timer1->start();
     ApplyModeLayout();

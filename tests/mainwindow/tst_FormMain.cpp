@@ -58,10 +58,6 @@ private Q_SLOTS:
 
     void init()
     {
-        Global::CheckoutMode = false;
-        Global::CommandLineEcho = false;
-        Global::ClearRegistry = false;
-        Global::CommandLineFile.clear();
         QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo");
         store.clear();
     }
