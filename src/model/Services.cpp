@@ -5,8 +5,6 @@
 #include "PathFunctions.h"
 
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,19 +48,17 @@ public:
     }
 };
 
-class ProcessStartService : public ProgramStartService
+// Without the platform no program is started or looked up.
+class ClosedProgramStartService : public ProgramStartService
 {
 public:
-    bool StartDetached(const QString& Program, const QStringList& Arguments) override
-    {
-        return QProcess::startDetached(Program, Arguments);
-    }
+    bool StartDetached(const QString&, const QStringList&) override { return false; }
 };
 
-class PathLookupService : public ProgramLookupService
+class ClosedProgramLookupService : public ProgramLookupService
 {
 public:
-    QString FindProgram(const QString& Name) override { return QStandardPaths::findExecutable(Name); }
+    QString FindProgram(const QString&) override { return QString(); }
 };
 
 template <typename Service>
@@ -110,14 +106,14 @@ UrlOpenService& UrlOpener()
 
 ProgramStartService& ProgramStarter()
 {
-    static ProcessStartService real;
-    return ProgramStartSlot.Get(real);
+    static ClosedProgramStartService closed;
+    return ProgramStartSlot.Get(closed);
 }
 
 ProgramLookupService& ProgramLookup()
 {
-    static PathLookupService real;
-    return ProgramLookupSlot.Get(real);
+    static ClosedProgramLookupService closed;
+    return ProgramLookupSlot.Get(closed);
 }
 
 FileDialogService* SetFileDialogs(FileDialogService* Service)
@@ -145,10 +141,13 @@ ProgramLookupService* SetProgramLookup(ProgramLookupService* Service)
     return ProgramLookupSlot.Set(Service);
 }
 
-void SetPlatformServices(FileDialogService* Dialogs, UrlOpenService* Urls)
+void SetPlatformServices(FileDialogService* Dialogs, UrlOpenService* Urls, ProgramStartService* Starter,
+                         ProgramLookupService* Lookup)
 {
     FileDialogSlot.Platform = Dialogs;
     UrlOpenSlot.Platform = Urls;
+    ProgramStartSlot.Platform = Starter;
+    ProgramLookupSlot.Platform = Lookup;
 }
 
 QString GetWritableFileName(bool Save, QWidget* Owner, const QString& Filter, const QString& SelectedFilter,

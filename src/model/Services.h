@@ -7,8 +7,8 @@ class QWidget;
 
 // The platform stand-ins besides message boxes: each a small interface with one
 // real implementation and a test double in tests/common/FakeServices.h. The
-// real dialogs and URL opener need windows and live in the platform library,
-// which installs them with SetPlatformServices; the others are here.
+// real dialogs, URL opener and program starter live in the platform library,
+// which installs them with SetPlatformServices; the file access check is here.
 // Install a double with the matching Set function; nullptr puts the real one back.
 
 // Open and save dialogs. Filter uses Qt's ";;" form; an empty result is a cancel.
@@ -76,9 +76,11 @@ UrlOpenService* SetUrlOpener(UrlOpenService* Service);
 ProgramStartService* SetProgramStarter(ProgramStartService* Service);
 ProgramLookupService* SetProgramLookup(ProgramLookupService* Service);
 
-// The windowed program's real dialogs and URL opener, installed once at start.
-// Without them a dialog is cancelled and an address is not opened.
-void SetPlatformServices(FileDialogService* Dialogs, UrlOpenService* Urls);
+// The windowed program's real dialogs, URL opener and program starter, installed
+// once at start. Without them a dialog is cancelled, an address is not opened
+// and no program is found or started.
+void SetPlatformServices(FileDialogService* Dialogs, UrlOpenService* Urls, ProgramStartService* Starter,
+                         ProgramLookupService* Lookup);
 
 // The open or save dialog for a file the program writes back: a file that the
 // user may not write cannot be chosen; the dialog says so and comes again.

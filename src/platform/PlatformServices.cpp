@@ -7,7 +7,9 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -75,6 +77,21 @@ public:
     bool OpenUrl(const QString& Url) override { return QDesktopServices::openUrl(QUrl(Url)); }
 };
 
+class ProcessStartService : public ProgramStartService
+{
+public:
+    bool StartDetached(const QString& Program, const QStringList& Arguments) override
+    {
+        return QProcess::startDetached(Program, Arguments);
+    }
+};
+
+class PathLookupService : public ProgramLookupService
+{
+public:
+    QString FindProgram(const QString& Name) override { return QStandardPaths::findExecutable(Name); }
+};
+
 } // namespace
 
 namespace PlatformServices {
@@ -84,8 +101,10 @@ void Install()
     static QtMessageBoxService boxes;
     static QtFileDialogService dialogs;
     static DesktopUrlOpenService urls;
+    static ProcessStartService starter;
+    static PathLookupService lookup;
     Global::SetPlatformMessageBoxService(&boxes);
-    Services::SetPlatformServices(&dialogs, &urls);
+    Services::SetPlatformServices(&dialogs, &urls, &starter, &lookup);
 }
 
 } // namespace PlatformServices
