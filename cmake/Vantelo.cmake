@@ -16,13 +16,22 @@ function(vantelo_compile_options target)
 endfunction()
 
 # vantelo_subsystem(name DEPENDS libs...): every .cpp of the folder, headers public.
+# A folder split into a window-free library and its windows names the window-free
+# one's classes with ONLY and leaves them out of the other with EXCLUDE.
 function(vantelo_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE;ONLY" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(ARG_ONLY)
+    list(TRANSFORM ARG_ONLY PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE only)
+    list(TRANSFORM only APPEND .cpp OUTPUT_VARIABLE sources)
+    list(TRANSFORM only APPEND .h OUTPUT_VARIABLE headers)
+  endif()
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/${ex}$")
+    string(REGEX REPLACE "\\.cpp$" ".h" ex_header ${ex})
+    list(FILTER headers EXCLUDE REGEX "/${ex_header}$")
   endforeach()
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
     # A subsystem whose first source has not landed yet.
     add_library(${name} INTERFACE)

@@ -13,8 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         return B;
     }();
     Boxes->Boxes.clear();
-    Global::CheckoutMode = Global::CommandLineEcho = Global::ClearRegistry = false;
-    Global::CommandLineFile.clear();
 
     const QByteArray Bytes = FuzzSupport::Bytes(Data, Size);
     const QString Text = QString::fromUtf8(Bytes);
@@ -43,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     QStringList Arguments;
     for (const QByteArray& Piece : Bytes.split('\0'))
         Arguments << QString::fromUtf8(Piece);
-    CommandLine::ParseCommandLine(Arguments);
-    FUZZ_CHECK(!Global::CommandLineEcho || !Boxes->Boxes.isEmpty());
+    const CommandLine::Options Options = CommandLine::ParseCommandLine(Arguments);
+    FUZZ_CHECK(!Options.CommandLineEcho || !Boxes->Boxes.isEmpty());
     CommandLine::ParseCommandLine(Args);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "FormMain.h"
+#include "PlatformServices.h"
 #include "StandardPictureStyle.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
     QApplication::setStyle(new StandardPictureStyle);
+    PlatformServices::Install();
     FormMain window;
     if (!window.Form_Load(QApplication::arguments().mid(1)))
         return EXIT_FAILURE;

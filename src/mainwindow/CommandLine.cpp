@@ -66,28 +66,30 @@ QString UsageText()
         + QStringLiteral(" /CLEARREG\tClear and recreate all registry settings") + CrLf;
 }
 
-void ParseCommandLine(const QStringList& Arguments)
+Options ParseCommandLine(const QStringList& Arguments)
 {
+    Options Parsed;
     if (Arguments.isEmpty())
-        return;
+        return Parsed;
     QString echo = QStringLiteral("Command Line Options Selected: ") + CrLf + CrLf;
     for (QString argument : Arguments) {
         const QString option = argument.toUpper();
         if (option == QLatin1String("/CHECKOUT")) {
-            Global::CheckoutMode = true;
+            Parsed.CheckoutMode = true;
         } else if (option == QLatin1String("/CMDLINE")) {
-            Global::CommandLineEcho = true;
+            Parsed.CommandLineEcho = true;
         } else if (option == QLatin1String("/CLEARREG")) {
-            Global::ClearRegistry = true;
+            Parsed.ClearRegistry = true;
         } else if (option == QLatin1String("/HELP") || option == QLatin1String("?") || option == QLatin1String("/?")) {
             Global::ShowMessageBox(UsageText(), MsgBox::Information);
         } else {
-            Global::CommandLineFile = StripQuotes(argument);
+            Parsed.CommandLineFile = StripQuotes(argument);
         }
         echo += argument + CrLf;
     }
-    if (Global::CommandLineEcho)
+    if (Parsed.CommandLineEcho)
         Global::ShowMessageBox(echo, MsgBox::Information);
+    return Parsed;
 }
 
 }

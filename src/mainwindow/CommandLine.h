@@ -3,16 +3,16 @@
 #include <QString>
 #include <QStringList>
 
-// What the command line asked for; written once by ParseCommandLine, read by
-// the start-up.
-namespace Global {
-inline bool CheckoutMode = false;
-inline bool CommandLineEcho = false;
-inline bool ClearRegistry = false;
-inline QString CommandLineFile;
-}
-
 namespace CommandLine {
+
+// What the command line asked for, read by the start-up.
+struct Options
+{
+    bool CheckoutMode = false;
+    bool CommandLineEcho = false;
+    bool ClearRegistry = false;
+    QString CommandLineFile;
+};
 
 // Splits a command-line text at blanks outside double quotes; quotes stay in
 // the arguments. Returns the count; Args holds exactly that many.
@@ -24,8 +24,8 @@ QString StripQuotes(QString& Text);
 
 QString UsageText();
 
-// Fills the four Global variables from the program's arguments (one element per
-// argument, the program itself excluded) and shows the usage and echo boxes.
-void ParseCommandLine(const QStringList& Arguments);
+// The options of the program's arguments (one element per argument, the program
+// itself excluded); shows the usage and echo boxes.
+Options ParseCommandLine(const QStringList& Arguments);
 
 }

@@ -53,8 +53,8 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     SetOfflineCommandState();
     SetStatusText(ConnectionController::StatusText(QStringLiteral("Offline")));
     SetupTabFrames();
-    CommandLine::ParseCommandLine(Arguments);
-    if (CtrlKey() || Global::ClearRegistry)
+    const CommandLine::Options Options = CommandLine::ParseCommandLine(Arguments);
+    if (CtrlKey() || Options.ClearRegistry)
         AskToClearSettings();
     ReadConnectionSettings();
     ReadWindowPlacement();
@@ -68,9 +68,9 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     // Registering may write files and start the MIME database update, none of
     // which the window needs: it runs once the event loop has shown the window.
     QMetaObject::invokeMethod(this, &FormMain::RegisterFileType, Qt::QueuedConnection);
-    if (!Global::CommandLineFile.isEmpty())
-        Halvo->OpenFile(Global::CommandLineFile);
-    if (!Global::CheckoutMode)
+    if (!Options.CommandLineFile.isEmpty())
+        Halvo->OpenFile(Options.CommandLineFile);
+    if (!Options.CheckoutMode)
         TabStrip1->removeTab(TabIndexOfKey(QStringLiteral("Checkout")));
     Timer1->start();
     ApplyModeLayout();

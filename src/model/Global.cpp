@@ -4,8 +4,8 @@
 #include "DecimalText.h"
 #include "MessageBoxService.h"
 
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include <cmath>
 #include <limits>
@@ -15,7 +15,22 @@ namespace Global {
 namespace {
 
 MessageBoxService* InstalledService = nullptr;
-QPointer<QWidget> InstalledOwner;
+MessageBoxService* PlatformService = nullptr;
+QPointer<QObject> InstalledOwner;
+
+// The box closed at once: the answer of Esc or the close box.
+class ClosedMessageBoxService : public MessageBoxService
+{
+public:
+    int Show(QObject*, const QString&, int Style, const QString&) override
+    {
+        switch (Style & 0x0F) {
+        case MsgBox::YesNoCancel: return MsgBox::Cancel;
+        case MsgBox::YesNo: return MsgBox::No;
+        default: return MsgBox::Ok;
+        }
+    }
+};
 
 // Decimal places that select a number format; any other count is an integer.
 int FormatPlaces(int DecimalPlaces)
@@ -190,7 +205,7 @@ int ShowMessageBox(const QString& Prompt, int Style, const QString& Title)
     return MessageBoxes().Show(MessageBoxOwner(), Prompt, Style, caption);
 }
 
-MessageBoxService* SetMessageBoxService(MessageBoxService* Service, QWidget* Owner)
+MessageBoxService* SetMessageBoxService(MessageBoxService* Service, QObject* Owner)
 {
     MessageBoxService* previous = InstalledService;
     InstalledService = Service;
@@ -200,11 +215,18 @@ MessageBoxService* SetMessageBoxService(MessageBoxService* Service, QWidget* Own
 
 MessageBoxService& MessageBoxes()
 {
-    static QtMessageBoxService real;
-    return InstalledService ? *InstalledService : real;
+    static ClosedMessageBoxService closed;
+    if (InstalledService)
+        return *InstalledService;
+    return PlatformService ? *PlatformService : closed;
 }
 
-QWidget* MessageBoxOwner()
+void SetPlatformMessageBoxService(MessageBoxService* Service)
+{
+    PlatformService = Service;
+}
+
+QObject* MessageBoxOwner()
 {
     return InstalledOwner.data();
 }

@@ -7,7 +7,7 @@
 
 class ClassHalvo;
 class MessageBoxService;
-class QWidget;
+class QObject;
 
 // Conversions between raw register values and display or typed text, the
 // 16-bit register images, clamped interpolation and the main window's message box.
@@ -53,9 +53,13 @@ qint64 RoundHalfEven(double Value);
 // The one message box owned by the main window. Title empty: the application title.
 int ShowMessageBox(const QString& Prompt, int Style, const QString& Title = QString());
 // Installs the service and owner window used by ShowMessageBox (and returns the
-// previous service); without one, a QMessageBox is used.
-MessageBoxService* SetMessageBoxService(MessageBoxService* Service, QWidget* Owner = nullptr);
+// previous service); without one, the platform's message box is used. The owner
+// is held as a QObject so that this library needs no window toolkit.
+MessageBoxService* SetMessageBoxService(MessageBoxService* Service, QObject* Owner = nullptr);
+// The windowed program's real message box, installed once at start. Without
+// it a box answers as if closed at once (Cancel, No, else OK).
+void SetPlatformMessageBoxService(MessageBoxService* Service);
 MessageBoxService& MessageBoxes();
-QWidget* MessageBoxOwner();
+QObject* MessageBoxOwner();
 
 } // namespace Global

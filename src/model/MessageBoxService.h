@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QWidget;
+class QObject;
 
 // Message-box style codes (buttons plus icon) and the button codes returned.
 namespace MsgBox {
@@ -25,16 +25,10 @@ enum Result : int {
 
 // Every modal message the program shows goes through one of these, so tests
 // can answer them. Style is buttons + icon as above; the result a button code.
+// Owner is the window the box is shown over (a QWidget, or none).
 class MessageBoxService
 {
 public:
     virtual ~MessageBoxService() = default;
-    virtual int Show(QWidget* Owner, const QString& Prompt, int Style, const QString& Title) = 0;
-};
-
-// The real one: a QMessageBox.
-class QtMessageBoxService : public MessageBoxService
-{
-public:
-    int Show(QWidget* Owner, const QString& Prompt, int Style, const QString& Title) override;
+    virtual int Show(QObject* Owner, const QString& Prompt, int Style, const QString& Title) = 0;
 };

@@ -4,36 +4,32 @@
 #include "MessageBoxService.h"
 #include "PathFunctions.h"
 
-#include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-class QtFileDialogService : public FileDialogService
+// Without the platform's dialogs every dialog is cancelled and no address opens.
+class ClosedFileDialogService : public FileDialogService
 {
 public:
-    QString GetOpenFileName(QWidget* Owner, const QString& Title, const QString& Filter,
-                            const QString& SelectedFilter, const QString& StartPath) override
+    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
     {
-        QString selected = SelectedFilter;
-        return QFileDialog::getOpenFileName(Owner, Title, StartPath, Filter, &selected);
+        return QString();
     }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&,
+                            Overwrite) override
+    {
+        return QString();
+    }
+};
 
-    QString GetSaveFileName(QWidget* Owner, const QString& Title, const QString& Filter,
-                            const QString& SelectedFilter, const QString& StartPath, Overwrite Existing) override
-    {
-        QString selected = SelectedFilter;
-        const QFileDialog::Options options =
-            Existing == Overwrite::Replace ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options();
-        return QFileDialog::getSaveFileName(Owner, Title, StartPath, Filter, &selected, options);
-    }
+class ClosedUrlOpenService : public UrlOpenService
+{
+public:
+    bool OpenUrl(const QString&) override { return false; }
 };
 
 class PermissionFileAccessService : public FileAccessService
@@ -52,33 +48,26 @@ public:
     }
 };
 
-class DesktopUrlOpenService : public UrlOpenService
+// Without the platform no program is started or looked up.
+class ClosedProgramStartService : public ProgramStartService
 {
 public:
-    bool OpenUrl(const QString& Url) override { return QDesktopServices::openUrl(QUrl(Url)); }
+    bool StartDetached(const QString&, const QStringList&) override { return false; }
 };
 
-class ProcessStartService : public ProgramStartService
+class ClosedProgramLookupService : public ProgramLookupService
 {
 public:
-    bool StartDetached(const QString& Program, const QStringList& Arguments) override
-    {
-        return QProcess::startDetached(Program, Arguments);
-    }
-};
-
-class PathLookupService : public ProgramLookupService
-{
-public:
-    QString FindProgram(const QString& Name) override { return QStandardPaths::findExecutable(Name); }
+    QString FindProgram(const QString&) override { return QString(); }
 };
 
 template <typename Service>
 struct Slot
 {
     Service* Installed = nullptr;
+    Service* Platform = nullptr;
 
-    Service& Get(Service& Real) const { return Installed ? *Installed : Real; }
+    Service& Get(Service& Real) const { return Installed ? *Installed : Platform ? *Platform : Real; }
     Service* Set(Service* New)
     {
         Service* previous = Installed;
@@ -99,8 +88,8 @@ namespace Services {
 
 FileDialogService& FileDialogs()
 {
-    static QtFileDialogService real;
-    return FileDialogSlot.Get(real);
+    static ClosedFileDialogService closed;
+    return FileDialogSlot.Get(closed);
 }
 
 FileAccessService& FileAccess()
@@ -111,20 +100,20 @@ FileAccessService& FileAccess()
 
 UrlOpenService& UrlOpener()
 {
-    static DesktopUrlOpenService real;
-    return UrlOpenSlot.Get(real);
+    static ClosedUrlOpenService closed;
+    return UrlOpenSlot.Get(closed);
 }
 
 ProgramStartService& ProgramStarter()
 {
-    static ProcessStartService real;
-    return ProgramStartSlot.Get(real);
+    static ClosedProgramStartService closed;
+    return ProgramStartSlot.Get(closed);
 }
 
 ProgramLookupService& ProgramLookup()
 {
-    static PathLookupService real;
-    return ProgramLookupSlot.Get(real);
+    static ClosedProgramLookupService closed;
+    return ProgramLookupSlot.Get(closed);
 }
 
 FileDialogService* SetFileDialogs(FileDialogService* Service)
@@ -150,6 +139,15 @@ ProgramStartService* SetProgramStarter(ProgramStartService* Service)
 ProgramLookupService* SetProgramLookup(ProgramLookupService* Service)
 {
     return ProgramLookupSlot.Set(Service);
+}
+
+void SetPlatformServices(FileDialogService* Dialogs, UrlOpenService* Urls, ProgramStartService* Starter,
+                         ProgramLookupService* Lookup)
+{
+    FileDialogSlot.Platform = Dialogs;
+    UrlOpenSlot.Platform = Urls;
+    ProgramStartSlot.Platform = Starter;
+    ProgramLookupSlot.Platform = Lookup;
 }
 
 QString GetWritableFileName(bool Save, QWidget* Owner, const QString& Filter, const QString& SelectedFilter,

@@ -6,7 +6,9 @@
 class QWidget;
 
 // The platform stand-ins besides message boxes: each a small interface with one
-// real implementation here and a test double in tests/common/FakeServices.h.
+// real implementation and a test double in tests/common/FakeServices.h. The
+// real dialogs, URL opener and program starter live in the platform library,
+// which installs them with SetPlatformServices; the file access check is here.
 // Install a double with the matching Set function; nullptr puts the real one back.
 
 // Open and save dialogs. Filter uses Qt's ";;" form; an empty result is a cancel.
@@ -73,6 +75,12 @@ FileAccessService* SetFileAccess(FileAccessService* Service);
 UrlOpenService* SetUrlOpener(UrlOpenService* Service);
 ProgramStartService* SetProgramStarter(ProgramStartService* Service);
 ProgramLookupService* SetProgramLookup(ProgramLookupService* Service);
+
+// The windowed program's real dialogs, URL opener and program starter, installed
+// once at start. Without them a dialog is cancelled, an address is not opened
+// and no program is found or started.
+void SetPlatformServices(FileDialogService* Dialogs, UrlOpenService* Urls, ProgramStartService* Starter,
+                         ProgramLookupService* Lookup);
 
 // The open or save dialog for a file the program writes back: a file that the
 // user may not write cannot be chosen; the dialog says so and comes again.

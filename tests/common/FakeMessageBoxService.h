@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QWidget;
+class QObject;
 
 // Answers message boxes from a queue and records what was shown. With the queue
 // empty it answers Cancel when the box has one, No on Yes/No, else OK.
@@ -20,7 +20,7 @@ public:
         QString Prompt;
         int Style = 0;
         QString Title;
-        QWidget* Owner = nullptr;
+        QObject* Owner = nullptr;
     };
 
     QList<int> Answers;
@@ -28,7 +28,7 @@ public:
     // Called while the box is "open", before it answers.
     std::function<void(const Shown&)> OnShow;
 
-    int Show(QWidget* Owner, const QString& Prompt, int Style, const QString& Title) override
+    int Show(QObject* Owner, const QString& Prompt, int Style, const QString& Title) override
     {
         Boxes.append(Shown{Prompt, Style, Title, Owner});
         if (OnShow)
@@ -56,7 +56,7 @@ public:
 class ScopedFakeMessageBoxes
 {
 public:
-    explicit ScopedFakeMessageBoxes(QWidget* Owner = nullptr)
+    explicit ScopedFakeMessageBoxes(QObject* Owner = nullptr)
         : PreviousOwner(Global::MessageBoxOwner()), Previous(Global::SetMessageBoxService(&Fake, Owner))
     {
     }
@@ -69,6 +69,6 @@ public:
 
 private:
     FakeMessageBoxService Fake;
-    QWidget* PreviousOwner;
+    QObject* PreviousOwner;
     MessageBoxService* Previous;
 };

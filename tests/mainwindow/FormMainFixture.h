@@ -12,13 +12,9 @@
 
 #include <memory>
 
-// What every main-window test starts from: no command-line options and an
-// empty settings store.
+// What every main-window test starts from: an empty settings store.
 inline void ResetStartup()
 {
-    Global::CheckoutMode = false;
-    Global::ClearRegistry = false;
-    Global::CommandLineFile.clear();
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo").clear();
 }
 

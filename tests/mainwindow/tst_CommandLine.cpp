@@ -8,14 +8,6 @@ class TestCommandLine : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        Global::CheckoutMode = false;
-        Global::CommandLineEcho = false;
-        Global::ClearRegistry = false;
-        Global::CommandLineFile.clear();
-    }
-
     void SplitCommandLine_data()
     {
         QTest::addColumn<QString>("text");
@@ -59,21 +51,22 @@ private Q_SLOTS:
     void ParseNothing()
     {
         ScopedFakeMessageBoxes boxes;
-        CommandLine::ParseCommandLine({});
+        const CommandLine::Options options = CommandLine::ParseCommandLine({});
         QVERIFY(boxes->Boxes.isEmpty());
-        QVERIFY(!Global::CheckoutMode && !Global::CommandLineEcho && !Global::ClearRegistry);
-        QVERIFY(Global::CommandLineFile.isEmpty());
+        QVERIFY(!options.CheckoutMode && !options.CommandLineEcho && !options.ClearRegistry);
+        QVERIFY(options.CommandLineFile.isEmpty());
     }
 
     // Arguments arrive split by the system: a path with blanks is one element.
     void ParseEchoFileAndOptions()
     {
         ScopedFakeMessageBoxes boxes;
-        CommandLine::ParseCommandLine({"/cmdline", "/tmp/My Files/first.hvr", "\"/tmp/second file.hvr\"", "/Checkout"});
-        QVERIFY(Global::CheckoutMode);
-        QVERIFY(Global::CommandLineEcho);
-        QVERIFY(!Global::ClearRegistry);
-        QCOMPARE(Global::CommandLineFile, QString("/tmp/second file.hvr"));
+        const CommandLine::Options options = CommandLine::ParseCommandLine(
+            {"/cmdline", "/tmp/My Files/first.hvr", "\"/tmp/second file.hvr\"", "/Checkout"});
+        QVERIFY(options.CheckoutMode);
+        QVERIFY(options.CommandLineEcho);
+        QVERIFY(!options.ClearRegistry);
+        QCOMPARE(options.CommandLineFile, QString("/tmp/second file.hvr"));
         QCOMPARE(boxes->Boxes.size(), 1);
         QCOMPARE(boxes->Boxes[0].Prompt, QString("Command Line Options Selected: \r\n\r\n/cmdline\r\n/tmp/My Files/first.hvr\r\n"
                                                  "/tmp/second file.hvr\r\n/Checkout\r\n"));
@@ -84,14 +77,15 @@ private Q_SLOTS:
     void ParseUsageAndUnknownOptions()
     {
         ScopedFakeMessageBoxes boxes;
-        CommandLine::ParseCommandLine({"/?", "/CLEARREG", "?", "/help", "/bogus", "\"/CHECKOUT\""});
+        const CommandLine::Options options =
+            CommandLine::ParseCommandLine({"/?", "/CLEARREG", "?", "/help", "/bogus", "\"/CHECKOUT\""});
         const QString usage = "Usage: \r\n\r\nVantelo.exe [filename.hvr] [/options] where options are:\r\n\r\n"
                               " /HELP\t\tDisplay this help window\r\n /CLEARREG\tClear and recreate all registry settings\r\n";
         QCOMPARE(boxes->Prompts(), QStringList({usage, usage, usage}));
-        QVERIFY(Global::ClearRegistry);
+        QVERIFY(options.ClearRegistry);
         // An option in quotes is no option: it names the file.
-        QVERIFY(!Global::CheckoutMode);
-        QCOMPARE(Global::CommandLineFile, QString("/CHECKOUT"));
+        QVERIFY(!options.CheckoutMode);
+        QCOMPARE(options.CommandLineFile, QString("/CHECKOUT"));
     }
 };
 

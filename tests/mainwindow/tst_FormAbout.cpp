@@ -44,10 +44,6 @@ private Q_SLOTS:
     void initTestCase() { ProgramFolder::SetOverride(VANTELO_BIN_DIR); }
     void init()
     {
-        Global::CheckoutMode = false;
-        Global::CommandLineEcho = false;
-        Global::ClearRegistry = false;
-        Global::CommandLineFile.clear();
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo").clear();
         Starter.Started.clear();
         Starter.Result = true;

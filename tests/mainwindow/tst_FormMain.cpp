@@ -53,16 +53,17 @@ class TestFormMain : public QObject
 
     // Registration is tested on its own; here it must not start programs.
     FakeProgramStarter Starter;
+    FakeProgramLookup Lookup;
 
 private Q_SLOTS:
-    void initTestCase() { ProgramFolder::SetOverride(VANTELO_BIN_DIR); }
+    void initTestCase()
+    {
+        ProgramFolder::SetOverride(VANTELO_BIN_DIR);
+        Lookup.Present = {QStringLiteral("update-mime-database")};
+    }
 
     void init()
     {
-        Global::CheckoutMode = false;
-        Global::CommandLineEcho = false;
-        Global::ClearRegistry = false;
-        Global::CommandLineFile.clear();
         QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo");
         store.clear();
     }

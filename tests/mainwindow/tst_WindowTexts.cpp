@@ -117,10 +117,9 @@ void TestWindowTexts::TextsFit()
 {
     QFETCH(QString, window);
     ResetStartup();
-    Global::CheckoutMode = true;
     ScopedFakeMessageBoxes boxes;
     FormMain w;
-    QVERIFY(w.Form_Load({}));
+    QVERIFY(w.Form_Load({"/CHECKOUT"}));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const ClassHalvo& halvo = *w.Halvo;

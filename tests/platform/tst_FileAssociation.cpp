@@ -1,5 +1,6 @@
 #include "FakeServices.h"
 #include "FileAssociation.h"
+#include "PlatformServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,8 @@ class TestFileAssociation : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Registration runs the real desktop tools, as the program does.
+    void initTestCase() { PlatformServices::Install(); }
     void init() { RemoveRegistration(); }
 
     void ExecArgument_data()

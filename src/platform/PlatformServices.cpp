@@ -1,0 +1,110 @@
+#include "PlatformServices.h"
+
+#include "Global.h"
+#include "MessageBoxService.h"
+#include "Services.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+class QtMessageBoxService : public MessageBoxService
+{
+public:
+    int Show(QObject* Owner, const QString& Prompt, int Style, const QString& Title) override
+    {
+        QMessageBox box(qobject_cast<QWidget*>(Owner));
+        box.setText(Prompt);
+        box.setWindowTitle(Title);
+        switch (Style & 0x70) {
+        case MsgBox::Critical: box.setIcon(QMessageBox::Critical); break;
+        case MsgBox::Question: box.setIcon(QMessageBox::Question); break;
+        case MsgBox::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case MsgBox::Information: box.setIcon(QMessageBox::Information); break;
+        default: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        switch (Style & 0x0F) {
+        case MsgBox::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        case MsgBox::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        }
+        switch (box.exec()) {
+        case QMessageBox::Yes: return MsgBox::Yes;
+        case QMessageBox::No: return MsgBox::No;
+        case QMessageBox::Cancel: return MsgBox::Cancel;
+        default: break;
+        }
+        // Esc or the close box on a box without Cancel.
+        return (Style & 0x0F) == MsgBox::YesNo ? MsgBox::No : MsgBox::Ok;
+    }
+};
+
+class QtFileDialogService : public FileDialogService
+{
+public:
+    QString GetOpenFileName(QWidget* Owner, const QString& Title, const QString& Filter,
+                            const QString& SelectedFilter, const QString& StartPath) override
+    {
+        QString selected = SelectedFilter;
+        return QFileDialog::getOpenFileName(Owner, Title, StartPath, Filter, &selected);
+    }
+
+    QString GetSaveFileName(QWidget* Owner, const QString& Title, const QString& Filter,
+                            const QString& SelectedFilter, const QString& StartPath, Overwrite Existing) override
+    {
+        QString selected = SelectedFilter;
+        const QFileDialog::Options options =
+            Existing == Overwrite::Replace ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options();
+        return QFileDialog::getSaveFileName(Owner, Title, StartPath, Filter, &selected, options);
+    }
+};
+
+class DesktopUrlOpenService : public UrlOpenService
+{
+public:
+    bool OpenUrl(const QString& Url) override { return QDesktopServices::openUrl(QUrl(Url)); }
+};
+
+class ProcessStartService : public ProgramStartService
+{
+public:
+    bool StartDetached(const QString& Program, const QStringList& Arguments) override
+    {
+        return QProcess::startDetached(Program, Arguments);
+    }
+};
+
+class PathLookupService : public ProgramLookupService
+{
+public:
+    QString FindProgram(const QString& Name) override { return QStandardPaths::findExecutable(Name); }
+};
+
+} // namespace
+
+namespace PlatformServices {
+
+void Install()
+{
+    static QtMessageBoxService boxes;
+    static QtFileDialogService dialogs;
+    static DesktopUrlOpenService urls;
+    static ProcessStartService starter;
+    static PathLookupService lookup;
+    Global::SetPlatformMessageBoxService(&boxes);
+    Services::SetPlatformServices(&dialogs, &urls, &starter, &lookup);
+}
+
+} // namespace PlatformServices
