@@ -7,6 +7,7 @@
 #include "Global.h"
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
+#include "ModbusRtuCodec.h"
 
 namespace {
 
@@ -17,9 +18,6 @@ constexpr int ParamBaudRate = 66;
 constexpr int ParamParityStopBits = 67;
 constexpr int ParamAddressingMode = 68;
 constexpr int CommandBootloader = 99;
-
-constexpr int ErrorTimeout = 10;
-constexpr int ErrorCrc = 11;
 
 void ShowWarning(const QString& Prompt)
 {
@@ -259,9 +257,9 @@ void ConnectionController::Mbaxp1_RequestError(int Handle, int ErrorCode)
         ShowWarning(QStringLiteral("Error writing parameter"));
         break;
     case PollHandle:
-        if (ErrorCode == ErrorTimeout)
+        if (ErrorCode == ModbusRtuCodec::Error::Timeout)
             CountError(State.TimeoutCount);
-        else if (ErrorCode == ErrorCrc)
+        else if (ErrorCode == ModbusRtuCodec::Error::CrcError)
             CountError(State.CrcErrorCount);
         break;
     case SearchHandle: Q_EMIT FoundDevice(ErrorCode); break;
