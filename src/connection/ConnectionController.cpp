@@ -63,8 +63,8 @@ void ConnectionController::GoOnline(bool ReadFlag)
         ReportOpenFailure(Control.LastError());
         return;
     }
-    Control.DefineRead(ConnectProbeHandle, State.ModbusAddress, ProbeRegister, 1, ProbeInterval);
-    Control.StartCycle(ConnectProbeHandle);
+    Control.DefineRead(UnitParams::ConnectProbeHandle, State.ModbusAddress, ProbeRegister, 1, ProbeInterval);
+    Control.StartCycle(UnitParams::ConnectProbeHandle);
     CurrentPhase = Phase::Identifying;
     SetUserInterfaceState(true);
     State.ModeLayoutPending = true;
@@ -72,7 +72,7 @@ void ConnectionController::GoOnline(bool ReadFlag)
 
 void ConnectionController::GoOffline()
 {
-    Control.StopCycle(PollHandle);
+    Control.StopCycle(UnitParams::PollHandle);
     Control.CloseConnection();
     CurrentPhase = Phase::Offline;
     SetUserInterfaceState(false);
@@ -97,7 +97,7 @@ void ConnectionController::ReportOpenFailure(int Code)
 
 void ConnectionController::ApplyDeviceCommSettings()
 {
-    Control.StopCycle(PollHandle);
+    Control.StopCycle(UnitParams::PollHandle);
     Control.CloseConnection();
 
     // A value the unit reports outside its range would index past the tables or
@@ -121,13 +121,13 @@ void ConnectionController::ApplyDeviceCommSettings()
         ReportOpenFailure(code);
         return;
     }
-    Control.StartCycle(PollHandle);
+    Control.StartCycle(UnitParams::PollHandle);
     CurrentPhase = Phase::Polling;
 }
 
 void ConnectionController::DefinePoll()
 {
-    Control.DefineRead(PollHandle, State.ModbusAddress, 0, PollQuantity(), CommSettings::CycleTimeFor(State.BaudRate));
+    Control.DefineRead(UnitParams::PollHandle, State.ModbusAddress, 0, PollQuantity(), CommSettings::CycleTimeFor(State.BaudRate));
 }
 
 int ConnectionController::PollQuantity() const
@@ -144,7 +144,7 @@ void ConnectionController::AdoptAddressingMode()
 
 bool ConnectionController::IsStale(int Handle) const
 {
-    return !IsOnline() && (Handle == PollHandle || Handle == ConnectProbeHandle);
+    return !IsOnline() && (Handle == UnitParams::PollHandle || Handle == UnitParams::ConnectProbeHandle);
 }
 
 void ConnectionController::CountError(int& Counter)
@@ -158,15 +158,15 @@ void ConnectionController::Mbaxp1_RequestDone(int Handle)
     if (IsStale(Handle))
         return;
     // Once offline the status bar keeps "Offline"; only the search talks then.
-    if (IsOnline() || Handle == SearchHandle)
+    if (IsOnline() || Handle == UnitParams::SearchHandle)
         Window.SetStatusText(StatusText(QStringLiteral(" Online")));
 
     switch (Handle) {
-    case SingleWriteHandle: SingleWriteDone(); break;
-    case PollHandle: PollDone(); break;
-    case SearchHandle: Q_EMIT FoundDevice(0); break;
-    case ConnectProbeHandle: ConnectProbeDone(); break;
-    case WriteAllHandle: WriteAllDone(); break;
+    case UnitParams::SingleWriteHandle: SingleWriteDone(); break;
+    case UnitParams::PollHandle: PollDone(); break;
+    case UnitParams::SearchHandle: Q_EMIT FoundDevice(0); break;
+    case UnitParams::ConnectProbeHandle: ConnectProbeDone(); break;
+    case UnitParams::WriteAllHandle: WriteAllDone(); break;
     default: break;
     }
     Window.UpdateStatusDisplay();
@@ -197,7 +197,7 @@ void ConnectionController::PollDone()
             // In layout 0 the last parameter lies one past the read.
             if (index < 0 || index >= quantity || Halvo.ParamWritePending(i))
                 continue;
-            const qint16 r = Control.RequestRegister(PollHandle, index);
+            const qint16 r = Control.RequestRegister(UnitParams::PollHandle, index);
             Halvo.ParamUpdate(i, Halvo.ParamSigned(i) ? qint32(r) : Global::UnsignedWord(r));
         }
     }
@@ -212,22 +212,22 @@ void ConnectionController::ConnectProbeDone()
     // A second probe run may have been answered before the cycle stopped.
     if (CurrentPhase != Phase::Identifying)
         return;
-    Control.StopCycle(ConnectProbeHandle);
-    const quint16 marker = quint16(Control.RequestRegister(ConnectProbeHandle, 0));
+    Control.StopCycle(UnitParams::ConnectProbeHandle);
+    const quint16 marker = quint16(Control.RequestRegister(UnitParams::ConnectProbeHandle, 0));
     State.AddressingMode = marker == OffsetZeroMarker ? 0 : 1;
     DefinePoll();
     if (!State.WriteOnConnect) {
-        Control.StartCycle(PollHandle);
+        Control.StartCycle(UnitParams::PollHandle);
         CurrentPhase = Phase::Polling;
         return;
     }
     Halvo.SetWriteAllPending(true);
     const int quantity = Halvo.ParamCount() - 1;
-    Control.DefineWriteBlock(WriteAllHandle, State.ModbusAddress, 1 - State.AddressingMode, quantity,
+    Control.DefineWriteBlock(UnitParams::WriteAllHandle, State.ModbusAddress, 1 - State.AddressingMode, quantity,
                              WriteAllInterval);
     for (int i = 1; i <= quantity; ++i)
-        Control.SetRequestRegister(WriteAllHandle, i - 1, Global::SignedWord(Halvo.ParamValue(i)));
-    Control.SendOnce(WriteAllHandle);
+        Control.SetRequestRegister(UnitParams::WriteAllHandle, i - 1, Global::SignedWord(Halvo.ParamValue(i)));
+    Control.SendOnce(UnitParams::WriteAllHandle);
     CurrentPhase = Phase::WritingAll;
 }
 
@@ -248,22 +248,22 @@ void ConnectionController::Mbaxp1_RequestError(int Handle, int ErrorCode)
 {
     if (IsStale(Handle))
         return;
-    if (IsOnline() || Handle == SearchHandle)
+    if (IsOnline() || Handle == UnitParams::SearchHandle)
         Window.SetStatusText(StatusText(CommSettings::MbaxpErrorDesc(ErrorCode)));
 
     switch (Handle) {
-    case SingleWriteHandle:
+    case UnitParams::SingleWriteHandle:
         Halvo.SetParamWritePending(Control.Tag().toInt(), false);
         ShowWarning(QStringLiteral("Error writing parameter"));
         break;
-    case PollHandle:
+    case UnitParams::PollHandle:
         if (ErrorCode == ModbusRtuCodec::Error::Timeout)
             CountError(State.TimeoutCount);
         else if (ErrorCode == ModbusRtuCodec::Error::CrcError)
             CountError(State.CrcErrorCount);
         break;
-    case SearchHandle: Q_EMIT FoundDevice(ErrorCode); break;
-    case WriteAllHandle: WriteAllFailed(); break;
+    case UnitParams::SearchHandle: Q_EMIT FoundDevice(ErrorCode); break;
+    case UnitParams::WriteAllHandle: WriteAllFailed(); break;
     default: break;
     }
 }
@@ -275,7 +275,7 @@ void ConnectionController::WriteAllFailed()
     if (State.WriteOnConnect) {
         State.WriteOnConnect = false;
         if (IsOnline()) {
-            Control.StartCycle(PollHandle);
+            Control.StartCycle(UnitParams::PollHandle);
             CurrentPhase = Phase::Polling;
         }
     }

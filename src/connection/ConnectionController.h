@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnitParams.h"
+
 #include <QObject>
 #include <QString>
 
@@ -17,11 +19,6 @@ class ConnectionController : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int SingleWriteHandle = 0;
-    static constexpr int PollHandle = 1;
-    static constexpr int SearchHandle = 2;
-    static constexpr int ConnectProbeHandle = 3;
-    static constexpr int WriteAllHandle = 4;
     static constexpr int ProbeRegister = 69;
     static constexpr int ProbeInterval = 500;
     static constexpr int WriteAllInterval = 4000;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnitParams.h"
+
 #include <QObject>
 
 #include <functional>
@@ -14,7 +16,6 @@ class DeviceSearch : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int SearchHandle = 2;
     static constexpr int ProbeRegister = 1;
     static constexpr int ProbeInterval = 50;
     static constexpr int SearchTimeouts[5] = {120, 60, 30, 30, 30};

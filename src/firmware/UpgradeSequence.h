@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnitParams.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -20,8 +22,6 @@ class UpgradeSequence : public QObject
 public:
     static constexpr int ParamCommand = 3;
     static constexpr int CommandBootloader = 99;
-    static constexpr int SingleWriteHandle = 0;
-    static constexpr int PollHandle = 1;
     static constexpr int EepromProbeAddress = 0x3FE;
 
     enum class Outcome {

@@ -12,6 +12,7 @@
 #include "MessageBoxService.h"
 #include "ProgramFolder.h"
 #include "SettingsStore.h"
+#include "UnitParams.h"
 
 #include <QAction>
 #include <QApplication>
@@ -202,7 +203,7 @@ void FormMain::closeEvent(QCloseEvent* Event)
 {
     // A parameter write waiting for the request slot runs a nested event loop
     // that the close could arrive in; the close waits until that request ends.
-    if (Mbaxp1->IsOpen() && Mbaxp1->IsBusy(ClassHalvo::SingleWriteHandle)) {
+    if (Mbaxp1->IsOpen() && Mbaxp1->IsBusy(UnitParams::SingleWriteHandle)) {
         CloseDeferred = true;
         Event->ignore();
         return;

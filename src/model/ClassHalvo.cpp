@@ -249,10 +249,10 @@ void ClassHalvo::SetParamValue(int Tag, qint32 NewValue)
 
     if (Conn.IsOpen() && WaitForWriteSlot()) {
         WritePending[Tag] = true;
-        Conn.DefineWrite(SingleWriteHandle, Conn.ModbusAddress(), Tag - Conn.AddressingMode(), 1000);
-        Conn.SetRequestRegister(SingleWriteHandle, 0, Global::SignedWord(NewValue));
+        Conn.DefineWrite(UnitParams::SingleWriteHandle, Conn.ModbusAddress(), Tag - Conn.AddressingMode(), 1000);
+        Conn.SetRequestRegister(UnitParams::SingleWriteHandle, 0, Global::SignedWord(NewValue));
         Conn.SetTag(QString::number(Tag));
-        Conn.SendOnce(SingleWriteHandle);
+        Conn.SendOnce(UnitParams::SingleWriteHandle);
     }
     Value[Tag] = NewValue;
     FileChangesMark = true;
@@ -260,11 +260,11 @@ void ClassHalvo::SetParamValue(int Tag, qint32 NewValue)
 
 bool ClassHalvo::WaitForWriteSlot()
 {
-    if (!Conn.IsBusy(SingleWriteHandle))
+    if (!Conn.IsBusy(UnitParams::SingleWriteHandle))
         return true;
     QTimer recheck;
     recheck.start(SlotRecheckMs);
-    while (Conn.IsBusy(SingleWriteHandle)) {
+    while (Conn.IsBusy(UnitParams::SingleWriteHandle)) {
         // A connection closed meanwhile ends the wait; the value is then kept offline.
         if (!Conn.IsOpen())
             return false;

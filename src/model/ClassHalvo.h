@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnitParams.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -16,8 +18,6 @@ class ClassHalvo
 {
 public:
     // Request handles the model itself uses.
-    static constexpr int SingleWriteHandle = 0;
-    static constexpr int WriteAllHandle = 4;
 
     explicit ClassHalvo(ConnectionContext& Connection);
 

@@ -127,10 +127,10 @@ int ClassHalvo::OpenFile(const QString& FileName)
 
     if (Conn.IsOpen()) {
         WriteAllPendingMark = true;
-        Conn.DefineWriteBlock(WriteAllHandle, Conn.ModbusAddress(), 1 - Conn.AddressingMode(), Count - 1, 4000);
+        Conn.DefineWriteBlock(UnitParams::WriteAllHandle, Conn.ModbusAddress(), 1 - Conn.AddressingMode(), Count - 1, 4000);
         for (int p = 1; p < Count; ++p)
-            Conn.SetRequestRegister(WriteAllHandle, p - 1, Global::SignedWord(Value[p]));
-        Conn.SendOnce(WriteAllHandle);
+            Conn.SetRequestRegister(UnitParams::WriteAllHandle, p - 1, Global::SignedWord(Value[p]));
+        Conn.SendOnce(UnitParams::WriteAllHandle);
     }
     return content.Count > Count ? 1 : 0;
 }

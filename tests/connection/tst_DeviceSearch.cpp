@@ -45,11 +45,11 @@ struct Rig
     Rig()
     {
         QObject::connect(&Control, &Mbaxp1::RequestDone, &Search, [this](int Handle) {
-            if (Handle == DeviceSearch::SearchHandle)
+            if (Handle == UnitParams::SearchHandle)
                 Search.FoundDevice(0);
         });
         QObject::connect(&Control, &Mbaxp1::RequestError, &Search, [this](int Handle, int Code) {
-            if (Handle == DeviceSearch::SearchHandle)
+            if (Handle == UnitParams::SearchHandle)
                 Search.FoundDevice(Code);
         });
     }
@@ -280,4 +280,5 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(tst_DeviceSearch)
+#include "UnitParams.h"
 #include "tst_DeviceSearch.moc"

@@ -372,7 +372,7 @@ private Q_SLOTS:
         QSignalSpy errors(w.Mbaxp1, &Mbaxp1::RequestError);
 
         w.Halvo->SetParamValue(40, 1);
-        QVERIFY(w.Mbaxp1->IsBusy(ClassHalvo::SingleWriteHandle));
+        QVERIFY(w.Mbaxp1->IsBusy(UnitParams::SingleWriteHandle));
         bool secondSetReturned = false;
         bool closedInsideWait = true;
         QTimer::singleShot(0, &w, [&] {
@@ -420,4 +420,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestFormMain)
+#include "UnitParams.h"
 #include "tst_FormMain.moc"

@@ -11,6 +11,7 @@
 #include "Mbaxp1.h"
 #include "SimPresets.h"
 #include "SimUnit.h"
+#include "UnitParams.h"
 #include "WizardRules.h"
 #include "frmWizard.h"
 
@@ -121,7 +122,7 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
                                              {WizardRules::ParamNearVoltage, 200}};
     for (const auto& [param, value] : expected)
         QTRY_COMPARE_WITH_TIMEOUT(qint32(sim.Unit().Value(param)), value, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(!control.IsBusy(ConnectionController::SingleWriteHandle), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!control.IsBusy(UnitParams::SingleWriteHandle), Wait);
     controller.GoOffline();
 }
 
