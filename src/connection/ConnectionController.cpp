@@ -8,16 +8,12 @@
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
 #include "ModbusRtuCodec.h"
+#include "UnitParams.h"
+
+using namespace UnitParams;
 
 namespace {
 
-constexpr int ParamSaveChanges = 1;
-constexpr int ParamCommand = 3;
-constexpr int ParamModbusAddress = 65;
-constexpr int ParamBaudRate = 66;
-constexpr int ParamParityStopBits = 67;
-constexpr int ParamAddressingMode = 68;
-constexpr int CommandBootloader = 99;
 
 void ShowWarning(const QString& Prompt)
 {
@@ -63,8 +59,8 @@ void ConnectionController::GoOnline(bool ReadFlag)
         ReportOpenFailure(Control.LastError());
         return;
     }
-    Control.DefineRead(UnitParams::ConnectProbeHandle, State.ModbusAddress, ProbeRegister, 1, ProbeInterval);
-    Control.StartCycle(UnitParams::ConnectProbeHandle);
+    Control.DefineRead(ConnectProbeHandle, State.ModbusAddress, ParamUnitIdentification, 1, ProbeInterval);
+    Control.StartCycle(ConnectProbeHandle);
     CurrentPhase = Phase::Identifying;
     SetUserInterfaceState(true);
     State.ModeLayoutPending = true;
@@ -72,7 +68,7 @@ void ConnectionController::GoOnline(bool ReadFlag)
 
 void ConnectionController::GoOffline()
 {
-    Control.StopCycle(UnitParams::PollHandle);
+    Control.StopCycle(PollHandle);
     Control.CloseConnection();
     CurrentPhase = Phase::Offline;
     SetUserInterfaceState(false);
@@ -97,7 +93,7 @@ void ConnectionController::ReportOpenFailure(int Code)
 
 void ConnectionController::ApplyDeviceCommSettings()
 {
-    Control.StopCycle(UnitParams::PollHandle);
+    Control.StopCycle(PollHandle);
     Control.CloseConnection();
 
     // A value the unit reports outside its range would index past the tables or
@@ -121,13 +117,14 @@ void ConnectionController::ApplyDeviceCommSettings()
         ReportOpenFailure(code);
         return;
     }
-    Control.StartCycle(UnitParams::PollHandle);
+    Control.StartCycle(PollHandle);
     CurrentPhase = Phase::Polling;
 }
 
 void ConnectionController::DefinePoll()
 {
-    Control.DefineRead(UnitParams::PollHandle, State.ModbusAddress, 0, PollQuantity(), CommSettings::CycleTimeFor(State.BaudRate));
+    Control.DefineRead(PollHandle, State.ModbusAddress, 0, PollQuantity(),
+                       CommSettings::CycleTimeFor(State.BaudRate));
 }
 
 int ConnectionController::PollQuantity() const
@@ -144,7 +141,7 @@ void ConnectionController::AdoptAddressingMode()
 
 bool ConnectionController::IsStale(int Handle) const
 {
-    return !IsOnline() && (Handle == UnitParams::PollHandle || Handle == UnitParams::ConnectProbeHandle);
+    return !IsOnline() && (Handle == PollHandle || Handle == ConnectProbeHandle);
 }
 
 void ConnectionController::CountError(int& Counter)
@@ -158,15 +155,15 @@ void ConnectionController::Mbaxp1_RequestDone(int Handle)
     if (IsStale(Handle))
         return;
     // Once offline the status bar keeps "Offline"; only the search talks then.
-    if (IsOnline() || Handle == UnitParams::SearchHandle)
+    if (IsOnline() || Handle == SearchHandle)
         Window.SetStatusText(StatusText(QStringLiteral(" Online")));
 
     switch (Handle) {
-    case UnitParams::SingleWriteHandle: SingleWriteDone(); break;
-    case UnitParams::PollHandle: PollDone(); break;
-    case UnitParams::SearchHandle: Q_EMIT FoundDevice(0); break;
-    case UnitParams::ConnectProbeHandle: ConnectProbeDone(); break;
-    case UnitParams::WriteAllHandle: WriteAllDone(); break;
+    case SingleWriteHandle: SingleWriteDone(); break;
+    case PollHandle: PollDone(); break;
+    case SearchHandle: Q_EMIT FoundDevice(0); break;
+    case ConnectProbeHandle: ConnectProbeDone(); break;
+    case WriteAllHandle: WriteAllDone(); break;
     default: break;
     }
     Window.UpdateStatusDisplay();
@@ -197,7 +194,7 @@ void ConnectionController::PollDone()
             // In layout 0 the last parameter lies one past the read.
             if (index < 0 || index >= quantity || Halvo.ParamWritePending(i))
                 continue;
-            const qint16 r = Control.RequestRegister(UnitParams::PollHandle, index);
+            const qint16 r = Control.RequestRegister(PollHandle, index);
             Halvo.ParamUpdate(i, Halvo.ParamSigned(i) ? qint32(r) : Global::UnsignedWord(r));
         }
     }
@@ -212,22 +209,22 @@ void ConnectionController::ConnectProbeDone()
     // A second probe run may have been answered before the cycle stopped.
     if (CurrentPhase != Phase::Identifying)
         return;
-    Control.StopCycle(UnitParams::ConnectProbeHandle);
-    const quint16 marker = quint16(Control.RequestRegister(UnitParams::ConnectProbeHandle, 0));
+    Control.StopCycle(ConnectProbeHandle);
+    const quint16 marker = quint16(Control.RequestRegister(ConnectProbeHandle, 0));
     State.AddressingMode = marker == OffsetZeroMarker ? 0 : 1;
     DefinePoll();
     if (!State.WriteOnConnect) {
-        Control.StartCycle(UnitParams::PollHandle);
+        Control.StartCycle(PollHandle);
         CurrentPhase = Phase::Polling;
         return;
     }
     Halvo.SetWriteAllPending(true);
     const int quantity = Halvo.ParamCount() - 1;
-    Control.DefineWriteBlock(UnitParams::WriteAllHandle, State.ModbusAddress, 1 - State.AddressingMode, quantity,
+    Control.DefineWriteBlock(WriteAllHandle, State.ModbusAddress, 1 - State.AddressingMode, quantity,
                              WriteAllInterval);
     for (int i = 1; i <= quantity; ++i)
-        Control.SetRequestRegister(UnitParams::WriteAllHandle, i - 1, Global::SignedWord(Halvo.ParamValue(i)));
-    Control.SendOnce(UnitParams::WriteAllHandle);
+        Control.SetRequestRegister(WriteAllHandle, i - 1, Global::SignedWord(Halvo.ParamValue(i)));
+    Control.SendOnce(WriteAllHandle);
     CurrentPhase = Phase::WritingAll;
 }
 
@@ -248,22 +245,22 @@ void ConnectionController::Mbaxp1_RequestError(int Handle, int ErrorCode)
 {
     if (IsStale(Handle))
         return;
-    if (IsOnline() || Handle == UnitParams::SearchHandle)
+    if (IsOnline() || Handle == SearchHandle)
         Window.SetStatusText(StatusText(CommSettings::MbaxpErrorDesc(ErrorCode)));
 
     switch (Handle) {
-    case UnitParams::SingleWriteHandle:
+    case SingleWriteHandle:
         Halvo.SetParamWritePending(Control.Tag().toInt(), false);
         ShowWarning(QStringLiteral("Error writing parameter"));
         break;
-    case UnitParams::PollHandle:
+    case PollHandle:
         if (ErrorCode == ModbusRtuCodec::Error::Timeout)
             CountError(State.TimeoutCount);
         else if (ErrorCode == ModbusRtuCodec::Error::CrcError)
             CountError(State.CrcErrorCount);
         break;
-    case UnitParams::SearchHandle: Q_EMIT FoundDevice(ErrorCode); break;
-    case UnitParams::WriteAllHandle: WriteAllFailed(); break;
+    case SearchHandle: Q_EMIT FoundDevice(ErrorCode); break;
+    case WriteAllHandle: WriteAllFailed(); break;
     default: break;
     }
 }
@@ -275,7 +272,7 @@ void ConnectionController::WriteAllFailed()
     if (State.WriteOnConnect) {
         State.WriteOnConnect = false;
         if (IsOnline()) {
-            Control.StartCycle(UnitParams::PollHandle);
+            Control.StartCycle(PollHandle);
             CurrentPhase = Phase::Polling;
         }
     }

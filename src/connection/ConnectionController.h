@@ -1,7 +1,5 @@
 #pragma once
 
-#include "UnitParams.h"
-
 #include <QObject>
 #include <QString>
 
@@ -19,7 +17,6 @@ class ConnectionController : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int ProbeRegister = 69;
     static constexpr int ProbeInterval = 500;
     static constexpr int WriteAllInterval = 4000;
     static constexpr int OffsetZeroMarker = 0x5555;

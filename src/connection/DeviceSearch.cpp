@@ -5,6 +5,7 @@
 #include "Global.h"
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
+#include "UnitParams.h"
 
 DeviceSearch::DeviceSearch(Mbaxp1& Control, CommPropertiesSetter SetCommProperties, RangeSource ReadRange,
                            QObject* Parent)

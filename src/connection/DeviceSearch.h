@@ -1,7 +1,5 @@
 #pragma once
 
-#include "UnitParams.h"
-
 #include <QObject>
 
 #include <functional>

@@ -5,6 +5,7 @@
 #include "FirmwareTools.h"
 #include "Global.h"
 #include "MessageBoxService.h"
+#include "UnitParams.h"
 #include "UpgradeHost.h"
 
 #include <QCoreApplication>
@@ -58,8 +59,8 @@ bool UpgradeSequence::EnterBootMode()
         return false;
     }
     // The model sends only a changed value: the 0 makes sure the 99 is one.
-    Host.Halvo().SetParamValue(ParamCommand, 0);
-    Host.Halvo().SetParamValue(ParamCommand, CommandBootloader);
+    Host.Halvo().SetParamValue(UnitParams::ParamCommand, 0);
+    Host.Halvo().SetParamValue(UnitParams::ParamCommand, UnitParams::CommandBootloader);
     if (!WaitFor([this] { return !Host.IsBusy(UnitParams::SingleWriteHandle); })) {
         BootModeError(2);
         return false;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "UnitParams.h"
-
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -20,8 +18,6 @@ class UpgradeSequence : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int ParamCommand = 3;
-    static constexpr int CommandBootloader = 99;
     static constexpr int EepromProbeAddress = 0x3FE;
 
     enum class Outcome {

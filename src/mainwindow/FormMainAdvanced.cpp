@@ -5,8 +5,10 @@
 #include "AdvancedTab.h"
 #include "ClassHalvo.h"
 #include "DistanceTab.h"
+#include "FormEdit.h"
 #include "InPlaceEditors.h"
 #include "TextBoxFunctions.h"
+#include "UnitParams.h"
 #include "ValueCommitRules.h"
 
 #include <QFrame>
@@ -19,9 +21,6 @@
 
 namespace {
 
-constexpr int ManualOutput = 40;
-constexpr int FirstOutputCal = 81;
-constexpr int LastOutputCal = 90;
 // Drop-downs are short lists; a presets row with far-apart limits cannot make one huge.
 constexpr int MostChoices = 64;
 
@@ -117,7 +116,7 @@ void FormMain::ListView1_DblClick(int Tag, QTreeWidgetItem* Row)
     if (Halvo->ParamReadOnly(Tag))
         return;
     const QString cellText = Row->text(AdvancedTab::ColumnValue);
-    if (Tag == ManualOutput || (Tag >= FirstOutputCal && Tag <= LastOutputCal)) {
+    if (FormEdit::IsVoltageParameter(Tag)) {
         ShowFormEdit(Tag, cellText);
         return;
     }

@@ -4,6 +4,7 @@
 #include "Global.h"
 #include "InitArray.h"
 #include "SqliteFile.h"
+#include "UnitParams.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int CountRow = 12;
 constexpr int LookUpTexts = 6;
 constexpr int UnitTextFields = 5;
 
@@ -130,7 +130,7 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
             if (!int16Field(8, r.DecimalPlaces))
                 return fail(RowError(row, "DecimalPlaces"));
             rows.append(r);
-            if (row == CountRow) {
+            if (row == UnitParams::ParamParameterCount) {
                 if (r.Value < 1 || r.Value > std::numeric_limits<qint16>::max())
                     return fail(QStringLiteral("The parameter count %1 in row 12 of \"Parameters\" is out of range.")
                                     .arg(r.Value));

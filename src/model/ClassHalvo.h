@@ -1,7 +1,5 @@
 #pragma once
 
-#include "UnitParams.h"
-
 #include <QString>
 #include <QStringList>
 #include <QVector>

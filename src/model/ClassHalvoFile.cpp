@@ -7,6 +7,7 @@
 #include "PathFunctions.h"
 #include "Services.h"
 #include "SqliteFile.h"
+#include "UnitParams.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int CountRow = 12;
 
 QString SoftwareVersion()
 {
@@ -63,7 +63,7 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
     settings.setForwardOnly(true);
     if (!settings.prepare(QStringLiteral("SELECT [Value] FROM [Settings] ORDER BY rowid LIMIT ?")))
         return settings.lastError().text();
-    settings.addBindValue(std::max(ParamCount, CountRow + 1));
+    settings.addBindValue(std::max(ParamCount, UnitParams::ParamParameterCount + 1));
     if (!settings.exec())
         return settings.lastError().text();
     QVector<QVariant> fields;
@@ -71,11 +71,11 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
         fields.append(settings.value(0));
     if (settings.lastError().isValid())
         return settings.lastError().text();
-    if (fields.size() <= CountRow)
+    if (fields.size() <= UnitParams::ParamParameterCount)
         return QStringLiteral("Table \"Settings\" has %1 rows; at least 13 are needed.").arg(fields.size());
 
-    const auto count = SqliteFile::IntegerField(fields[CountRow], std::numeric_limits<qint16>::min(),
-                                                std::numeric_limits<qint16>::max());
+    const auto count = SqliteFile::IntegerField(fields[UnitParams::ParamParameterCount],
+                                                std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
     if (!count)
         return QStringLiteral("Table \"Settings\", row 12: the parameter count is empty or not a valid number.");
     Content.Count = static_cast<int>(*count);

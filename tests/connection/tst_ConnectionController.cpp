@@ -9,6 +9,7 @@
 #include "Mbaxp1.h"
 #include "SimPresets.h"
 #include "SimUnit.h"
+#include "UnitParams.h"
 
 #include <QElapsedTimer>
 #include <QSettings>
@@ -600,5 +601,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(tst_ConnectionController)
-#include "UnitParams.h"
 #include "tst_ConnectionController.moc"

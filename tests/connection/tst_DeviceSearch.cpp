@@ -3,6 +3,7 @@
 #include "FakeMessageBoxService.h"
 #include "Mbaxp1.h"
 #include "SimUnit.h"
+#include "UnitParams.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -280,5 +281,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(tst_DeviceSearch)
-#include "UnitParams.h"
 #include "tst_DeviceSearch.moc"

@@ -7,6 +7,7 @@
 #include "Mbaxp1.h"
 #include "PortResolver.h"
 #include "ProgramFolder.h"
+#include "UnitParams.h"
 
 #include <QAction>
 #include <QFrame>
@@ -420,5 +421,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestFormMain)
-#include "UnitParams.h"
 #include "tst_FormMain.moc"
