@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double Tw = BasicTabWidget::TwipsPerPixel;
+constexpr double Tw = UnitParams::TwipsPerPixel;
 // A marker is drawn 25 twips wide; it is grabbed a few pixels either side of its line.
 constexpr int MarkerGrabWidth = 7;
 
