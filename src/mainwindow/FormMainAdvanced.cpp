@@ -38,11 +38,6 @@ const TabHelp TabHelps[] = {
     {"Checkout", FormMain::TabCheckout, 0},
 };
 
-bool UsesDropDown(int UnitCode)
-{
-    return UnitCode == 2 || (UnitCode >= 5 && UnitCode <= 11) || UnitCode >= 13 || UnitCode < 0;
-}
-
 QWidget* FillFrame(QFrame* Frame, QWidget* Content)
 {
     auto* layout = new QVBoxLayout(Frame);
@@ -123,7 +118,7 @@ void FormMain::ListView1_DblClick(int Tag, QTreeWidgetItem* Row)
     const QRect cell = Advanced->ValueCellRect(Row, this);
     Advanced->NoteFirstVisibleRow();
     const int units = Halvo->ParamUnits(Tag);
-    if (!UsesDropDown(units)) {
+    if (!UnitParams::IsUnitDropDownCode(units)) {
         Editors->OpenText1(Tag, cell.adjusted(0, 0, 0, -1), cellText, QString(), Advanced->ListView1);
         return;
     }

@@ -176,7 +176,7 @@ bool ClassHalvo::SaveFile(const QString& FileName)
             if (written) {
                 query.bindValue(0, Notes);
                 query.bindValue(1, SoftwareVersion());
-                query.bindValue(2, ParamLookUp(10, 0));
+                query.bindValue(2, ParamLookUp(UnitParams::UnitCodeUserUnits, 0));
                 written = query.exec();
             }
             query.finish();

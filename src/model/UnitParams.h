@@ -56,6 +56,24 @@ inline constexpr qint32 ModeManual = 0;
 inline constexpr qint32 ModeDistance = 1;
 inline constexpr qint32 ModeDiameter = 2;
 
+// Unit codes, by how a value of the code shows: the number with the unit's
+// text 0 after it, the unit's text picked by the value, or the number alone.
+inline constexpr int UnitCodeUserUnits = 10;  // its text 0 is the user-units label
+constexpr bool IsUnitSuffixCode(int Unit)
+{
+    return Unit == 1 || Unit == 3 || Unit == 4 || Unit == 12;
+}
+constexpr bool IsUnitEnumerationCode(int Unit)
+{
+    return Unit == 2 || (Unit >= 5 && Unit <= 11) || Unit == 13;
+}
+// The parameter list types only the codes it knows as numbers; any other code,
+// one the texts do not know included, is chosen from a drop-down.
+constexpr bool IsUnitDropDownCode(int Unit)
+{
+    return Unit != 0 && !IsUnitSuffixCode(Unit);
+}
+
 // Modbus request handles: what a completion belongs to.
 inline constexpr int SingleWriteHandle = 0;  // write of one parameter
 inline constexpr int PollHandle = 1;         // continuous read of the whole block
