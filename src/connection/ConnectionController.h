@@ -18,7 +18,6 @@ class ConnectionController : public QObject
     Q_OBJECT
 public:
     static constexpr int ProbeInterval = 500;
-    static constexpr int WriteAllInterval = 4000;
     static constexpr int OffsetZeroMarker = 0x5555;
     static constexpr int CounterMax = 32767;  // the counters are 16-bit signed
 

@@ -127,7 +127,8 @@ int ClassHalvo::OpenFile(const QString& FileName)
 
     if (Conn.IsOpen()) {
         WriteAllPendingMark = true;
-        Conn.DefineWriteBlock(UnitParams::WriteAllHandle, Conn.ModbusAddress(), 1 - Conn.AddressingMode(), Count - 1, 4000);
+        Conn.DefineWriteBlock(UnitParams::WriteAllHandle, Conn.ModbusAddress(), 1 - Conn.AddressingMode(), Count - 1,
+                              UnitParams::WriteAllInterval);
         for (int p = 1; p < Count; ++p)
             Conn.SetRequestRegister(UnitParams::WriteAllHandle, p - 1, Global::SignedWord(Value[p]));
         Conn.SendOnce(UnitParams::WriteAllHandle);

@@ -80,6 +80,8 @@ inline constexpr int PollHandle = 1;         // continuous read of the whole blo
 inline constexpr int SearchHandle = 2;       // device search probe
 inline constexpr int ConnectProbeHandle = 3; // identification read after connecting
 inline constexpr int WriteAllHandle = 4;     // write of the whole block
+// Request interval of the whole-block write, in milliseconds.
+inline constexpr int WriteAllInterval = 4000;
 
 // Window geometry is kept in twips; the screen has 15 of them to a pixel.
 inline constexpr int TwipsPerPixel = 15;

@@ -96,7 +96,7 @@ void TestPresets::CountAndUnits()
         QCOMPARE(rows.value(0).toInt(), Halvo->ParamCount());
     }
     QVERIFY(Halvo->UnitRows() > 10);
-    QVERIFY(!Halvo->ParamLookUp(10, 0).isEmpty());
+    QVERIFY(!Halvo->ParamLookUp(UnitParams::UnitCodeUserUnits, 0).isEmpty());
 }
 
 void TestPresets::EveryParameter()
@@ -272,8 +272,8 @@ void TestPresets::DistanceRules()
     for (int v = 0; v <= 3; ++v)
         QCOMPARE(Halvo->ParamLookUp(Halvo->ParamUnits(67), v), Halvo->ParityStopString(v));
     // Register 69 reads 0x5555 when parameter p is register p.
-    QCOMPARE(p(69), 0x5555);
-    QVERIFY(Halvo->ParamReadOnly(69));
+    QCOMPARE(p(UnitParams::ParamUnitIdentification), 0x5555);
+    QVERIFY(Halvo->ParamReadOnly(UnitParams::ParamUnitIdentification));
 }
 
 QTEST_MAIN(TestPresets)
