@@ -67,7 +67,7 @@ void FormMain::Toolbar1_ButtonClick(QAction* Button)
     else if (key == QLatin1String("Save File"))
         mnuFileSave_Click(0);
     else if (key == QLatin1String("Save HVR"))
-        Halvo->SetParamValue(UnitParams::ParamSaveChanges, 1);
+        Halvo->SetParamValue(UnitParams::ParamSaveChanges, UnitParams::SaveChangesStore);
     else if (key == QLatin1String("Help"))
         mnuHvrHelp_Click();
     else if (key == QLatin1String("Exit"))

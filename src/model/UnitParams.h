@@ -8,7 +8,7 @@
 namespace UnitParams {
 
 // Parameters by number; each name follows the presets' "Name" of that row.
-inline constexpr int ParamSaveChanges = 1;  // write 1: the unit stores its settings
+inline constexpr int ParamSaveChanges = 1;
 inline constexpr int ParamCommand = 3;
 inline constexpr int ParamProcessorId = 6;
 inline constexpr int ParamProcessorRevision = 7;
@@ -46,6 +46,9 @@ inline constexpr int ParamAddressingMode = 68;
 inline constexpr int ParamUnitIdentification = 69;
 inline constexpr int ParamFirstOutputCal = 81;  // 81 to 90 are entered as raw value or volts
 inline constexpr int ParamLastOutputCal = 90;
+
+// Value of ParamSaveChanges: the unit stores its settings.
+inline constexpr qint32 SaveChangesStore = 1;
 
 // Values of ParamCommand.
 inline constexpr qint32 CommandReinitialize = 1;

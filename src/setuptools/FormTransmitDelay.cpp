@@ -207,7 +207,7 @@ void FormTransmitDelay::Form_Unload()
 {
     if (chkSaveSettings->isEnabled() && chkSaveSettings->isChecked()) {
         WritesRunning = true;
-        Halvo.SetParamValue(UnitParams::ParamSaveChanges, 1);
+        Halvo.SetParamValue(UnitParams::ParamSaveChanges, UnitParams::SaveChangesStore);
         WritesRunning = false;
     }
 }

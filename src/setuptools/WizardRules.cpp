@@ -222,7 +222,7 @@ void WizardRules::WriteFinish(ClassHalvo& Halvo, const FinishValues& Values)
     Halvo.SetParamValue(UnitParams::ParamFarVoltage, Values.FarVoltage);
     Halvo.SetParamValue(UnitParams::ParamNearVoltage, Values.NearVoltage);
     if (Values.SaveSettings)
-        Halvo.SetParamValue(UnitParams::ParamSaveChanges, 1);
+        Halvo.SetParamValue(UnitParams::ParamSaveChanges, UnitParams::SaveChangesStore);
 }
 
 void WizardRules::SetRangesFromNearFar(ClassHalvo& Halvo)
