@@ -4,6 +4,7 @@
 #include "CommSettings.h"
 #include "DeviceSearch.h"
 #include "Mbaxp1.h"
+#include "UnitParams.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,11 +33,11 @@ void BM_WholeRangeSearch(benchmark::State& State)
         },
         [] { return DeviceSearch::Range{}; });
     QObject::connect(&Control, &Mbaxp1::RequestDone, &Search, [&](int Handle) {
-        if (Handle == DeviceSearch::SearchHandle)
+        if (Handle == UnitParams::SearchHandle)
             Search.FoundDevice(0);
     });
     QObject::connect(&Control, &Mbaxp1::RequestError, &Search, [&](int Handle, int Code) {
-        if (Handle == DeviceSearch::SearchHandle)
+        if (Handle == UnitParams::SearchHandle)
             Search.FoundDevice(Code);
     });
     int Found = 0;

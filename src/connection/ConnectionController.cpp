@@ -7,19 +7,13 @@
 #include "Global.h"
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
+#include "ModbusRtuCodec.h"
+#include "UnitParams.h"
+
+using namespace UnitParams;
 
 namespace {
 
-constexpr int ParamSaveChanges = 1;
-constexpr int ParamCommand = 3;
-constexpr int ParamModbusAddress = 65;
-constexpr int ParamBaudRate = 66;
-constexpr int ParamParityStopBits = 67;
-constexpr int ParamAddressingMode = 68;
-constexpr int CommandBootloader = 99;
-
-constexpr int ErrorTimeout = 10;
-constexpr int ErrorCrc = 11;
 
 void ShowWarning(const QString& Prompt)
 {
@@ -65,7 +59,7 @@ void ConnectionController::GoOnline(bool ReadFlag)
         ReportOpenFailure(Control.LastError());
         return;
     }
-    Control.DefineRead(ConnectProbeHandle, State.ModbusAddress, ProbeRegister, 1, ProbeInterval);
+    Control.DefineRead(ConnectProbeHandle, State.ModbusAddress, ParamUnitIdentification, 1, ProbeInterval);
     Control.StartCycle(ConnectProbeHandle);
     CurrentPhase = Phase::Identifying;
     SetUserInterfaceState(true);
@@ -129,7 +123,8 @@ void ConnectionController::ApplyDeviceCommSettings()
 
 void ConnectionController::DefinePoll()
 {
-    Control.DefineRead(PollHandle, State.ModbusAddress, 0, PollQuantity(), CommSettings::CycleTimeFor(State.BaudRate));
+    Control.DefineRead(PollHandle, State.ModbusAddress, 0, PollQuantity(),
+                       CommSettings::CycleTimeFor(State.BaudRate));
 }
 
 int ConnectionController::PollQuantity() const
@@ -259,9 +254,9 @@ void ConnectionController::Mbaxp1_RequestError(int Handle, int ErrorCode)
         ShowWarning(QStringLiteral("Error writing parameter"));
         break;
     case PollHandle:
-        if (ErrorCode == ErrorTimeout)
+        if (ErrorCode == ModbusRtuCodec::Error::Timeout)
             CountError(State.TimeoutCount);
-        else if (ErrorCode == ErrorCrc)
+        else if (ErrorCode == ModbusRtuCodec::Error::CrcError)
             CountError(State.CrcErrorCount);
         break;
     case SearchHandle: Q_EMIT FoundDevice(ErrorCode); break;

@@ -17,14 +17,7 @@ class ConnectionController : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int SingleWriteHandle = 0;
-    static constexpr int PollHandle = 1;
-    static constexpr int SearchHandle = 2;
-    static constexpr int ConnectProbeHandle = 3;
-    static constexpr int WriteAllHandle = 4;
-    static constexpr int ProbeRegister = 69;
     static constexpr int ProbeInterval = 500;
-    static constexpr int WriteAllInterval = 4000;
     static constexpr int OffsetZeroMarker = 0x5555;
     static constexpr int CounterMax = 32767;  // the counters are 16-bit signed
 

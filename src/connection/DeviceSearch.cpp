@@ -5,8 +5,7 @@
 #include "Global.h"
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
-
-static_assert(DeviceSearch::SearchHandle == ConnectionController::SearchHandle);
+#include "UnitParams.h"
 
 DeviceSearch::DeviceSearch(Mbaxp1& Control, CommPropertiesSetter SetCommProperties, RangeSource ReadRange,
                            QObject* Parent)
@@ -86,14 +85,14 @@ bool DeviceSearch::Start()
 void DeviceSearch::SendSearchRequest()
 {
     Q_EMIT ProbeSent(Address, BaudIndex, ParityStopIndex);
-    if (!Control.DefineRead(SearchHandle, Address, ProbeRegister, 1, ProbeInterval)) {
+    if (!Control.DefineRead(UnitParams::SearchHandle, Address, ProbeRegister, 1, ProbeInterval)) {
         Global::ShowMessageBox(QStringLiteral("Read Error: %1").arg(Control.LastError()),
                                MsgBox::OkOnly | MsgBox::Exclamation);
         EndSearch();
         return;
     }
     ProbeOutstanding = true;
-    Control.SendOnce(SearchHandle);
+    Control.SendOnce(UnitParams::SearchHandle);
 }
 
 void DeviceSearch::FoundDevice(int Error)

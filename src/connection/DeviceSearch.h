@@ -14,7 +14,6 @@ class DeviceSearch : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int SearchHandle = 2;
     static constexpr int ProbeRegister = 1;
     static constexpr int ProbeInterval = 50;
     static constexpr int SearchTimeouts[5] = {120, 60, 30, 30, 30};

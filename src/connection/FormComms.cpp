@@ -8,6 +8,7 @@
 #include "Mbaxp1.h"
 #include "PortResolver.h"
 #include "TextBoxFunctions.h"
+#include "UnitParams.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr int ParamBaudRate = 66;
-constexpr int ParamParityStopBits = 67;
 constexpr int StatisticsInterval = 1000;
 
 QLabel* CaptionLabel(const QString& Name, const QString& Text)
@@ -203,8 +202,8 @@ void FormComms::keyPressEvent(QKeyEvent* Event)
 
 void FormComms::Form_Load()
 {
-    FillList(ComboBaudRate, ParamBaudRate, DeviceSearch::LastBaudIndex);
-    FillList(ComboParityStopBits, ParamParityStopBits, DeviceSearch::LastParityStopIndex);
+    FillList(ComboBaudRate, UnitParams::ParamBaudRate, DeviceSearch::LastBaudIndex);
+    FillList(ComboParityStopBits, UnitParams::ParamParityStopBits, DeviceSearch::LastParityStopIndex);
     TextPort->setText(QString::number(State.CommPort));
     TextModbusAddress->setText(QString::number(State.ModbusAddress));
     SelectListIndex(ComboBaudRate, State.BaudRate);

@@ -9,6 +9,7 @@
 #include "SerialBootLoader.h"
 #include "Services.h"
 #include "TextFit.h"
+#include "UnitParams.h"
 #include "UpgradeHost.h"
 #include "UpgradeSequence.h"
 
@@ -25,7 +26,7 @@ const QString HexFilter = QStringLiteral("INHEX32 Files (*.HEX *.hex);;All Files
 
 int Pixels(int Twips)
 {
-    return Twips / FormUpgradeFirmware::TwipsPerPixel;
+    return Twips / UnitParams::TwipsPerPixel;
 }
 }
 
@@ -194,7 +195,7 @@ void FormUpgradeFirmware::FitButtonCaptions()
 
 int FormUpgradeFirmware::HeightTwips() const
 {
-    return height() * TwipsPerPixel;
+    return height() * UnitParams::TwipsPerPixel;
 }
 
 QString FormUpgradeFirmware::PanelText(int Index) const

@@ -25,7 +25,6 @@ class FormUpgradeFirmware : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int TwipsPerPixel = 15;
     static constexpr int ClientWidth = 6300;
     static constexpr int CompactHeight = 2535;
     static constexpr int ExpertHeight = 6570;

@@ -5,6 +5,7 @@
 #include "FirmwareTools.h"
 #include "Global.h"
 #include "MessageBoxService.h"
+#include "UnitParams.h"
 #include "UpgradeHost.h"
 
 #include <QCoreApplication>
@@ -53,14 +54,14 @@ bool UpgradeSequence::EnterBootMode()
     Tools.SetPanelText(FirmwareTools::PanelStatus, QStringLiteral("Placing in boot mode..."));
     Host.GoOnline();
     // The continuous read runs once the unit has answered the identification.
-    if (!WaitFor([this] { return Host.IsBusy(PollHandle); })) {
+    if (!WaitFor([this] { return Host.IsBusy(UnitParams::PollHandle); })) {
         BootModeError(1);
         return false;
     }
     // The model sends only a changed value: the 0 makes sure the 99 is one.
-    Host.Halvo().SetParamValue(ParamCommand, 0);
-    Host.Halvo().SetParamValue(ParamCommand, CommandBootloader);
-    if (!WaitFor([this] { return !Host.IsBusy(SingleWriteHandle); })) {
+    Host.Halvo().SetParamValue(UnitParams::ParamCommand, 0);
+    Host.Halvo().SetParamValue(UnitParams::ParamCommand, UnitParams::CommandBootloader);
+    if (!WaitFor([this] { return !Host.IsBusy(UnitParams::SingleWriteHandle); })) {
         BootModeError(2);
         return false;
     }

@@ -18,10 +18,6 @@ class UpgradeSequence : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int ParamCommand = 3;
-    static constexpr int CommandBootloader = 99;
-    static constexpr int SingleWriteHandle = 0;
-    static constexpr int PollHandle = 1;
     static constexpr int EepromProbeAddress = 0x3FE;
 
     enum class Outcome {

@@ -1,6 +1,7 @@
 #include "AdvancedTab.h"
 
 #include "ClassHalvo.h"
+#include "UnitParams.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
 constexpr int ColumnWidths[] = {540, 2370, 1124, 1440}; // twips
 constexpr int TagRole = Qt::UserRole;
 
@@ -34,7 +34,7 @@ AdvancedTab::AdvancedTab(QWidget* Parent) : QWidget(Parent)
     ListView1->header()->setSectionsClickable(true);
     ListView1->header()->setStretchLastSection(false);
     for (int column = 0; column < 4; ++column)
-        ListView1->setColumnWidth(column, ColumnWidths[column] / TwipsPerPixel);
+        ListView1->setColumnWidth(column, ColumnWidths[column] / UnitParams::TwipsPerPixel);
 
     OptionViewParameters[0] = new QRadioButton(QStringLiteral("All"), this);
     OptionViewParameters[0]->setObjectName(QStringLiteral("OptionViewParameters0"));

@@ -2,26 +2,17 @@
 
 #include "ClassHalvo.h"
 #include "Global.h"
+#include "UnitParams.h"
 #include "ValueCommitRules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+using namespace UnitParams;
+
 namespace {
 
-constexpr int MinRange = ValueCommitRules::MinRange;
-constexpr int MaxRange = ValueCommitRules::MaxRange;
-constexpr int NearDistance = ValueCommitRules::NearDistance;
-constexpr int FarDistance = ValueCommitRules::FarDistance;
-constexpr int CoreDiameter = ValueCommitRules::CoreDiameter;
-constexpr int MaxDiameter = ValueCommitRules::MaxDiameter;
-constexpr int OperatingMode = ValueCommitRules::OperatingMode;
-constexpr int ActualDistance = 32;
-constexpr int NearVoltage = 36;
-constexpr int FarVoltage = 37;
-constexpr int EchoReceived = 38;
-constexpr int OutputVoltage = 46;
 
 // The two levels of the curve, bottom and top of the graph.
 constexpr double LowY = 2160;
@@ -63,8 +54,8 @@ struct DistanceAnchors
 
 DistanceAnchors Anchors(const ClassHalvo& Halvo)
 {
-    return {static_cast<double>(Halvo.ParamValue(MinRange)), static_cast<double>(Halvo.ParamValue(NearDistance)),
-            static_cast<double>(Halvo.ParamValue(FarDistance)), static_cast<double>(Halvo.ParamValue(MaxRange))};
+    const auto value = [&](int Tag) { return static_cast<double>(Halvo.ParamValue(Tag)); };
+    return {value(ParamMinRange), value(ParamNearDistance), value(ParamFarDistance), value(ParamMaxRange)};
 }
 
 } // namespace
@@ -139,8 +130,8 @@ double BasicGraphGeometry::DistanceToX(double Distance, double RightEnd) const
 
 double BasicGraphGeometry::VoltageToY(double Voltage) const
 {
-    const double p36 = Halvo.ParamValue(NearVoltage);
-    const double p37 = Halvo.ParamValue(FarVoltage);
+    const double p36 = Halvo.ParamValue(ParamNearVoltage);
+    const double p37 = Halvo.ParamValue(ParamFarVoltage);
     const double yNear = L.LineLinearSlope.Y1;
     const double yFar = L.LineLinearSlope.Y2;
     if (p37 <= p36)
@@ -165,8 +156,8 @@ double BasicGraphGeometry::RelayMinLeft() const
 {
     // The minimum of Relay 1 On bounds all four markers.
     return static_cast<double>(Global::RoundHalfEven(
-        Global::Interpolate(Halvo.ParamMin(FirstRelayParam), Halvo.ParamValue(MinRange),
-                            Halvo.ParamValue(NearDistance), L.Line0V.X1, L.Line0V.X2)));
+        Global::Interpolate(Halvo.ParamMin(ParamRelay1On), Halvo.ParamValue(ParamMinRange),
+                            Halvo.ParamValue(ParamNearDistance), L.Line0V.X1, L.Line0V.X2)));
 }
 
 double BasicGraphGeometry::RelayMaxLeft() const
@@ -195,7 +186,7 @@ void BasicGraphGeometry::UpdateBasicDisplay()
         pulse.Visible = true;
     }
 
-    if (Halvo.ParamValue(EchoReceived) != 1) {
+    if (Halvo.ParamValue(ParamEchoStatus) != 1) {
         // Without an echo nothing comes back.
         L.FrameTarget.Visible = false;
         if (!PulseOutbound)
@@ -205,16 +196,16 @@ void BasicGraphGeometry::UpdateBasicDisplay()
         pulse.Visible = true;
     }
 
-    if (Halvo.ParamValue(OperatingMode) == 1)
+    if (Halvo.ParamValue(ParamMode) == ModeDistance)
         ApplyOrientation();
 
-    const double x = DistanceToX(Halvo.ParamValue(ActualDistance), L.FrameGraph.Width);
+    const double x = DistanceToX(Halvo.ParamValue(ParamActualDistance), L.FrameGraph.Width);
     L.LineDistExt[0].X1 = x;
     L.LineDistExt[0].X2 = x;
     L.LineDistExt[0].Y2 = L.FrameGraph.Height;
     L.FrameActualDist.Left = x + L.FrameGraph.Left - L.FrameActualDist.Width / 2 + 7;
 
-    const double y = VoltageToY(Halvo.ParamValue(OutputVoltage));
+    const double y = VoltageToY(Halvo.ParamValue(ParamOutputVoltage));
     L.LineVoltExt[0].X1 = 0;
     L.LineVoltExt[0].Y1 = y;
     L.LineVoltExt[0].X2 = L.FrameGraph.Width;
@@ -230,7 +221,7 @@ void BasicGraphGeometry::UpdateBasicDisplay()
 // Distance mode: the box of the higher voltage stands at the top.
 void BasicGraphGeometry::ApplyOrientation()
 {
-    const bool falling = Halvo.ParamValue(FarVoltage) < Halvo.ParamValue(NearVoltage);
+    const bool falling = Halvo.ParamValue(ParamFarVoltage) < Halvo.ParamValue(ParamNearVoltage);
     const double nearY = falling ? HighY : LowY;
     const double farY = falling ? LowY : HighY;
     L.Line0V.Y1 = L.Line0V.Y2 = nearY;
@@ -246,17 +237,17 @@ void BasicGraphGeometry::ApplyOrientation()
 void BasicGraphGeometry::ApplyModeLayout()
 {
     const quint64 generation = ++LayoutGeneration;
-    const int mode = Halvo.ParamValue(OperatingMode);
-    const bool farVoltage = mode == 1 || mode == 2;
-    const bool nearVoltage = mode == 1;
+    const int mode = Halvo.ParamValue(ParamMode);
+    const bool farVoltage = mode == ModeDistance || mode == ModeDiameter;
+    const bool nearVoltage = mode == ModeDistance;
     L.LabelParam[0].Visible = L.TextParam[0].Visible = farVoltage;
     L.LabelParam[1].Visible = L.TextParam[1].Visible = nearVoltage;
-    L.FrameManOutput.Visible = mode == 0;
-    L.Line0V.Visible = mode == 1;
-    L.LineLinearSlope.Visible = mode == 1;
-    L.Line10V.Visible = mode == 1 || mode == 2;
+    L.FrameManOutput.Visible = mode == ModeManual;
+    L.Line0V.Visible = mode == ModeDistance;
+    L.LineLinearSlope.Visible = mode == ModeDistance;
+    L.Line10V.Visible = mode == ModeDistance || mode == ModeDiameter;
 
-    if (mode == 2) {
+    if (mode == ModeDiameter) {
         ClearHyperbolicCurve();
         L.TextParam[3].Enabled = false;
         ValueCommitRules::WriteDerivedNearDistance(Halvo);
@@ -281,8 +272,8 @@ void BasicGraphGeometry::ClearHyperbolicCurve()
 // fraction 1 - core / D, then flat to the left edge.
 void BasicGraphGeometry::DrawHyperbolicCurve()
 {
-    const float core = static_cast<float>(Halvo.ParamValue(CoreDiameter) / 100.0);
-    const float max = static_cast<float>(Halvo.ParamValue(MaxDiameter) / 100.0);
+    const float core = static_cast<float>(Halvo.ParamValue(ParamCoreDiameter) / 100.0);
+    const float max = static_cast<float>(Halvo.ParamValue(ParamMaxDiameter) / 100.0);
     // Core equal to Max gives the flat line at the level of Line10V; only both
     // at 0 (0 / 0 at every point) leaves the graph without a curve.
     const float increment = (max - core) / 100.0f;
@@ -318,7 +309,7 @@ void BasicGraphGeometry::DrawHyperbolicCurve()
 void BasicGraphGeometry::PositionRelayMarkers()
 {
     for (int i = 0; i < RelayCount; ++i)
-        L.PicRelay[i].Left = DistanceToX(Halvo.ParamValue(FirstRelayParam + i), L.Line10V.X2);
+        L.PicRelay[i].Left = DistanceToX(Halvo.ParamValue(ParamRelay1On + i), L.Line10V.X2);
 }
 
 void BasicGraphGeometry::RelayMouseDown(int Index, bool LeftButton)
@@ -344,8 +335,8 @@ void BasicGraphGeometry::RelayMouseMove(int Index, bool LeftButtonAlone, double 
 
     const qint32 distance = RelayPositionToDistance(newLeft);
     L.LabelRelayDist.Visible = true;
-    L.LabelRelayDistCaption = Halvo.ParamName(FirstRelayParam + Index) + QLatin1Char('\n') +
-                              Halvo.FormatRaw(distance, FirstRelayParam);
+    L.LabelRelayDistCaption = Halvo.ParamName(ParamRelay1On + Index) + QLatin1Char('\n') +
+                              Halvo.FormatRaw(distance, ParamRelay1On);
     L.LabelRelayDist.Left = newLeft + L.FrameGraph.Left - L.LabelRelayDist.Width / 2;
 }
 
@@ -362,7 +353,7 @@ void BasicGraphGeometry::RelayMouseUp(int Index, bool LeftButton)
     // outside the range (or rounded) would not give back its value.
     if (!pressed || L.PicRelay[Index].Left == Drag[Index].LeftAtPress)
         return;
-    const int tag = FirstRelayParam + Index;
+    const int tag = ParamRelay1On + Index;
     Halvo.SetParamValue(tag, WithinLimits(RelayPositionToDistance(L.PicRelay[Index].Left), Halvo.ParamMin(tag),
                                           Halvo.ParamMax(tag)));
 }
@@ -382,7 +373,7 @@ void BasicGraphGeometry::CancelRelayDrag()
 QString BasicGraphGeometry::RelayToolTip(int Index) const
 {
     Q_ASSERT(Index >= 0 && Index < RelayCount);
-    const int tag = FirstRelayParam + Index;
+    const int tag = ParamRelay1On + Index;
     return Halvo.ParamName(tag) + QLatin1Char('=') + Halvo.FormatRaw(Halvo.ParamValue(tag), tag);
 }
 

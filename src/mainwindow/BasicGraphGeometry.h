@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnitParams.h"
+
 #include <QLineF>
 #include <QRectF>
 #include <QString>
@@ -95,9 +97,12 @@ class BasicGraphGeometry
 {
 public:
     static constexpr int RelayCount = 4;
-    static constexpr int FirstRelayParam = 56;
     // Parameter number of each value box TextParam(0) to TextParam(8).
-    static constexpr std::array<int, 9> TextParamTags = {37, 36, 24, 28, 29, 25, 32, 46, 40};
+    static constexpr std::array<int, 9> TextParamTags = {
+        UnitParams::ParamFarVoltage,     UnitParams::ParamNearVoltage,    UnitParams::ParamMinRange,
+        UnitParams::ParamNearDistance,   UnitParams::ParamFarDistance,    UnitParams::ParamMaxRange,
+        UnitParams::ParamActualDistance, UnitParams::ParamOutputVoltage, UnitParams::ParamManualOutput,
+    };
     static const std::array<const char*, 9> LabelParamCaptions;
     static const std::array<const char*, RelayCount> RelayDesignToolTips;
 

@@ -4,6 +4,7 @@
 #include "Global.h"
 #include "TextBoxFunctions.h"
 #include "TextFit.h"
+#include "UnitParams.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr double Tw = BasicTabWidget::TwipsPerPixel;
+constexpr double Tw = UnitParams::TwipsPerPixel;
 // A marker is drawn 25 twips wide; it is grabbed a few pixels either side of its line.
 constexpr int MarkerGrabWidth = 7;
 
@@ -109,7 +110,7 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
     }
     LabelMode = new QLabel(this);
     LabelMode->setObjectName(QStringLiteral("LabelMode"));
-    LabelMode->setToolTip(QStringLiteral("Tag=39"));
+    LabelMode->setToolTip(QStringLiteral("Tag=%1").arg(UnitParams::ParamMode));
     Label2 = new QLabel(QStringLiteral("On"), this);
     Label3 = new QLabel(QStringLiteral("Off"), this);
     LabelTarget = new QLabel(QStringLiteral("TARGET"), this);
@@ -277,7 +278,8 @@ void BasicTabWidget::UpdateValueBoxes()
 {
     for (int i = 0; i < static_cast<int>(TextParam.size()); ++i)
         UpdateValueBox(i);
-    LabelMode->setText(QStringLiteral("Mode: ") + Halvo.FormatRaw(Halvo.ParamValue(39), 39));
+    const int mode = UnitParams::ParamMode;
+    LabelMode->setText(QStringLiteral("Mode: ") + Halvo.FormatRaw(Halvo.ParamValue(mode), mode));
 }
 
 void BasicTabWidget::UpdateValueBox(int Index)

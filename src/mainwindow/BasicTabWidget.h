@@ -17,8 +17,6 @@ class BasicTabWidget : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr double TwipsPerPixel = 15;
-
     BasicTabWidget(ClassHalvo& Halvo, QWidget* Parent);
 
     BasicGraphGeometry& Graph() { return Geometry; }

@@ -1,6 +1,7 @@
 #include "CheckoutTab.h"
 
 #include "ClassHalvo.h"
+#include "UnitParams.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -253,16 +254,16 @@ CheckoutTab::Writes CheckoutTab::AnalogWrites(int Index)
     // 0 to 4095 spans 0 to 10 V.
     static const qint32 Levels[5] = {0, 1024, 2048, 3072, 4095};
     if (Index >= 0 && Index < 5)
-        return {{ParamOperatingMode, 0}, {ParamManualOutput, Levels[Index]}};
-    return {{ParamOperatingMode, 1}};
+        return {{UnitParams::ParamMode, UnitParams::ModeManual}, {UnitParams::ParamManualOutput, Levels[Index]}};
+    return {{UnitParams::ParamMode, UnitParams::ModeDistance}};
 }
 
 // Raising the range writes Max Range first, lowering it Far Distance first.
 CheckoutTab::Writes CheckoutTab::RangeWrites(int Index)
 {
     if (Index != 0)
-        return {{ParamMaxRange, 42000}, {ParamFarDistance, 42000}};
-    return {{ParamFarDistance, 6000}, {ParamMaxRange, 6200}};
+        return {{UnitParams::ParamMaxRange, 42000}, {UnitParams::ParamFarDistance, 42000}};
+    return {{UnitParams::ParamFarDistance, 6000}, {UnitParams::ParamMaxRange, 6200}};
 }
 
 void CheckoutTab::ApplyChoice(LatestChoice& Choice, int Index, Writes (*WritesOf)(int))
@@ -308,18 +309,18 @@ void CheckoutTab::CommandReInit_Click()
         option->setChecked(false);
     RangeGroup->setExclusive(true);
     SelectAnalogOption(DistanceOption);
-    Halvo.SetParamValue(ParamCommand, 1);
+    Halvo.SetParamValue(UnitParams::ParamCommand, UnitParams::CommandReinitialize);
 }
 
 void CheckoutTab::imgClkOut_Click()
 {
     SelectAnalogOption(4);
-    Toggle(ParamClockOutTest);
+    Toggle(UnitParams::ParamClockOutTest);
 }
 
 void CheckoutTab::imgRelay_Click(int Index)
 {
-    Toggle(ParamRelay1Test + Index);
+    Toggle(UnitParams::ParamRelay1Test + Index);
 }
 
 void CheckoutTab::Toggle(int Param)
@@ -331,14 +332,14 @@ void CheckoutTab::UpdateDisplay()
 {
     const auto is1 = [this](int Param) { return Halvo.ParamValue(Param) == 1; };
     const auto text = [this](int Param) { return Halvo.FormatRaw(Halvo.ParamValue(Param), Param); };
-    OptionClockSel[is1(ParamClockSource) ? 1 : 0]->setChecked(true);
-    ShowPicture(ImageTeachInput, is1(ParamTeachInput) ? QStringLiteral("Red") : QStringLiteral("Gray"));
-    ShowPicture(ImageExtClkInStatus, is1(ParamExtClkIn) ? QStringLiteral("Red") : QStringLiteral("Gray"));
+    OptionClockSel[is1(UnitParams::ParamClockSource) ? 1 : 0]->setChecked(true);
+    ShowPicture(ImageTeachInput, is1(UnitParams::ParamTeachInput) ? QStringLiteral("Red") : QStringLiteral("Gray"));
+    ShowPicture(ImageExtClkInStatus, is1(UnitParams::ParamExtClkIn) ? QStringLiteral("Red") : QStringLiteral("Gray"));
     for (int i = 0; i < 2; ++i)
-        ShowPicture(imgRelay[i], is1(ParamRelay1State + i) ? QStringLiteral("On") : QStringLiteral("Off"));
-    ShowPicture(imgClkOut, is1(ParamClockOutTest) ? QStringLiteral("On") : QStringLiteral("Off"));
-    LabelDist->setText(text(ParamActualDistance));
-    ShowPicture(ImageNoEcho, is1(ParamEchoStatus) ? QStringLiteral("Green") : QStringLiteral("Gray"));
-    TextCheckoutVoltageOut->setText(text(ParamOutputVoltage));
-    TextCheckoutVoltageIn->setText(text(ParamInputVoltage));
+        ShowPicture(imgRelay[i], is1(UnitParams::ParamRelay1State + i) ? QStringLiteral("On") : QStringLiteral("Off"));
+    ShowPicture(imgClkOut, is1(UnitParams::ParamClockOutTest) ? QStringLiteral("On") : QStringLiteral("Off"));
+    LabelDist->setText(text(UnitParams::ParamActualDistance));
+    ShowPicture(ImageNoEcho, is1(UnitParams::ParamEchoStatus) ? QStringLiteral("Green") : QStringLiteral("Gray"));
+    TextCheckoutVoltageOut->setText(text(UnitParams::ParamOutputVoltage));
+    TextCheckoutVoltageIn->setText(text(UnitParams::ParamInputVoltage));
 }

@@ -20,22 +20,6 @@ class CheckoutTab : public QWidget
 {
     Q_OBJECT
 public:
-    // Parameters the tab writes or shows.
-    static constexpr int ParamCommand = 3;
-    static constexpr int ParamTeachInput = 18;
-    static constexpr int ParamExtClkIn = 19;
-    static constexpr int ParamClockSource = 20;
-    static constexpr int ParamClockOutTest = 23;
-    static constexpr int ParamMaxRange = 25;
-    static constexpr int ParamFarDistance = 29;
-    static constexpr int ParamActualDistance = 32;
-    static constexpr int ParamEchoStatus = 38;
-    static constexpr int ParamOperatingMode = 39;
-    static constexpr int ParamManualOutput = 40;
-    static constexpr int ParamOutputVoltage = 46;
-    static constexpr int ParamInputVoltage = 48;
-    static constexpr int ParamRelay1Test = 54;
-    static constexpr int ParamRelay1State = 60;
     static constexpr int DistanceOption = 5;
 
     explicit CheckoutTab(ClassHalvo& Halvo, QWidget* Parent = nullptr);

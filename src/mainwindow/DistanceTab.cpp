@@ -2,6 +2,7 @@
 
 #include "ClassHalvo.h"
 #include "Global.h"
+#include "UnitParams.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -65,8 +66,8 @@ DistanceTab::DistanceTab(QWidget* Parent) : QWidget(Parent)
 
 void DistanceTab::UpdateDisplay(const ClassHalvo& Halvo)
 {
-    const qint32 distance = Halvo.ParamValue(ActualDistance);
-    const QString text = Halvo.FormatRaw(distance, ActualDistance);
+    const qint32 distance = Halvo.ParamValue(UnitParams::ParamActualDistance);
+    const QString text = Halvo.FormatRaw(distance, UnitParams::ParamActualDistance);
     LabelLargeLength->setText(TwoDecimals(text));
     // Outside the bar's ends the bar keeps its last value.
     if (distance >= ProgressBar1->minimum() && distance <= ProgressBar1->maximum())

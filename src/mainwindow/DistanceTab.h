@@ -12,7 +12,6 @@ class DistanceTab : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int ActualDistance = 32;
     // The bar's ends, raw hundredths of an inch.
     static constexpr int BarMinimum = 600;
     static constexpr int BarMaximum = 42000;

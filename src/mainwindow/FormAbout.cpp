@@ -6,6 +6,7 @@
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
 #include "Services.h"
+#include "UnitParams.h"
 
 #include <QAction>
 #include <QFont>
@@ -23,12 +24,6 @@
 
 namespace {
 
-// Unit version data shown, by parameter.
-constexpr int ParamFirmwareVersion = 8;
-constexpr int ParamBootVersion = 9;
-constexpr int ParamProcessorId = 6;
-constexpr int ParamProcessorRevision = 7;
-constexpr int ParamPcbRevision = 11;
 
 // System information programs, in the order they are looked for.
 const char* const SysInfoPrograms[] = {"hardinfo", "kinfocenter"};
@@ -208,9 +203,9 @@ void FormAbout::Form_Load()
     setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(Global::AppTitle));
     lblSwVersion[1]->setText(SoftwareVersion());
     const std::pair<QLabel*, int> unitValues[] = {
-        {lblFwVersion[1], ParamFirmwareVersion}, {lblBootVersion[1], ParamBootVersion},
-        {lblProcID[1], ParamProcessorId},        {lblProcRevision[1], ParamProcessorRevision},
-        {lblPCBRev[1], ParamPcbRevision},
+        {lblFwVersion[1], UnitParams::ParamFirmwareVersion}, {lblBootVersion[1], UnitParams::ParamBootVersion},
+        {lblProcID[1], UnitParams::ParamProcessorId},        {lblProcRevision[1], UnitParams::ParamProcessorRevision},
+        {lblPCBRev[1], UnitParams::ParamPcbRevision},
     };
     for (const auto& [label, param] : unitValues)
         label->setText(Halvo.FormatRaw(Halvo.ParamValue(param), param));

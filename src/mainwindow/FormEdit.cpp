@@ -4,6 +4,7 @@
 #include "FocusValidator.h"
 #include "Global.h"
 #include "TextBoxFunctions.h"
+#include "UnitParams.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -17,11 +18,10 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
-
 void PlaceInTwips(QWidget* Control, int Left, int Top, int Width, int Height)
 {
-    Control->setGeometry(Left / TwipsPerPixel, Top / TwipsPerPixel, Width / TwipsPerPixel, Height / TwipsPerPixel);
+    constexpr int Tw = UnitParams::TwipsPerPixel;
+    Control->setGeometry(Left / Tw, Top / Tw, Width / Tw, Height / Tw);
 }
 
 // Volts as the box shows them.
@@ -47,7 +47,7 @@ FormEdit::FormEdit(const ClassHalvo& Model, CommitFunction CommitValue, QWidget*
     setObjectName(QStringLiteral("FormEdit"));
     setWindowTitle(QStringLiteral("Enter Value"));
     setModal(true);
-    setFixedSize(2805 / TwipsPerPixel, 1740 / TwipsPerPixel);
+    setFixedSize(2805 / UnitParams::TwipsPerPixel, 1740 / UnitParams::TwipsPerPixel);
 
     Validator = new FocusValidator(this);
     const char* const options[2] = {"&Raw", "&Volts"};

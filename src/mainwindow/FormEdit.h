@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnitParams.h"
+
 #include <QDialog>
 #include <QtGlobal>
 
@@ -24,7 +26,11 @@ public:
     using CommitFunction = std::function<bool(int Tag, const QString& Text)>;
 
     // Parameters whose raw value stands for 0 to 10 V, edited with this dialog.
-    static bool IsVoltageParameter(int Tag) { return Tag == 40 || (Tag >= 81 && Tag <= 90); }
+    static bool IsVoltageParameter(int Tag)
+    {
+        return Tag == UnitParams::ParamManualOutput ||
+               (Tag >= UnitParams::ParamFirstOutputCal && Tag <= UnitParams::ParamLastOutputCal);
+    }
 
     // The list's way in: loads the dialog for parameter Tag with the text of its
     // Value cell, the parameter's limits and 0 to 10 V, and shows it modally.

@@ -7,6 +7,7 @@
 #include "MainConnectionContext.h"
 #include "MainUpgradeHost.h"
 #include "Mbaxp1.h"
+#include "UnitParams.h"
 
 #include <QAction>
 #include <QFrame>
@@ -35,7 +36,7 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     CreateAdvancedTabs();
     CreateStatusBar();
     ConnectCommands();
-    setMinimumSize(QSize(MinimumWidth, MinimumHeight) / TwipsPerPixel);
+    setMinimumSize(QSize(MinimumWidth, MinimumHeight) / UnitParams::TwipsPerPixel);
 }
 
 // The model's connection context refers to this window, so the model goes first.

@@ -52,7 +52,6 @@ public:
     // Tab indexes of TabStrip1 and TabFrame(k).
     enum Tab { TabBasic = 1, TabAdvanced = 2, TabWizard = 3, TabDistance = 4, TabCheckout = 5 };
     static constexpr int TabCount = 5;
-    static constexpr int TwipsPerPixel = 15;
     // Smallest outer size, in twips.
     static constexpr int MinimumWidth = 10200;
     static constexpr int MinimumHeight = 8940;

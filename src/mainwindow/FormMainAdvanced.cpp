@@ -5,8 +5,10 @@
 #include "AdvancedTab.h"
 #include "ClassHalvo.h"
 #include "DistanceTab.h"
+#include "FormEdit.h"
 #include "InPlaceEditors.h"
 #include "TextBoxFunctions.h"
+#include "UnitParams.h"
 #include "ValueCommitRules.h"
 
 #include <QFrame>
@@ -19,9 +21,6 @@
 
 namespace {
 
-constexpr int ManualOutput = 40;
-constexpr int FirstOutputCal = 81;
-constexpr int LastOutputCal = 90;
 // Drop-downs are short lists; a presets row with far-apart limits cannot make one huge.
 constexpr int MostChoices = 64;
 
@@ -38,11 +37,6 @@ const TabHelp TabHelps[] = {
     {"Wizard", FormMain::TabWizard, 1040},     {"Distance", FormMain::TabDistance, 1050},
     {"Checkout", FormMain::TabCheckout, 0},
 };
-
-bool UsesDropDown(int UnitCode)
-{
-    return UnitCode == 2 || (UnitCode >= 5 && UnitCode <= 11) || UnitCode >= 13 || UnitCode < 0;
-}
 
 QWidget* FillFrame(QFrame* Frame, QWidget* Content)
 {
@@ -117,14 +111,14 @@ void FormMain::ListView1_DblClick(int Tag, QTreeWidgetItem* Row)
     if (Halvo->ParamReadOnly(Tag))
         return;
     const QString cellText = Row->text(AdvancedTab::ColumnValue);
-    if (Tag == ManualOutput || (Tag >= FirstOutputCal && Tag <= LastOutputCal)) {
+    if (FormEdit::IsVoltageParameter(Tag)) {
         ShowFormEdit(Tag, cellText);
         return;
     }
     const QRect cell = Advanced->ValueCellRect(Row, this);
     Advanced->NoteFirstVisibleRow();
     const int units = Halvo->ParamUnits(Tag);
-    if (!UsesDropDown(units)) {
+    if (!UnitParams::IsUnitDropDownCode(units)) {
         Editors->OpenText1(Tag, cell.adjusted(0, 0, 0, -1), cellText, QString(), Advanced->ListView1);
         return;
     }

@@ -6,6 +6,7 @@
 #include "CheckoutTab.h"
 #include "ClassHalvo.h"
 #include "FormEdit.h"
+#include "UnitParams.h"
 
 #include <QFrame>
 #include <QTabBar>

@@ -13,6 +13,7 @@
 #include "MessageBoxService.h"
 #include "ProgramFolder.h"
 #include "Services.h"
+#include "UnitParams.h"
 #include "frmWizard.h"
 
 #include <QAction>
@@ -21,14 +22,6 @@
 #include <QUrl>
 
 #include <functional>
-
-namespace {
-
-constexpr int ParamSaveChanges = 1;
-constexpr int ParamCommand = 3;
-constexpr int CommandReinitialize = 1;
-
-} // namespace
 
 void FormMain::ConnectCommands()
 {
@@ -74,7 +67,7 @@ void FormMain::Toolbar1_ButtonClick(QAction* Button)
     else if (key == QLatin1String("Save File"))
         mnuFileSave_Click(0);
     else if (key == QLatin1String("Save HVR"))
-        Halvo->SetParamValue(ParamSaveChanges, 1);
+        Halvo->SetParamValue(UnitParams::ParamSaveChanges, UnitParams::SaveChangesStore);
     else if (key == QLatin1String("Help"))
         mnuHvrHelp_Click();
     else if (key == QLatin1String("Exit"))
@@ -116,7 +109,7 @@ void FormMain::mnuReinit_Click()
         QStringLiteral("Are you sure? This will reset all parameters back to the factory default values."),
         MsgBox::YesNo | MsgBox::Question);
     if (answer == MsgBox::Yes)
-        Halvo->SetParamValue(ParamCommand, CommandReinitialize);
+        Halvo->SetParamValue(UnitParams::ParamCommand, UnitParams::CommandReinitialize);
 }
 
 void FormMain::mnuTransmitDelayCalc_Click()

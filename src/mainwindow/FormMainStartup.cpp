@@ -12,6 +12,7 @@
 #include "MessageBoxService.h"
 #include "ProgramFolder.h"
 #include "SettingsStore.h"
+#include "UnitParams.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,11 +33,11 @@ const QString Startup = QStringLiteral("Startup");
 
 // Placement values beyond this many twips cannot be a window on any screen;
 // they are pulled in so that no size arithmetic overflows.
-constexpr qint64 PlacementLimit = 16777215LL * FormMain::TwipsPerPixel;
+constexpr qint64 PlacementLimit = 16777215LL * UnitParams::TwipsPerPixel;
 
 int TwipsToPixels(qint64 Twips)
 {
-    return static_cast<int>(Global::RoundHalfEven(static_cast<double>(Twips) / FormMain::TwipsPerPixel));
+    return static_cast<int>(Global::RoundHalfEven(static_cast<double>(Twips) / UnitParams::TwipsPerPixel));
 }
 
 } // namespace
@@ -137,7 +138,7 @@ void FormMain::showEvent(QShowEvent* Event)
     PlacementPending = false;
     // Sizes are outer ones: take the frame off before the state hides the normal placement.
     const QSize frame = frameGeometry().size() - size();
-    setMinimumSize(QSize(MinimumWidth, MinimumHeight) / TwipsPerPixel - frame);
+    setMinimumSize(QSize(MinimumWidth, MinimumHeight) / UnitParams::TwipsPerPixel - frame);
     resize(size() - frame);
     if (StoredWindowState != Qt::WindowNoState)
         setWindowState(StoredWindowState);
@@ -191,10 +192,10 @@ void FormMain::WriteSettings()
         store.SaveSetting(Startup, QStringLiteral("WindowState"), isMaximized() ? 2 : 0);
         if (!isMaximized()) {
             const QRect outer = frameGeometry();
-            store.SaveSetting(Startup, QStringLiteral("Top"), qint64(outer.top()) * TwipsPerPixel);
-            store.SaveSetting(Startup, QStringLiteral("Left"), qint64(outer.left()) * TwipsPerPixel);
-            store.SaveSetting(Startup, QStringLiteral("Height"), qint64(outer.height()) * TwipsPerPixel);
-            store.SaveSetting(Startup, QStringLiteral("Width"), qint64(outer.width()) * TwipsPerPixel);
+            store.SaveSetting(Startup, QStringLiteral("Top"), qint64(outer.top()) * UnitParams::TwipsPerPixel);
+            store.SaveSetting(Startup, QStringLiteral("Left"), qint64(outer.left()) * UnitParams::TwipsPerPixel);
+            store.SaveSetting(Startup, QStringLiteral("Height"), qint64(outer.height()) * UnitParams::TwipsPerPixel);
+            store.SaveSetting(Startup, QStringLiteral("Width"), qint64(outer.width()) * UnitParams::TwipsPerPixel);
         }
     }
     store.Sync();
@@ -204,7 +205,7 @@ void FormMain::closeEvent(QCloseEvent* Event)
 {
     // A parameter write waiting for the request slot runs a nested event loop
     // that the close could arrive in; the close waits until that request ends.
-    if (Mbaxp1->IsOpen() && Mbaxp1->IsBusy(ClassHalvo::SingleWriteHandle)) {
+    if (Mbaxp1->IsOpen() && Mbaxp1->IsBusy(UnitParams::SingleWriteHandle)) {
         CloseDeferred = true;
         Event->ignore();
         return;

@@ -3,9 +3,12 @@
 #include "ClassHalvo.h"
 #include "Global.h"
 #include "MessageBoxService.h"
+#include "UnitParams.h"
 
 #include <algorithm>
 #include <limits>
+
+using namespace UnitParams;
 
 namespace {
 
@@ -49,9 +52,10 @@ ValueCommitRules::CommitResult ValueCommitRules::ValidateAndWriteTextBoxVal(int 
     // The model's own value: the write may have been refused (read-only) or,
     // while it waited for the line, followed by another.
     result.Cells.append({Tag, Halvo.FormatRaw(Halvo.ParamValue(Tag), Tag)});
-    if (Tag == FarDistance && Halvo.ParamValue(OperatingMode) == DiameterMode) {
+    if (Tag == ParamFarDistance && Halvo.ParamValue(ParamMode) == ModeDiameter) {
         WriteDerivedNearDistance(Halvo);
-        result.Cells.append({NearDistance, Halvo.FormatRaw(Halvo.ParamValue(NearDistance), NearDistance)});
+        const qint32 derived = Halvo.ParamValue(ParamNearDistance);
+        result.Cells.append({ParamNearDistance, Halvo.FormatRaw(derived, ParamNearDistance)});
     }
     result.Written = true;
     return result;
@@ -73,40 +77,40 @@ bool ValueCommitRules::CheckDistanceRules(int Tag, qint32 Value)
     const auto p = [this](int Param) { return static_cast<qint64>(Halvo.ParamValue(Param)); };
 
     switch (Tag) {
-    case MinRange:
-        if (v + MinRangeGap > p(NearDistance))
+    case ParamMinRange:
+        if (v + MinRangeGap > p(ParamNearDistance))
             return Refuse(QStringLiteral("The Min Range must be at least 1.06\" less than the Near Distance value. "
                                          "Please enter a value of ") +
-                          Halvo.FormatRaw(Clamp32(p(NearDistance) - MinRangeGap), MinRange) +
+                          Halvo.FormatRaw(Clamp32(p(ParamNearDistance) - MinRangeGap), ParamMinRange) +
                           QStringLiteral(" or lesser for Min Range or increase the Near Distance value."));
         return true;
-    case MaxRange:
-        if (v < p(FarDistance))
+    case ParamMaxRange:
+        if (v < p(ParamFarDistance))
             return Refuse(QStringLiteral("The Max Range must be greater than the Far Distance."));
         return true;
-    case NearDistance:
-        if (v > p(FarDistance))
+    case ParamNearDistance:
+        if (v > p(ParamFarDistance))
             return Refuse(QStringLiteral("The Near Distance must be less than the Far Distance."));
-        if (v - MinRangeGap < p(MinRange))
+        if (v - MinRangeGap < p(ParamMinRange))
             return Refuse(QStringLiteral("The Near Distance must be at least 1.06\" greater than the Min Range value. "
                                          "Please enter a value of ") +
-                          Halvo.FormatRaw(Clamp32(p(MinRange) + MinRangeGap), NearDistance) +
+                          Halvo.FormatRaw(Clamp32(p(ParamMinRange) + MinRangeGap), ParamNearDistance) +
                           QStringLiteral(" or greater for the Near Distance or decrease the Min Range value."));
         return true;
-    case FarDistance:
-        if (v >= p(NearDistance)) {
-            if (v > p(MaxRange))
+    case ParamFarDistance:
+        if (v >= p(ParamNearDistance)) {
+            if (v > p(ParamMaxRange))
                 return Refuse(QStringLiteral("The Far Distance must be less than the Max Range Distance."));
-        } else if (p(OperatingMode) != DiameterMode) {
+        } else if (p(ParamMode) != ModeDiameter) {
             return Refuse(QStringLiteral("The Far Distance must be greater than the Near Distance."));
         }
         return true;
-    case CoreDiameter:
-        if (v >= p(MaxDiameter))
+    case ParamCoreDiameter:
+        if (v >= p(ParamMaxDiameter))
             return Refuse(QStringLiteral("The Core Diameter must be less than than the Max Diameter."));
         return true;
-    case MaxDiameter:
-        if (v <= p(CoreDiameter))
+    case ParamMaxDiameter:
+        if (v <= p(ParamCoreDiameter))
             return Refuse(QStringLiteral("The Max Diameter must be greater than than the Core Diameter."));
         return true;
     default:
@@ -116,16 +120,18 @@ bool ValueCommitRules::CheckDistanceRules(int Tag, qint32 Value)
 
 qint32 ValueCommitRules::DerivedNearDistance(const ClassHalvo& Model)
 {
-    const qint64 thickness = static_cast<qint64>(Model.ParamValue(MaxDiameter)) - Model.ParamValue(CoreDiameter);
-    const double near = static_cast<double>(Model.ParamValue(FarDistance)) - static_cast<double>(thickness) / 2.0;
+    const qint64 thickness =
+        static_cast<qint64>(Model.ParamValue(ParamMaxDiameter)) - Model.ParamValue(ParamCoreDiameter);
+    const double near = static_cast<double>(Model.ParamValue(ParamFarDistance)) - static_cast<double>(thickness) / 2.0;
     const qint64 rounded = Global::RoundHalfEven(near);
     // Never a value the unit would refuse; min before max, so a presets row with
     // its limits crossed still gives one of them.
     return static_cast<qint32>(
-        std::min<qint64>(std::max<qint64>(rounded, Model.ParamMin(NearDistance)), Model.ParamMax(NearDistance)));
+        std::min<qint64>(std::max<qint64>(rounded, Model.ParamMin(ParamNearDistance)),
+                         Model.ParamMax(ParamNearDistance)));
 }
 
 void ValueCommitRules::WriteDerivedNearDistance(ClassHalvo& Model)
 {
-    Model.SetParamValue(NearDistance, DerivedNearDistance(Model));
+    Model.SetParamValue(ParamNearDistance, DerivedNearDistance(Model));
 }

@@ -13,15 +13,6 @@ class ClassHalvo;
 class ValueCommitRules
 {
 public:
-    // Parameters the rules read or write.
-    static constexpr int MinRange = 24;
-    static constexpr int MaxRange = 25;
-    static constexpr int NearDistance = 28;
-    static constexpr int FarDistance = 29;
-    static constexpr int CoreDiameter = 33;
-    static constexpr int MaxDiameter = 34;
-    static constexpr int OperatingMode = 39;
-    static constexpr int DiameterMode = 2;
     // Smallest gap between Min Range and Near Distance (1.06 inch).
     static constexpr qint32 MinRangeGap = 106;
 

@@ -4,6 +4,7 @@
 #include "Global.h"
 #include "InitArray.h"
 #include "SqliteFile.h"
+#include "UnitParams.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int CountRow = 12;
 constexpr int LookUpTexts = 6;
 constexpr int UnitTextFields = 5;
 
@@ -130,7 +130,7 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
             if (!int16Field(8, r.DecimalPlaces))
                 return fail(RowError(row, "DecimalPlaces"));
             rows.append(r);
-            if (row == CountRow) {
+            if (row == UnitParams::ParamParameterCount) {
                 if (r.Value < 1 || r.Value > std::numeric_limits<qint16>::max())
                     return fail(QStringLiteral("The parameter count %1 in row 12 of \"Parameters\" is out of range.")
                                     .arg(r.Value));
@@ -249,10 +249,10 @@ void ClassHalvo::SetParamValue(int Tag, qint32 NewValue)
 
     if (Conn.IsOpen() && WaitForWriteSlot()) {
         WritePending[Tag] = true;
-        Conn.DefineWrite(SingleWriteHandle, Conn.ModbusAddress(), Tag - Conn.AddressingMode(), 1000);
-        Conn.SetRequestRegister(SingleWriteHandle, 0, Global::SignedWord(NewValue));
+        Conn.DefineWrite(UnitParams::SingleWriteHandle, Conn.ModbusAddress(), Tag - Conn.AddressingMode(), 1000);
+        Conn.SetRequestRegister(UnitParams::SingleWriteHandle, 0, Global::SignedWord(NewValue));
         Conn.SetTag(QString::number(Tag));
-        Conn.SendOnce(SingleWriteHandle);
+        Conn.SendOnce(UnitParams::SingleWriteHandle);
     }
     Value[Tag] = NewValue;
     FileChangesMark = true;
@@ -260,11 +260,11 @@ void ClassHalvo::SetParamValue(int Tag, qint32 NewValue)
 
 bool ClassHalvo::WaitForWriteSlot()
 {
-    if (!Conn.IsBusy(SingleWriteHandle))
+    if (!Conn.IsBusy(UnitParams::SingleWriteHandle))
         return true;
     QTimer recheck;
     recheck.start(SlotRecheckMs);
-    while (Conn.IsBusy(SingleWriteHandle)) {
+    while (Conn.IsBusy(UnitParams::SingleWriteHandle)) {
         // A connection closed meanwhile ends the wait; the value is then kept offline.
         if (!Conn.IsOpen())
             return false;

@@ -16,8 +16,6 @@ class ClassHalvo
 {
 public:
     // Request handles the model itself uses.
-    static constexpr int SingleWriteHandle = 0;
-    static constexpr int WriteAllHandle = 4;
 
     explicit ClassHalvo(ConnectionContext& Connection);
 

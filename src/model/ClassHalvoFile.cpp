@@ -7,6 +7,7 @@
 #include "PathFunctions.h"
 #include "Services.h"
 #include "SqliteFile.h"
+#include "UnitParams.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int CountRow = 12;
 
 QString SoftwareVersion()
 {
@@ -63,7 +63,7 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
     settings.setForwardOnly(true);
     if (!settings.prepare(QStringLiteral("SELECT [Value] FROM [Settings] ORDER BY rowid LIMIT ?")))
         return settings.lastError().text();
-    settings.addBindValue(std::max(ParamCount, CountRow + 1));
+    settings.addBindValue(std::max(ParamCount, UnitParams::ParamParameterCount + 1));
     if (!settings.exec())
         return settings.lastError().text();
     QVector<QVariant> fields;
@@ -71,11 +71,11 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
         fields.append(settings.value(0));
     if (settings.lastError().isValid())
         return settings.lastError().text();
-    if (fields.size() <= CountRow)
+    if (fields.size() <= UnitParams::ParamParameterCount)
         return QStringLiteral("Table \"Settings\" has %1 rows; at least 13 are needed.").arg(fields.size());
 
-    const auto count = SqliteFile::IntegerField(fields[CountRow], std::numeric_limits<qint16>::min(),
-                                                std::numeric_limits<qint16>::max());
+    const auto count = SqliteFile::IntegerField(fields[UnitParams::ParamParameterCount],
+                                                std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
     if (!count)
         return QStringLiteral("Table \"Settings\", row 12: the parameter count is empty or not a valid number.");
     Content.Count = static_cast<int>(*count);
@@ -127,10 +127,11 @@ int ClassHalvo::OpenFile(const QString& FileName)
 
     if (Conn.IsOpen()) {
         WriteAllPendingMark = true;
-        Conn.DefineWriteBlock(WriteAllHandle, Conn.ModbusAddress(), 1 - Conn.AddressingMode(), Count - 1, 4000);
+        Conn.DefineWriteBlock(UnitParams::WriteAllHandle, Conn.ModbusAddress(), 1 - Conn.AddressingMode(), Count - 1,
+                              UnitParams::WriteAllInterval);
         for (int p = 1; p < Count; ++p)
-            Conn.SetRequestRegister(WriteAllHandle, p - 1, Global::SignedWord(Value[p]));
-        Conn.SendOnce(WriteAllHandle);
+            Conn.SetRequestRegister(UnitParams::WriteAllHandle, p - 1, Global::SignedWord(Value[p]));
+        Conn.SendOnce(UnitParams::WriteAllHandle);
     }
     return content.Count > Count ? 1 : 0;
 }
@@ -176,7 +177,7 @@ bool ClassHalvo::SaveFile(const QString& FileName)
             if (written) {
                 query.bindValue(0, Notes);
                 query.bindValue(1, SoftwareVersion());
-                query.bindValue(2, ParamLookUp(10, 0));
+                query.bindValue(2, ParamLookUp(UnitParams::UnitCodeUserUnits, 0));
                 written = query.exec();
             }
             query.finish();

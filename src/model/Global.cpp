@@ -3,6 +3,7 @@
 #include "ClassHalvo.h"
 #include "DecimalText.h"
 #include "MessageBoxService.h"
+#include "UnitParams.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,16 +40,6 @@ int FormatPlaces(int DecimalPlaces)
 }
 
 } // namespace
-
-bool IsUnitSuffixCode(int Unit)
-{
-    return Unit == 1 || Unit == 3 || Unit == 4 || Unit == 12;
-}
-
-bool IsUnitEnumerationCode(int Unit)
-{
-    return Unit == 2 || (Unit >= 5 && Unit <= 11) || Unit == 13;
-}
 
 bool IsNumericText(const QString& Text)
 {
@@ -95,7 +86,7 @@ std::optional<qint32> TextToRaw(const ClassHalvo& Halvo, const QString& Text, in
 QString StripUnitSuffix(const ClassHalvo& Halvo, const QString& Text, int Tag)
 {
     const int unit = Halvo.ParamUnits(Tag);
-    if (Text.isEmpty() || !IsUnitSuffixCode(unit))
+    if (Text.isEmpty() || !UnitParams::IsUnitSuffixCode(unit))
         return Text;
     const QString symbol = Halvo.ParamLookUp(unit, 0);
     if (symbol.size() != 1 || Text.back().toUpper() != symbol[0].toUpper())
@@ -132,9 +123,9 @@ std::optional<qint32> RemoveDecimalPoint(const QString& Text)
 
 QString ApplyUnitText(const ClassHalvo& Halvo, const QString& Text, int Unit, qint32 Max)
 {
-    if (IsUnitSuffixCode(Unit))
+    if (UnitParams::IsUnitSuffixCode(Unit))
         return Text + Halvo.ParamLookUp(Unit, 0);
-    if (!IsUnitEnumerationCode(Unit))
+    if (!UnitParams::IsUnitEnumerationCode(Unit))
         return Text;
     const auto number = DecimalText::Parse(Text);
     if (!number)

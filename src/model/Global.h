@@ -15,10 +15,6 @@ namespace Global {
 
 inline constexpr const char* AppTitle = "Vantelo";
 
-// Unit-code classes.
-bool IsUnitSuffixCode(int Unit);
-bool IsUnitEnumerationCode(int Unit);
-
 // Numeric text: optional sign, digits with an optional fractional part, blanks
 // allowed around it. Empty text is not numeric.
 bool IsNumericText(const QString& Text);

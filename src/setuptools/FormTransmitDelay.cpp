@@ -7,6 +7,7 @@
 #include "Global.h"
 #include "MessageBoxService.h"
 #include "TransmitDelay.h"
+#include "UnitParams.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -182,16 +183,16 @@ void FormTransmitDelay::CommandSetTransmitDelayValues_Click()
     if (answer != MsgBox::Yes)
         return;
     const auto low = Global::TextToRaw(
-        Halvo, Global::StripUnitSuffix(Halvo, TextTransmitDelayLow->text(), ParamTransmitDelayLow),
-        ParamTransmitDelayLow);
+        Halvo, Global::StripUnitSuffix(Halvo, TextTransmitDelayLow->text(), UnitParams::ParamTransmitDelayLow),
+        UnitParams::ParamTransmitDelayLow);
     const auto high = Global::TextToRaw(
-        Halvo, Global::StripUnitSuffix(Halvo, TextTransmitDelayHigh->text(), ParamTransmitDelayHigh),
-        ParamTransmitDelayHigh);
+        Halvo, Global::StripUnitSuffix(Halvo, TextTransmitDelayHigh->text(), UnitParams::ParamTransmitDelayHigh),
+        UnitParams::ParamTransmitDelayHigh);
     if (!low || !high)
         return;
     WritesRunning = true;
-    Halvo.SetParamValue(ParamTransmitDelayLow, *low);
-    Halvo.SetParamValue(ParamTransmitDelayHigh, *high);
+    Halvo.SetParamValue(UnitParams::ParamTransmitDelayLow, *low);
+    Halvo.SetParamValue(UnitParams::ParamTransmitDelayHigh, *high);
     WritesRunning = false;
     chkSaveSettings->setChecked(true);
 }
@@ -206,7 +207,7 @@ void FormTransmitDelay::Form_Unload()
 {
     if (chkSaveSettings->isEnabled() && chkSaveSettings->isChecked()) {
         WritesRunning = true;
-        Halvo.SetParamValue(ParamSaveChanges, 1);
+        Halvo.SetParamValue(UnitParams::ParamSaveChanges, UnitParams::SaveChangesStore);
         WritesRunning = false;
     }
 }

@@ -16,9 +16,6 @@ class FormTransmitDelay : public QDialog
     Q_OBJECT
 public:
     static constexpr int HelpContext = 1060;
-    static constexpr int ParamSaveChanges = 1;
-    static constexpr int ParamTransmitDelayLow = 21;
-    static constexpr int ParamTransmitDelayHigh = 22;
 
     FormTransmitDelay(ClassHalvo& Halvo, ClassMyHtmlHelp* Help, QWidget* Parent = nullptr);
 

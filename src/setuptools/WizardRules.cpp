@@ -3,6 +3,7 @@
 #include "ClassHalvo.h"
 #include "DecimalText.h"
 #include "Global.h"
+#include "UnitParams.h"
 
 
 namespace {
@@ -172,19 +173,19 @@ std::optional<WizardRules::FinishValues> WizardRules::PlanFinish(const ClassHalv
     FinishValues values{};
     values.SaveSettings = Entered.SaveSettings;
     if (Distance(Entered)) {
-        const auto farVoltage = raw(Entered.VoltageOutput[RecordFar], ParamFarVoltage);
-        const auto nearVoltage = raw(Entered.VoltageOutput[RecordNear], ParamNearVoltage);
+        const auto farVoltage = raw(Entered.VoltageOutput[RecordFar], UnitParams::ParamFarVoltage);
+        const auto nearVoltage = raw(Entered.VoltageOutput[RecordNear], UnitParams::ParamNearVoltage);
         if (!Entered.Recorded[RecordFar] || !Entered.Recorded[RecordNear] || !farVoltage || !nearVoltage)
             return std::nullopt;
-        values.Mode = ModeDistanceValue;
+        values.Mode = UnitParams::ModeDistance;
         values.Far = *Entered.Recorded[RecordFar];
         values.Near = *Entered.Recorded[RecordNear];
         values.FarVoltage = *farVoltage;
         values.NearVoltage = *nearVoltage;
         return values;
     }
-    const auto far = raw(Entered.Graphic[2], ParamFarDistance);
-    const auto near = raw(Entered.Graphic[3], ParamNearDistance);
+    const auto far = raw(Entered.Graphic[2], UnitParams::ParamFarDistance);
+    const auto near = raw(Entered.Graphic[3], UnitParams::ParamNearDistance);
     if (!far || !near || Entered.DriveMode < 0)
         return std::nullopt;
     values.Far = *far;
@@ -193,14 +194,14 @@ std::optional<WizardRules::FinishValues> WizardRules::PlanFinish(const ClassHalv
         const auto farVoltage = TorqueFarVoltage(Entered.Graphic[0], Entered.Graphic[1]);
         if (!farVoltage)
             return std::nullopt;
-        values.Mode = ModeDistanceValue;
+        values.Mode = UnitParams::ModeDistance;
         values.FarVoltage = *farVoltage;
         values.NearVoltage = 1000;
         return values;
     }
-    values.Mode = ModeDiameterValue;
-    values.CoreDiameter = raw(Entered.Graphic[0], ParamCoreDiameter);
-    values.MaxDiameter = raw(Entered.Graphic[1], ParamMaxDiameter);
+    values.Mode = UnitParams::ModeDiameter;
+    values.CoreDiameter = raw(Entered.Graphic[0], UnitParams::ParamCoreDiameter);
+    values.MaxDiameter = raw(Entered.Graphic[1], UnitParams::ParamMaxDiameter);
     if (!values.CoreDiameter || !values.MaxDiameter)
         return std::nullopt;
     values.FarVoltage = 1000;
@@ -210,32 +211,33 @@ std::optional<WizardRules::FinishValues> WizardRules::PlanFinish(const ClassHalv
 
 void WizardRules::WriteFinish(ClassHalvo& Halvo, const FinishValues& Values)
 {
-    Halvo.SetParamValue(ParamMode, Values.Mode);
+    Halvo.SetParamValue(UnitParams::ParamMode, Values.Mode);
     if (Values.CoreDiameter)
-        Halvo.SetParamValue(ParamCoreDiameter, *Values.CoreDiameter);
+        Halvo.SetParamValue(UnitParams::ParamCoreDiameter, *Values.CoreDiameter);
     if (Values.MaxDiameter)
-        Halvo.SetParamValue(ParamMaxDiameter, *Values.MaxDiameter);
-    Halvo.SetParamValue(ParamFarDistance, Values.Far);
-    Halvo.SetParamValue(ParamNearDistance, Values.Near);
+        Halvo.SetParamValue(UnitParams::ParamMaxDiameter, *Values.MaxDiameter);
+    Halvo.SetParamValue(UnitParams::ParamFarDistance, Values.Far);
+    Halvo.SetParamValue(UnitParams::ParamNearDistance, Values.Near);
     SetRangesFromNearFar(Halvo);
-    Halvo.SetParamValue(ParamFarVoltage, Values.FarVoltage);
-    Halvo.SetParamValue(ParamNearVoltage, Values.NearVoltage);
+    Halvo.SetParamValue(UnitParams::ParamFarVoltage, Values.FarVoltage);
+    Halvo.SetParamValue(UnitParams::ParamNearVoltage, Values.NearVoltage);
     if (Values.SaveSettings)
-        Halvo.SetParamValue(ParamSaveChanges, 1);
+        Halvo.SetParamValue(UnitParams::ParamSaveChanges, UnitParams::SaveChangesStore);
 }
 
 void WizardRules::SetRangesFromNearFar(ClassHalvo& Halvo)
 {
+    using namespace UnitParams;
     const RangeValues ranges =
         RangesFromNearFar(Halvo.ParamValue(ParamFarDistance), Halvo.ParamValue(ParamNearDistance),
                           Halvo.ParamPreset(ParamFarDistance), Halvo.ParamPreset(ParamNearDistance),
                           Halvo.ParamPreset(ParamMaxRange), Halvo.ParamPreset(ParamMinRange));
-    Halvo.SetParamValue(ParamMaxRange, ranges.MaxRange);
-    Halvo.SetParamValue(ParamMinRange, ranges.MinRange);
+    Halvo.SetParamValue(UnitParams::ParamMaxRange, ranges.MaxRange);
+    Halvo.SetParamValue(UnitParams::ParamMinRange, ranges.MinRange);
 }
 
 void WizardRules::PresetRanges(ClassHalvo& Halvo)
 {
-    Halvo.SetParamValue(ParamMinRange, Halvo.ParamPreset(ParamMinRange));
-    Halvo.SetParamValue(ParamMaxRange, Halvo.ParamPreset(ParamMaxRange));
+    Halvo.SetParamValue(UnitParams::ParamMinRange, Halvo.ParamPreset(UnitParams::ParamMinRange));
+    Halvo.SetParamValue(UnitParams::ParamMaxRange, Halvo.ParamPreset(UnitParams::ParamMaxRange));
 }

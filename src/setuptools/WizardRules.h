@@ -13,21 +13,6 @@ class ClassHalvo;
 class WizardRules
 {
 public:
-    // Parameters the wizard reads and writes.
-    static constexpr int ParamSaveChanges = 1;
-    static constexpr int ParamMinRange = 24;
-    static constexpr int ParamMaxRange = 25;
-    static constexpr int ParamNearDistance = 28;
-    static constexpr int ParamFarDistance = 29;
-    static constexpr int ParamActualDistance = 32;
-    static constexpr int ParamCoreDiameter = 33;
-    static constexpr int ParamMaxDiameter = 34;
-    static constexpr int ParamNearVoltage = 36;
-    static constexpr int ParamFarVoltage = 37;
-    static constexpr int ParamMode = 39;
-    static constexpr qint32 ModeDistanceValue = 1;
-    static constexpr qint32 ModeDiameterValue = 2;
-
     static constexpr int FirstStep = 0;
     static constexpr int LastStep = 7;
     // Option indexes of the two groups; -1 when nothing is selected.

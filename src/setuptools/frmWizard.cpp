@@ -6,6 +6,7 @@
 #include "Global.h"
 #include "MessageBoxService.h"
 #include "TextBoxFunctions.h"
+#include "UnitParams.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -362,8 +363,8 @@ void frmWizard::Form_Load()
     for (QWidget* page : fraStep)
         page->setEnabled(false);
     ShowWizardStep(WizardRules::FirstStep);
-    SavedMinRange = Halvo.ParamValue(WizardRules::ParamMinRange);
-    SavedMaxRange = Halvo.ParamValue(WizardRules::ParamMaxRange);
+    SavedMinRange = Halvo.ParamValue(UnitParams::ParamMinRange);
+    SavedMaxRange = Halvo.ParamValue(UnitParams::ParamMaxRange);
     TimerUpdate->start();
 }
 
@@ -383,8 +384,8 @@ void frmWizard::cmdNav_Click(int Index)
             return;
         {
             BusyMark busy(WritesRunning);
-            Halvo.SetParamValue(WizardRules::ParamMinRange, SavedMinRange);
-            Halvo.SetParamValue(WizardRules::ParamMaxRange, SavedMaxRange);
+            Halvo.SetParamValue(UnitParams::ParamMinRange, SavedMinRange);
+            Halvo.SetParamValue(UnitParams::ParamMaxRange, SavedMaxRange);
         }
         CloseWindow(QDialog::Rejected);
         return;
@@ -445,10 +446,10 @@ void frmWizard::CommandRecordDistance_Click(int Index)
 
 void frmWizard::TimerUpdate_Timer()
 {
-    const qint32 raw = Halvo.ParamValue(WizardRules::ParamActualDistance);
+    const qint32 raw = Halvo.ParamValue(UnitParams::ParamActualDistance);
     LastReading = raw;
     const QString caption =
-        WizardRules::ReadingText(raw, Halvo.ParamDecimalPlaces(WizardRules::ParamActualDistance));
+        WizardRules::ReadingText(raw, Halvo.ParamDecimalPlaces(UnitParams::ParamActualDistance));
     for (QLabel* label : LabelActualDistance)
         label->setText(caption);
 }

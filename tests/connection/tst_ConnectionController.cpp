@@ -9,6 +9,7 @@
 #include "Mbaxp1.h"
 #include "SimPresets.h"
 #include "SimUnit.h"
+#include "UnitParams.h"
 
 #include <QElapsedTimer>
 #include <QSettings>
@@ -395,9 +396,9 @@ private Q_SLOTS:
         QVERIFY(!rig.Control.IsOpen());
         // Runs cut off by the close report afterwards: the status bar keeps
         // "Offline", nothing is counted or refreshed.
-        rig.Controller.Mbaxp1_RequestError(ConnectionController::ConnectProbeHandle, 15);
-        rig.Controller.Mbaxp1_RequestError(ConnectionController::PollHandle, 10);
-        rig.Controller.Mbaxp1_RequestDone(ConnectionController::PollHandle);
+        rig.Controller.Mbaxp1_RequestError(UnitParams::ConnectProbeHandle, 15);
+        rig.Controller.Mbaxp1_RequestError(UnitParams::PollHandle, 10);
+        rig.Controller.Mbaxp1_RequestDone(UnitParams::PollHandle);
         QCOMPARE(rig.Window.Status, StatusOffline);
         QCOMPARE(rig.State.TimeoutCount, 0);
         QCOMPARE(rig.Window.Refreshes, 0);
@@ -501,7 +502,7 @@ private Q_SLOTS:
         // Time-outs of every other request leave the counters alone.
         for (int handle : {0, 2, 3, 4})
             rig.Controller.Mbaxp1_RequestError(handle, 10);
-        rig.Controller.Mbaxp1_RequestError(ConnectionController::PollHandle, 13);
+        rig.Controller.Mbaxp1_RequestError(UnitParams::PollHandle, 13);
         QCOMPARE(rig.State.TimeoutCount, 1);
         QCOMPARE(rig.State.CrcErrorCount, 2);
     }
@@ -513,8 +514,8 @@ private Q_SLOTS:
         rig.State.TimeoutCount = 32766;
         rig.State.CrcErrorCount = 32767;
         for (int i = 0; i < 3; ++i) {
-            rig.Controller.Mbaxp1_RequestError(ConnectionController::PollHandle, 10);
-            rig.Controller.Mbaxp1_RequestError(ConnectionController::PollHandle, 11);
+            rig.Controller.Mbaxp1_RequestError(UnitParams::PollHandle, 10);
+            rig.Controller.Mbaxp1_RequestError(UnitParams::PollHandle, 11);
         }
         QCOMPARE(rig.State.TimeoutCount, 32767);
         QCOMPARE(rig.State.CrcErrorCount, 32767);
@@ -542,9 +543,9 @@ private Q_SLOTS:
         rig.Halvo.SetParamWritePending(Param, true);
         rig.Control.SetTag(QString::number(Param));
         if (Done)
-            rig.Controller.Mbaxp1_RequestDone(ConnectionController::SingleWriteHandle);
+            rig.Controller.Mbaxp1_RequestDone(UnitParams::SingleWriteHandle);
         else
-            rig.Controller.Mbaxp1_RequestError(ConnectionController::SingleWriteHandle, 10);
+            rig.Controller.Mbaxp1_RequestError(UnitParams::SingleWriteHandle, 10);
         QVERIFY(!rig.Halvo.ParamWritePending(Param));
         QCOMPARE(rig.Boxes->Prompts(), Messages);
         QCOMPARE(rig.Window.Log.contains("Refresh"), Done);  // never after a failure
@@ -575,7 +576,7 @@ private Q_SLOTS:
         // As if the unit had reported the value and acknowledged its write.
         rig.Halvo.ParamUpdate(Param, Value);
         rig.Control.SetTag(QString::number(Param));
-        rig.Controller.Mbaxp1_RequestDone(ConnectionController::SingleWriteHandle);
+        rig.Controller.Mbaxp1_RequestDone(UnitParams::SingleWriteHandle);
         QCOMPARE(rig.State.AddressingMode, before.AddressingMode);
         QCOMPARE(rig.State.ModbusAddress, before.ModbusAddress);
         QCOMPARE(rig.State.BaudRate, before.BaudRate);
@@ -590,8 +591,8 @@ private Q_SLOTS:
     {
         Rig rig(1);
         QSignalSpy found(&rig.Controller, &ConnectionController::FoundDevice);
-        rig.Controller.Mbaxp1_RequestDone(ConnectionController::SearchHandle);
-        rig.Controller.Mbaxp1_RequestError(ConnectionController::SearchHandle, 10);
+        rig.Controller.Mbaxp1_RequestDone(UnitParams::SearchHandle);
+        rig.Controller.Mbaxp1_RequestError(UnitParams::SearchHandle, 10);
         QCOMPARE(found.count(), 2);
         QCOMPARE(found.at(0).at(0).toInt(), 0);
         QCOMPARE(found.at(1).at(0).toInt(), 10);

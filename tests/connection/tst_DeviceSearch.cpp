@@ -3,6 +3,7 @@
 #include "FakeMessageBoxService.h"
 #include "Mbaxp1.h"
 #include "SimUnit.h"
+#include "UnitParams.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -45,11 +46,11 @@ struct Rig
     Rig()
     {
         QObject::connect(&Control, &Mbaxp1::RequestDone, &Search, [this](int Handle) {
-            if (Handle == DeviceSearch::SearchHandle)
+            if (Handle == UnitParams::SearchHandle)
                 Search.FoundDevice(0);
         });
         QObject::connect(&Control, &Mbaxp1::RequestError, &Search, [this](int Handle, int Code) {
-            if (Handle == DeviceSearch::SearchHandle)
+            if (Handle == UnitParams::SearchHandle)
                 Search.FoundDevice(Code);
         });
     }

@@ -16,6 +16,7 @@
 #include "SimPresets.h"
 #include "SimModbusUnit.h"
 #include "SimUnit.h"
+#include "UnitParams.h"
 #include "UpgradeHost.h"
 #include "UpgradeSequence.h"
 
@@ -129,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(rig.Offline, 1);
         QVERIFY(!rig.Controller.IsOnline());
         QVERIFY(!rig.Control.IsOpen());
-        QCOMPARE(rig.Model.ParamValue(UpgradeSequence::ParamCommand), UpgradeSequence::CommandBootloader);
+        QCOMPARE(rig.Model.ParamValue(UnitParams::ParamCommand), UnitParams::CommandBootloader);
         QVERIFY(rig.Model.FileChangesNeedSaving());
 
         // The restarted application answers Modbus again once the port is free.

@@ -8,6 +8,7 @@
 #include "Mbaxp1.h"
 #include "PortResolver.h"
 #include "ProgramFolder.h"
+#include "UnitParams.h"
 
 #include <QAction>
 #include <QFrame>
@@ -392,7 +393,7 @@ private Q_SLOTS:
         QSignalSpy errors(w.Mbaxp1, &Mbaxp1::RequestError);
 
         w.Halvo->SetParamValue(40, 1);
-        QVERIFY(w.Mbaxp1->IsBusy(ClassHalvo::SingleWriteHandle));
+        QVERIFY(w.Mbaxp1->IsBusy(UnitParams::SingleWriteHandle));
         bool secondSetReturned = false;
         bool closedInsideWait = true;
         QTimer::singleShot(0, &w, [&] {

@@ -1,6 +1,7 @@
 #include "FakeMessageBoxService.h"
 #include "Global.h"
 #include "ModelFixture.h"
+#include "UnitParams.h"
 
 #include <QTest>
 
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void RegisterImages();
     void RoundHalfEven_data();
     void RoundHalfEven();
+    void UnitCodeClasses_data();
+    void UnitCodeClasses();
     void ShowMessageBoxGoesThroughTheService();
 
 private:
@@ -312,6 +315,38 @@ void TestGlobal::ShowMessageBoxGoesThroughTheService()
     QCOMPARE(boxes->Boxes[0].Style, 36);
     QCOMPARE(boxes->Boxes[0].Title, QStringLiteral("Own"));
     QCOMPARE(boxes->Boxes[1].Title, QStringLiteral("Vantelo"));
+}
+
+// The display classes and the list's editor choice: a code the texts do not
+// know shows as a plain number but is still edited with a drop-down.
+void TestGlobal::UnitCodeClasses_data()
+{
+    QTest::addColumn<int>("Unit");
+    QTest::addColumn<bool>("Suffix");
+    QTest::addColumn<bool>("Enumeration");
+    QTest::addColumn<bool>("DropDown");
+    QTest::newRow("negative") << -1 << false << false << true;
+    QTest::newRow("plain 0") << 0 << false << false << false;
+    QTest::newRow("suffix 1") << 1 << true << false << false;
+    QTest::newRow("enumeration 2") << 2 << false << true << true;
+    QTest::newRow("suffix 3") << 3 << true << false << false;
+    QTest::newRow("suffix 4") << 4 << true << false << false;
+    QTest::newRow("enumeration 5") << 5 << false << true << true;
+    QTest::newRow("enumeration 11") << 11 << false << true << true;
+    QTest::newRow("suffix 12") << 12 << true << false << false;
+    QTest::newRow("enumeration 13") << 13 << false << true << true;
+    QTest::newRow("unknown 14") << 14 << false << false << true;
+}
+
+void TestGlobal::UnitCodeClasses()
+{
+    QFETCH(int, Unit);
+    QFETCH(bool, Suffix);
+    QFETCH(bool, Enumeration);
+    QFETCH(bool, DropDown);
+    QCOMPARE(UnitParams::IsUnitSuffixCode(Unit), Suffix);
+    QCOMPARE(UnitParams::IsUnitEnumerationCode(Unit), Enumeration);
+    QCOMPARE(UnitParams::IsUnitDropDownCode(Unit), DropDown);
 }
 
 QTEST_MAIN(TestGlobal)

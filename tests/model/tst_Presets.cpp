@@ -3,6 +3,7 @@
 #include "FakeConnection.h"
 #include "Global.h"
 #include "SqliteFile.h"
+#include "UnitParams.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -16,9 +17,9 @@ enum class UnitClass { Plain, Suffix, Enumeration };
 
 UnitClass ClassOf(int Unit)
 {
-    if (Global::IsUnitSuffixCode(Unit))
+    if (UnitParams::IsUnitSuffixCode(Unit))
         return UnitClass::Suffix;
-    return Global::IsUnitEnumerationCode(Unit) ? UnitClass::Enumeration : UnitClass::Plain;
+    return UnitParams::IsUnitEnumerationCode(Unit) ? UnitClass::Enumeration : UnitClass::Plain;
 }
 } // namespace
 
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void Schema();
     void CountAndUnits();
     void EveryParameter();
+    void Names_data();
+    void Names();
     void Roles_data();
     void Roles();
     void DistanceRules_data();
@@ -93,7 +96,7 @@ void TestPresets::CountAndUnits()
         QCOMPARE(rows.value(0).toInt(), Halvo->ParamCount());
     }
     QVERIFY(Halvo->UnitRows() > 10);
-    QVERIFY(!Halvo->ParamLookUp(10, 0).isEmpty());
+    QVERIFY(!Halvo->ParamLookUp(UnitParams::UnitCodeUserUnits, 0).isEmpty());
 }
 
 void TestPresets::EveryParameter()
@@ -137,6 +140,66 @@ void TestPresets::EveryParameter()
             }
         }
     }
+}
+
+// Each parameter the program names is the presets' row of that name.
+void TestPresets::Names_data()
+{
+    QTest::addColumn<int>("Tag");
+    QTest::addColumn<QString>("Name");
+    using namespace UnitParams;
+    const std::pair<int, const char*> names[] = {
+        {ParamSaveChanges, "Save Changes"},
+        {ParamCommand, "Command"},
+        {ParamProcessorId, "Processor ID"},
+        {ParamProcessorRevision, "Processor Revision"},
+        {ParamFirmwareVersion, "Firmware Version"},
+        {ParamBootVersion, "Boot Version"},
+        {ParamPcbRevision, "PCB Revision"},
+        {ParamParameterCount, "Parameter Count"},
+        {ParamTeachInput, "Teach Input"},
+        {ParamExtClkIn, "Ext Clk In"},
+        {ParamClockSource, "Clock Source"},
+        {ParamTransmitDelayLow, "Transmit Delay Low"},
+        {ParamTransmitDelayHigh, "Transmit Delay High"},
+        {ParamClockOutTest, "Clock Out Test"},
+        {ParamMinRange, "Min Range"},
+        {ParamMaxRange, "Max Range"},
+        {ParamNearDistance, "Near Distance"},
+        {ParamFarDistance, "Far Distance"},
+        {ParamActualDistance, "Actual Distance"},
+        {ParamCoreDiameter, "Core Diameter"},
+        {ParamMaxDiameter, "Max Diameter"},
+        {ParamNearVoltage, "Near Voltage"},
+        {ParamFarVoltage, "Far Voltage"},
+        {ParamEchoStatus, "Echo Status"},
+        {ParamMode, "Operating Mode"},
+        {ParamManualOutput, "Manual Output"},
+        {ParamOutputVoltage, "Output Voltage"},
+        {ParamInputVoltage, "Analog Input Voltage"},
+        {ParamRelay1Test, "Relay 1 Test"},
+        {ParamRelay1On, "Relay 1 On"},
+        {ParamRelay1On + 1, "Relay 2 On"},
+        {ParamRelay1On + 2, "Relay 1 Off"},
+        {ParamRelay1On + 3, "Relay 2 Off"},
+        {ParamRelay1State, "Relay 1 State"},
+        {ParamModbusAddress, "Modbus Address"},
+        {ParamBaudRate, "Baud Rate"},
+        {ParamParityStopBits, "Parity/Stop Bits"},
+        {ParamAddressingMode, "Addressing Mode"},
+        {ParamUnitIdentification, "Unit Identification"},
+        {ParamFirstOutputCal, "Output Cal 1 V"},
+        {ParamLastOutputCal, "Output Cal 10 V"},
+    };
+    for (const auto& [tag, name] : names)
+        QTest::addRow("%d", tag) << tag << QString::fromLatin1(name);
+}
+
+void TestPresets::Names()
+{
+    QFETCH(int, Tag);
+    QFETCH(QString, Name);
+    QCOMPARE(Halvo->ParamName(Tag), Name);
 }
 
 void TestPresets::Roles_data()
@@ -209,8 +272,8 @@ void TestPresets::DistanceRules()
     for (int v = 0; v <= 3; ++v)
         QCOMPARE(Halvo->ParamLookUp(Halvo->ParamUnits(67), v), Halvo->ParityStopString(v));
     // Register 69 reads 0x5555 when parameter p is register p.
-    QCOMPARE(p(69), 0x5555);
-    QVERIFY(Halvo->ParamReadOnly(69));
+    QCOMPARE(p(UnitParams::ParamUnitIdentification), 0x5555);
+    QVERIFY(Halvo->ParamReadOnly(UnitParams::ParamUnitIdentification));
 }
 
 QTEST_MAIN(TestPresets)

@@ -5,6 +5,7 @@
 #include "FormEdit.h"
 #include "SetupFixture.h"
 #include "TransmitDelay.h"
+#include "UnitParams.h"
 #include "WizardRules.h"
 
 #include <QLabel>

@@ -1,4 +1,5 @@
 #include "SetupFixture.h"
+#include "UnitParams.h"
 #include "WizardRules.h"
 
 #include <QtTest>
@@ -207,8 +208,8 @@ void tst_WizardRules::RangeRuleThroughModel()
     QFETCH(QStringList, writes);
     SetupFixture f;
     QVERIFY(f.Loaded);
-    f.Halvo.SetParamValue(WizardRules::ParamFarDistance, far);
-    f.Halvo.SetParamValue(WizardRules::ParamNearDistance, near);
+    f.Halvo.SetParamValue(UnitParams::ParamFarDistance, far);
+    f.Halvo.SetParamValue(UnitParams::ParamNearDistance, near);
     f.Conn.Calls.clear();
     WizardRules::SetRangesFromNearFar(f.Halvo);
     QCOMPARE(f.Writes(), writes);

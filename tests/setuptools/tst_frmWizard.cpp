@@ -1,6 +1,7 @@
 #include "ClassMyHtmlHelp.h"
 #include "HelpViewer.h"
 #include "SetupFixture.h"
+#include "UnitParams.h"
 #include "WizardRules.h"
 #include "frmWizard.h"
 
@@ -22,7 +23,7 @@ class Wizard
 public:
     explicit Wizard(qint32 Reading)
     {
-        F.Halvo.ParamUpdate(WizardRules::ParamActualDistance, Reading);
+        F.Halvo.ParamUpdate(UnitParams::ParamActualDistance, Reading);
         Help.SetCHMFile(QStringLiteral(VANTELO_BIN_DIR "/HVR.chm"));
         W.show();
         W.activateWindow();
@@ -56,7 +57,7 @@ public:
     // Waits for the live refresh to show Reading (raw, two decimals) and records it.
     bool Record(int Index, qint32 Reading)
     {
-        F.Halvo.ParamUpdate(WizardRules::ParamActualDistance, Reading);
+        F.Halvo.ParamUpdate(UnitParams::ParamActualDistance, Reading);
         const QString caption = WizardRules::ReadingText(Reading, 2);
         QLabel* actual = Label("LabelActualDistance", Index);
         QDeadlineTimer deadline(ReadingWaitMs);
@@ -327,8 +328,8 @@ void tst_frmWizard::CancelRestoresRanges()
     cancel();
     QTRY_VERIFY(!w.W.isVisible());
     QCOMPARE(w.F.Writes(), (QStringList{"24=1000", "25=15000"}));
-    QCOMPARE(w.F.Halvo.ParamValue(WizardRules::ParamMinRange), SetupFixture::StartMinRange);
-    QCOMPARE(w.F.Halvo.ParamValue(WizardRules::ParamMaxRange), SetupFixture::StartMaxRange);
+    QCOMPARE(w.F.Halvo.ParamValue(UnitParams::ParamMinRange), SetupFixture::StartMinRange);
+    QCOMPARE(w.F.Halvo.ParamValue(UnitParams::ParamMaxRange), SetupFixture::StartMaxRange);
 }
 
 void tst_frmWizard::ClicksIgnoredWhileWriting()

@@ -11,6 +11,7 @@
 #include "Mbaxp1.h"
 #include "SimPresets.h"
 #include "SimUnit.h"
+#include "UnitParams.h"
 #include "WizardRules.h"
 #include "frmWizard.h"
 
@@ -83,7 +84,7 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
             QTest::qWait(20);
         w.findChild<QPushButton*>(QStringLiteral("CommandRecordDistance(%1)").arg(Index))->click();
         const QString caption = w.findChild<QLabel*>(QStringLiteral("LabelRecordedDistance(%1)").arg(Index))->text();
-        return Global::TextToRaw(halvo, caption, WizardRules::ParamActualDistance);
+        return Global::TextToRaw(halvo, caption, UnitParams::ParamActualDistance);
     };
     const auto typeVoltage = [&](int Index, const char* Text) {
         auto* box = w.findChild<QLineEdit*>(QStringLiteral("TextVoltageOutput(%1)").arg(Index));
@@ -110,18 +111,18 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
     QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join(QLatin1Char('\n'))));
 
     const WizardRules::RangeValues ranges = WizardRules::RangesFromNearFar(
-        *far, *near, halvo.ParamPreset(WizardRules::ParamFarDistance), halvo.ParamPreset(WizardRules::ParamNearDistance),
-        halvo.ParamPreset(WizardRules::ParamMaxRange), halvo.ParamPreset(WizardRules::ParamMinRange));
-    const QList<QPair<int, qint32>> expected{{WizardRules::ParamMode, WizardRules::ModeDistanceValue},
-                                             {WizardRules::ParamFarDistance, *far},
-                                             {WizardRules::ParamNearDistance, *near},
-                                             {WizardRules::ParamMaxRange, ranges.MaxRange},
-                                             {WizardRules::ParamMinRange, ranges.MinRange},
-                                             {WizardRules::ParamFarVoltage, 800},
-                                             {WizardRules::ParamNearVoltage, 200}};
+        *far, *near, halvo.ParamPreset(UnitParams::ParamFarDistance), halvo.ParamPreset(UnitParams::ParamNearDistance),
+        halvo.ParamPreset(UnitParams::ParamMaxRange), halvo.ParamPreset(UnitParams::ParamMinRange));
+    const QList<QPair<int, qint32>> expected{{UnitParams::ParamMode, UnitParams::ModeDistance},
+                                             {UnitParams::ParamFarDistance, *far},
+                                             {UnitParams::ParamNearDistance, *near},
+                                             {UnitParams::ParamMaxRange, ranges.MaxRange},
+                                             {UnitParams::ParamMinRange, ranges.MinRange},
+                                             {UnitParams::ParamFarVoltage, 800},
+                                             {UnitParams::ParamNearVoltage, 200}};
     for (const auto& [param, value] : expected)
         QTRY_COMPARE_WITH_TIMEOUT(qint32(sim.Unit().Value(param)), value, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(!control.IsBusy(ConnectionController::SingleWriteHandle), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!control.IsBusy(UnitParams::SingleWriteHandle), Wait);
     controller.GoOffline();
 }
 
