@@ -1,4 +1,5 @@
 #include "ClassHalvo.h"
+#include "UnitParams.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FormMain.h"
@@ -28,8 +29,6 @@ const QString Python = QStringLiteral("/usr/bin/python3");
 const QString UnitScript = QStringLiteral(VANTELO_SOURCE_DIR "/tests/e2e/pymodbus_unit.py");
 
 constexpr int Sensitivity = 16;
-constexpr int NearDistance = 28;
-constexpr int FarDistance = 29;
 constexpr int DistanceOffset = 30;
 constexpr int AddressingModeParam = 68;
 constexpr int UnitIdentification = 69;
@@ -197,8 +196,8 @@ private Q_SLOTS:
         const QList<QPair<int, qint32>> known = {
             {8, 108},             // read-only
             {14, -123},           // signed
-            {NearDistance, 2345},
-            {FarDistance, 33333}, // unsigned above 32767
+            {UnitParams::ParamNearDistance, 2345},
+            {UnitParams::ParamFarDistance, 33333}, // unsigned above 32767
             {65, 1}, {66, 4}, {67, 0}, // the line in use: address 1, 38400, 8N1
             {AddressingModeParam, layout},
             {UnitIdentification, 0x5555},
@@ -227,7 +226,7 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        QCOMPARE(w.Halvo->ParamValue(NearDistance), 1200); // the preset until read
+        QCOMPARE(w.Halvo->ParamValue(UnitParams::ParamNearDistance), 1200); // the preset until read
 
         AnswerPrompt("Read");
         w.ToolbarButton("Online")->trigger();
@@ -246,8 +245,8 @@ private Q_SLOTS:
         QCOMPARE(unit.Command(DistanceOffset - layout), 65286);
 
         // A change on the unit's side reaches the model; the written values read back.
-        QCOMPARE(unit.Command(FarDistance - layout, 4321), 4321);
-        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(FarDistance), 4321, Wait);
+        QCOMPARE(unit.Command(UnitParams::ParamFarDistance - layout, 4321), 4321);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(UnitParams::ParamFarDistance), 4321, Wait);
         QCOMPARE(w.Halvo->ParamValue(DistanceOffset), -250);
         QCOMPARE(w.Halvo->ParamValue(Sensitivity), 77);
 

@@ -1,4 +1,5 @@
 #include "ClassHalvo.h"
+#include "UnitParams.h"
 #include "CommandLine.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
@@ -21,7 +22,6 @@ using FileState::Bytes;
 using FileState::ModeOf;
 using FileState::SetMode;
 
-constexpr int FarDistance = 29;
 const QString Saved = "File saved successfully.";
 const QString NotSaved = "Error. File not saved!";
 const QString SaveQuestion = "Save changes in file ?";
@@ -123,12 +123,12 @@ private Q_SLOTS:
         FakeFileDialogs files;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        const qint32 preset = w.Halvo->ParamValue(FarDistance);
+        const qint32 preset = w.Halvo->ParamValue(UnitParams::ParamFarDistance);
         // The file holds another Far Distance than the model.
-        w.Halvo->SetParamValue(FarDistance, OtherValue(*w.Halvo, FarDistance));
+        w.Halvo->SetParamValue(UnitParams::ParamFarDistance, OtherValue(*w.Halvo, UnitParams::ParamFarDistance));
         QVERIFY(!w.Halvo->SaveFile(PathOf("a.hvr")));
-        const qint32 inFile = w.Halvo->ParamValue(FarDistance);
-        w.Halvo->SetParamValue(FarDistance, preset);
+        const qint32 inFile = w.Halvo->ParamValue(UnitParams::ParamFarDistance);
+        w.Halvo->SetParamValue(UnitParams::ParamFarDistance, preset);
         if (!changed)
             QVERIFY(!w.Halvo->SaveFile(PathOf("scratch.hvr")));
         QCOMPARE(w.Halvo->FileChangesNeedSaving(), changed);
@@ -163,10 +163,10 @@ private Q_SLOTS:
         if (opened) {
             QCOMPARE(w.CurrentFile, PathOf(openFrom));
             QCOMPARE(w.windowTitle(), openFrom + " - Vantelo");
-            QCOMPARE(w.Halvo->ParamValue(FarDistance), inFile);
+            QCOMPARE(w.Halvo->ParamValue(UnitParams::ParamFarDistance), inFile);
         } else {
             QCOMPARE(w.CurrentFile, saveTo == "kept.hvr" ? PathOf(saveTo) : QString());
-            QCOMPARE(w.Halvo->ParamValue(FarDistance), preset);
+            QCOMPARE(w.Halvo->ParamValue(UnitParams::ParamFarDistance), preset);
         }
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
         FakeFileDialogs files;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        w.Halvo->SetParamValue(FarDistance, OtherValue(*w.Halvo, FarDistance));
+        w.Halvo->SetParamValue(UnitParams::ParamFarDistance, OtherValue(*w.Halvo, UnitParams::ParamFarDistance));
 
         // No current file: Save asks for a name; typed without extension it is used as typed.
         files.Answers << PathOf("first");
@@ -189,12 +189,12 @@ private Q_SLOTS:
         QVERIFY(!w.Halvo->FileChangesNeedSaving());
 
         // Save again: no dialog.
-        w.Halvo->SetParamValue(FarDistance, OtherValue(*w.Halvo, FarDistance));
+        w.Halvo->SetParamValue(UnitParams::ParamFarDistance, OtherValue(*w.Halvo, UnitParams::ParamFarDistance));
         QVERIFY(w.mnuFileSave_Click(0));
         QCOMPARE(files.Calls.size(), 1);
 
         // Save As into a folder that does not exist: the name and caption stay.
-        w.Halvo->SetParamValue(FarDistance, OtherValue(*w.Halvo, FarDistance));
+        w.Halvo->SetParamValue(UnitParams::ParamFarDistance, OtherValue(*w.Halvo, UnitParams::ParamFarDistance));
         files.Answers << PathOf("missing/second.hvr");
         QVERIFY(!w.mnuFileSave_Click(1));
         QCOMPARE(boxes->Prompts().last(), NotSaved);
@@ -282,12 +282,12 @@ private Q_SLOTS:
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(!w.Halvo->SaveFile(path));
         QVERIFY(!w.Halvo->SaveFile(free));
-        const qint32 inFiles = w.Halvo->ParamValue(FarDistance);
+        const qint32 inFiles = w.Halvo->ParamValue(UnitParams::ParamFarDistance);
         QVERIFY(SetMode(path, fileMode));
         QVERIFY(SetMode(folder, folderMode));
         const QByteArray before = Bytes(path);
         if (command != 2)
-            w.Halvo->SetParamValue(FarDistance, OtherValue(*w.Halvo, FarDistance));
+            w.Halvo->SetParamValue(UnitParams::ParamFarDistance, OtherValue(*w.Halvo, UnitParams::ParamFarDistance));
 
         if (command == 0) {
             w.CurrentFile = path;
@@ -303,7 +303,7 @@ private Q_SLOTS:
             } else {
                 w.mnuFileOpen_Click();
                 QCOMPARE(boxes->Prompts(), QStringList{NotWritable(path)});
-                QCOMPARE(w.Halvo->ParamValue(FarDistance), inFiles);
+                QCOMPARE(w.Halvo->ParamValue(UnitParams::ParamFarDistance), inFiles);
             }
             QCOMPARE(boxes->Boxes[0].Style, int(MsgBox::Exclamation));
             QCOMPARE(files.Calls.size(), 2);

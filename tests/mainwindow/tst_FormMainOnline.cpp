@@ -1,4 +1,5 @@
 #include "ClassHalvo.h"
+#include "UnitParams.h"
 #include "CommandLine.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr int Wait = 10000;  // sanitizer builds on a busy machine
-constexpr int NearDistance = 28;
-constexpr int FarDistance = 29;
 constexpr int WriteMultiple = 16;
 const QString StatusOnline = "Communication Status:  Online";
 const QString OnlineQuestion =
@@ -48,7 +47,7 @@ class TestFormMainOnline : public QObject
     // The model's Far Distance and one the unit holds instead.
     static qint32 OtherFarDistance(const ClassHalvo& Halvo, qint32 Than)
     {
-        return Than > Halvo.ParamMin(FarDistance) + 7 ? Than - 7 : Than + 7;
+        return Than > Halvo.ParamMin(UnitParams::ParamFarDistance) + 7 ? Than - 7 : Than + 7;
     }
 
 private Q_SLOTS:
@@ -78,8 +77,8 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        const qint32 unitValue = OtherFarDistance(*w.Halvo, w.Halvo->ParamValue(FarDistance));
-        Sim->Unit().SetValue(FarDistance, quint16(unitValue));
+        const qint32 unitValue = OtherFarDistance(*w.Halvo, w.Halvo->ParamValue(UnitParams::ParamFarDistance));
+        Sim->Unit().SetValue(UnitParams::ParamFarDistance, quint16(unitValue));
 
         AnswerPrompt("Read");
         w.ToolbarButton("Online")->trigger();
@@ -92,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(!w.mnuOptionsUpgradeFirmware->isEnabled());
         QVERIFY(w.cmdStartWizard->isEnabled());
 
-        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(FarDistance), unitValue, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(UnitParams::ParamFarDistance), unitValue, Wait);
         QCOMPARE(w.StatusText(), StatusOnline);
         QCOMPARE(w.AddressingMode, layout);
         QVERIFY(boxes->Boxes.isEmpty());
@@ -116,15 +115,15 @@ private Q_SLOTS:
         FormMain w;
         QVERIFY(w.Form_Load({}));
         const QString path = Dir.filePath(QString("online%1.hvr").arg(layout));
-        const qint32 inFile = OtherFarDistance(*w.Halvo, w.Halvo->ParamValue(FarDistance));
-        w.Halvo->SetParamValue(FarDistance, inFile);
-        const qint32 nearInFile = w.Halvo->ParamValue(NearDistance);
+        const qint32 inFile = OtherFarDistance(*w.Halvo, w.Halvo->ParamValue(UnitParams::ParamFarDistance));
+        w.Halvo->SetParamValue(UnitParams::ParamFarDistance, inFile);
+        const qint32 nearInFile = w.Halvo->ParamValue(UnitParams::ParamNearDistance);
         QVERIFY(!w.Halvo->SaveFile(path));
-        Sim->Unit().SetValue(FarDistance, quint16(OtherFarDistance(*w.Halvo, inFile)));
-        Sim->Unit().SetValue(NearDistance, quint16(nearInFile + 3));
+        Sim->Unit().SetValue(UnitParams::ParamFarDistance, quint16(OtherFarDistance(*w.Halvo, inFile)));
+        Sim->Unit().SetValue(UnitParams::ParamNearDistance, quint16(nearInFile + 3));
 
         w.GoOnline(true);
-        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(NearDistance), nearInFile + 3, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(UnitParams::ParamNearDistance), nearInFile + 3, Wait);
         QVERIFY(!w.Halvo->FileChangesNeedSaving());
 
         QList<int> functions;
@@ -142,12 +141,12 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(boxes->Prompts().contains("Parameters downloaded successfully!"), Wait);
         QCOMPARE(functions.count(WriteMultiple), 1);
-        QCOMPARE(int(Sim->Unit().Value(FarDistance)), inFile);
-        QCOMPARE(int(Sim->Unit().Value(NearDistance)), nearInFile);
+        QCOMPARE(int(Sim->Unit().Value(UnitParams::ParamFarDistance)), inFile);
+        QCOMPARE(int(Sim->Unit().Value(UnitParams::ParamNearDistance)), nearInFile);
         // The reconnect after the block keeps the window online and reading.
         QVERIFY(w.mnuOnline->isChecked());
         QTRY_COMPARE_WITH_TIMEOUT(w.StatusText(), StatusOnline, Wait);
-        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(NearDistance), nearInFile, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(UnitParams::ParamNearDistance), nearInFile, Wait);
         // The unit and the window both take the layout the file carries.
         QCOMPARE(w.AddressingMode, int(w.Halvo->ParamValue(68)));
         QCOMPARE(Sim->Unit().Layout(), w.AddressingMode);

@@ -1,4 +1,5 @@
 #include "AdvancedTab.h"
+#include "UnitParams.h"
 #include "BasicTabWidget.h"
 #include "ClassHalvo.h"
 #include "ConnectionController.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int Wait = 10000; // sanitizer builds on a busy machine
-constexpr int FarDistance = 29;
 constexpr int OutputOnEchoLoss = 41;
 constexpr int FarDistanceBox = 4;
 const QString ReinitQuestion = "Are you sure? This will reset all parameters back to the factory default values.";
@@ -70,7 +70,7 @@ class TestInPlaceEditors : public QObject
         }
         ClickTab(W, FormMain::TabAdvanced);
         if (Origin == "list") {
-            DoubleClickValue(W, FarDistance);
+            DoubleClickValue(W, UnitParams::ParamFarDistance);
             QTRY_VERIFY_WITH_TIMEOUT(W.Text1->hasFocus(), Wait);
             QTest::keyClicks(W.Text1, Typed);
         } else {
@@ -113,22 +113,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("param");
         QTest::addColumn<int>("written"); // -1: refused, nothing written
 
-        QTest::newRow("box to Advanced") << "box" << "30" << "tab Advanced" << FarDistance << 3000;
-        QTest::newRow("box to Wizard") << "box" << "30" << "tab Wizard" << FarDistance << 3000;
-        QTest::newRow("list to Basic") << "list" << "30" << "tab Basic" << FarDistance << 3000;
+        QTest::newRow("box to Advanced") << "box" << "30" << "tab Advanced" << UnitParams::ParamFarDistance << 3000;
+        QTest::newRow("box to Wizard") << "box" << "30" << "tab Wizard" << UnitParams::ParamFarDistance << 3000;
+        QTest::newRow("list to Basic") << "list" << "30" << "tab Basic" << UnitParams::ParamFarDistance << 3000;
         QTest::newRow("combo to Wizard") << "combo" << "Go to Max" << "tab Wizard" << OutputOnEchoLoss << 2;
         QTest::newRow("combo to Basic") << "combo" << "Go to Max" << "tab Basic" << OutputOnEchoLoss << 2;
-        QTest::newRow("list, menu command") << "list" << "30" << "menu" << FarDistance << 3000;
-        QTest::newRow("box, toolbar Offline") << "box" << "30" << "offline" << FarDistance << 3000;
+        QTest::newRow("list, menu command") << "list" << "30" << "menu" << UnitParams::ParamFarDistance << 3000;
+        QTest::newRow("box, toolbar Offline") << "box" << "30" << "offline" << UnitParams::ParamFarDistance << 3000;
         QTest::newRow("combo, toolbar Offline") << "combo" << "Go to Max" << "offline" << OutputOnEchoLoss << 2;
-        QTest::newRow("list, closing") << "list" << "30" << "close" << FarDistance << 3000;
+        QTest::newRow("list, closing") << "list" << "30" << "close" << UnitParams::ParamFarDistance << 3000;
 
         // 9.00" lies below Near Distance outside diameter mode.
-        QTest::newRow("refused: box to Advanced") << "box" << "9" << "tab Advanced" << FarDistance << -1;
-        QTest::newRow("refused: list to Basic") << "list" << "9" << "tab Basic" << FarDistance << -1;
-        QTest::newRow("refused: menu command") << "list" << "9" << "menu" << FarDistance << -1;
-        QTest::newRow("refused: toolbar Offline") << "box" << "9" << "offline" << FarDistance << -1;
-        QTest::newRow("refused: closing") << "box" << "9" << "close" << FarDistance << -1;
+        QTest::newRow("refused: box to Advanced") << "box" << "9" << "tab Advanced" << UnitParams::ParamFarDistance << -1;
+        QTest::newRow("refused: list to Basic") << "list" << "9" << "tab Basic" << UnitParams::ParamFarDistance << -1;
+        QTest::newRow("refused: menu command") << "list" << "9" << "menu" << UnitParams::ParamFarDistance << -1;
+        QTest::newRow("refused: toolbar Offline") << "box" << "9" << "offline" << UnitParams::ParamFarDistance << -1;
+        QTest::newRow("refused: closing") << "box" << "9" << "close" << UnitParams::ParamFarDistance << -1;
     }
 
     void LeavingTheEditor()
