@@ -1,5 +1,6 @@
 #include "FormSearch.h"
 
+#include "BusyGuard.h"
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
 #include "ConnectionController.h"
@@ -9,7 +10,6 @@
 #include "Global.h"
 #include "MessageBoxService.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -134,6 +134,7 @@ FormSearch::FormSearch(FormComms& Comms, Mbaxp1& Control, ConnectionController& 
     for (QLineEdit* box : TextAddressRange)
         Validator->Watch(box, [this](QLineEdit* Box) { return TextAddressRange_Validate(Box); });
 
+    Busy = new BusyGuard(this, BusyGuard::Pointer::Busy);
     Engine = new DeviceSearch(Control, std::move(SetMbaxp1CommProperties), [this] { return CurrentRange(); }, this);
     connect(&Controller, &ConnectionController::FoundDevice, Engine, &DeviceSearch::FoundDevice);
     connect(Engine, &DeviceSearch::SearchStarted, this, &FormSearch::Search_Started);
@@ -149,10 +150,7 @@ FormSearch::FormSearch(FormComms& Comms, Mbaxp1& Control, ConnectionController& 
     connect(ListViewResults, &QTreeWidget::itemSelectionChanged, this, &FormSearch::ListViewResults_Click);
 }
 
-FormSearch::~FormSearch()
-{
-    SetBusy(false);
-}
+FormSearch::~FormSearch() = default;
 
 void FormSearch::showEvent(QShowEvent* Event)
 {
@@ -173,7 +171,6 @@ void FormSearch::keyPressEvent(QKeyEvent* Event)
 
 void FormSearch::Form_Load()
 {
-    CloseWhenEnded = false;
     TextAddressRange[0]->setText(QString::number(MinAddress));
     TextAddressRange[1]->setText(QString::number(MaxAddress));
     AcceptedRange[0] = MinAddress;
@@ -275,7 +272,7 @@ void FormSearch::CommandStart_Click()
 
 void FormSearch::Search_Started()
 {
-    SetBusy(true);
+    Busy->Begin();
     CommandStart->setEnabled(false);
     CommandStop->setEnabled(true);
     CheckUseSelectedCommSettings->setChecked(false);
@@ -299,11 +296,9 @@ void FormSearch::CommandClose_Click()
 void FormSearch::reject()
 {
     Engine->Stop();
-    if (Engine->IsSearching()) {
-        // Goes once the probe in flight has ended the search.
-        CloseWhenEnded = true;
+    // Goes once the probe in flight has ended the search.
+    if (Busy->HoldClose())
         return;
-    }
     Form_Unload();
     QDialog::reject();
 }
@@ -351,20 +346,5 @@ void FormSearch::Search_Ended()
     CommandStop->setEnabled(false);
     CommandStart->setEnabled(true);
     LabelSearchStatus->hide();
-    SetBusy(false);
-    if (CloseWhenEnded) {
-        CloseWhenEnded = false;
-        reject();
-    }
-}
-
-void FormSearch::SetBusy(bool Busy)
-{
-    if (Busy == BusyCursor)
-        return;
-    BusyCursor = Busy;
-    if (Busy)
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    Busy->End();
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class BusyGuard;
 class ClassHalvo;
 class ClassMyHtmlHelp;
 class ConnectionController;
@@ -78,7 +79,6 @@ private:
     void Search_ProbeSent(int Address, int BaudIndex, int ParityStopIndex);
     void Search_DeviceFound(int Address, int BaudIndex, int ParityStopIndex, int Count);
     void Search_Ended();
-    void SetBusy(bool Busy);
 
     FormComms& Comms;
     ClassHalvo& Halvo;
@@ -87,6 +87,6 @@ private:
     DeviceSearch* Engine = nullptr;
     // The last values the boxes were left with, for a box being typed into.
     int AcceptedRange[2] = {MinAddress, MaxAddress};
-    bool CloseWhenEnded = false;
-    bool BusyCursor = false;
+    // Busy from the search's start to its end; a close meanwhile waits for the end.
+    BusyGuard* Busy = nullptr;
 };

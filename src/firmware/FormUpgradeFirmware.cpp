@@ -1,5 +1,6 @@
 #include "FormUpgradeFirmware.h"
 
+#include "BusyGuard.h"
 #include "ClassHalvo.h"
 #include "FirmwareTools.h"
 #include "Global.h"
@@ -13,7 +14,6 @@
 #include "UpgradeHost.h"
 #include "UpgradeSequence.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -29,20 +29,6 @@ int Pixels(int Twips)
     return Twips / UnitParams::TwipsPerPixel;
 }
 }
-
-// The busy pointer and the refusal of every button but Abort, for as long as
-// the outermost operation runs.
-class FormUpgradeFirmware::BusyScope
-{
-public:
-    explicit BusyScope(FormUpgradeFirmware& Form) : Form(Form) { Form.BeginBusy(); }
-    ~BusyScope() { Form.EndBusy(); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    FormUpgradeFirmware& Form;
-};
 
 FormUpgradeFirmware::FormUpgradeFirmware(UpgradeHost& Host, QWidget* Parent)
     : QDialog(Parent), Host(Host), OwnLibrary(std::make_unique<SerialBootLoader>(PortResolver::DevicePath)),
@@ -65,6 +51,10 @@ FormUpgradeFirmware::~FormUpgradeFirmware()
 void FormUpgradeFirmware::Init()
 {
     SequencePart = std::make_unique<UpgradeSequence>(Host, *ToolsPart);
+    // The busy pointer and the refusal of every button but Abort, for as long
+    // as the outermost operation runs.
+    Busy = new BusyGuard(this, BusyGuard::Pointer::Busy);
+    connect(Busy, &BusyGuard::BusyChanged, this, &FormUpgradeFirmware::UpdateButtons);
     setWindowTitle(QStringLiteral("Upgrade Firmware"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     CreateControls();
@@ -237,31 +227,14 @@ bool FormUpgradeFirmware::eventFilter(QObject* Watched, QEvent* Event)
     return QDialog::eventFilter(Watched, Event);
 }
 
-void FormUpgradeFirmware::BeginBusy()
+bool FormUpgradeFirmware::IsBusy() const
 {
-    if (BusyDepth++ == 0) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        UpdateButtons();
-    }
-}
-
-void FormUpgradeFirmware::EndBusy()
-{
-    Q_ASSERT(BusyDepth > 0);
-    if (--BusyDepth > 0)
-        return;
-    QApplication::restoreOverrideCursor();
-    UpdateButtons();
-    if (CloseDeferred) {
-        CloseDeferred = false;
-        // After the click handler has unwound, never inside it.
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
+    return Busy->IsBusy();
 }
 
 void FormUpgradeFirmware::UpdateButtons()
 {
-    const bool Idle = BusyDepth == 0;
+    const bool Idle = !IsBusy();
     for (QPushButton* Button : {CommandUpgradeFirmware, CommandClose, CommandConnect, CommandDisconnect,
                                 CommandOpenHexFile, CommandSaveHexFile, CommandEraseFiles, CommandViewDataFiles})
         Button->setEnabled(Idle);
@@ -280,11 +253,10 @@ void FormUpgradeFirmware::OpenViewer(const QString& Path)
 
 void FormUpgradeFirmware::reject()
 {
-    if (IsBusy()) {
-        // Stop the running operation; the close follows once it has unwound.
+    // Stop the running operation; the close follows once it has unwound.
+    if (Busy->HoldClose()) {
         SequencePart->Cancel();
         ToolsPart->Abort();
-        CloseDeferred = true;
         return;
     }
     QDialog::reject();
@@ -328,7 +300,7 @@ void FormUpgradeFirmware::CommandUpgradeFirmware_Click()
         return;
     const int Answer = Global::ShowMessageBox(Step.Message);
     // Busy until the outcome's message is closed: the unit may be touched.
-    BusyScope Busy(*this);
+    BusyGuard::Scope Working(*Busy);
     Step = SequencePart->Run(Answer);
     if (!Step.Message.IsEmpty())
         Global::ShowMessageBox(Step.Message);
@@ -346,7 +318,7 @@ void FormUpgradeFirmware::CommandAbort_Click()
 
 void FormUpgradeFirmware::CommandConnect_Click()
 {
-    BusyScope Busy(*this);
+    BusyGuard::Scope Working(*Busy);
     ToolsPart->ConnectBootloader();
 }
 
@@ -357,19 +329,19 @@ void FormUpgradeFirmware::CommandDisconnect_Click()
 
 void FormUpgradeFirmware::CommandRead_Click()
 {
-    BusyScope Busy(*this);
+    BusyGuard::Scope Working(*Busy);
     ToolsPart->ReadDevice();
 }
 
 void FormUpgradeFirmware::CommandErase_Click()
 {
-    BusyScope Busy(*this);
+    BusyGuard::Scope Working(*Busy);
     ToolsPart->EraseDevice();
 }
 
 void FormUpgradeFirmware::CommandWrite_Click()
 {
-    BusyScope Busy(*this);
+    BusyGuard::Scope Working(*Busy);
     ToolsPart->WriteDevice();
 }
 
@@ -377,7 +349,7 @@ void FormUpgradeFirmware::CommandRunApp_Click()
 {
     if (Global::ShowMessageBox(QStringLiteral("Are you sure?"), MsgBox::YesNo) != MsgBox::Yes)
         return;
-    BusyScope Busy(*this);
+    BusyGuard::Scope Working(*Busy);
     if (!ToolsPart->RunApplication())
         Global::ShowMessageBox(QStringLiteral("Failed to place processor in run mode!"),
                                MsgBox::OkOnly | MsgBox::Exclamation, QStringLiteral("Error"));
@@ -389,7 +361,7 @@ void FormUpgradeFirmware::CommandOpenHexFile_Click()
                                                                      QString(), QString());
     if (FileName.isEmpty())
         return;
-    BusyScope Busy(*this);
+    BusyGuard::Scope Working(*Busy);
     ToolsPart->ImportHexFile(FileName);
 }
 
@@ -399,7 +371,7 @@ void FormUpgradeFirmware::CommandSaveHexFile_Click()
         this, QStringLiteral("Save HEX File"), HexFilter, QString(), QString(), FileDialogService::Overwrite::Replace);
     if (FileName.isEmpty())
         return;
-    BusyScope Busy(*this);
+    BusyGuard::Scope Working(*Busy);
     ToolsPart->ExportHexFile(FileName);
 }
 

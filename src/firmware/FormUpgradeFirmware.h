@@ -8,6 +8,7 @@
 #include <memory>
 
 class BootLoaderLibrary;
+class BusyGuard;
 class FirmwareTools;
 class QFrame;
 class QLabel;
@@ -40,7 +41,7 @@ public:
     // The client height in twips.
     int HeightTwips() const;
     bool IsExpertView() const { return HeightTwips() != CompactHeight; }
-    bool IsBusy() const { return BusyDepth > 0; }
+    bool IsBusy() const;
     // Status panel 1..5 as shown.
     QString PanelText(int Index) const;
     // The viewer windows open now, oldest first.
@@ -74,16 +75,12 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    class BusyScope;
-
     void Init();
     void CreateControls();
     void FitButtonCaptions();
     QPushButton* AddButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Tip, int Left,
                            int Top, int Width, int Height);
     void SetHeightTwips(int Twips);
-    void BeginBusy();
-    void EndBusy();
     void UpdateButtons();
     void OpenViewer(const QString& Path);
 
@@ -109,6 +106,5 @@ private:
     std::unique_ptr<FirmwareTools> ToolsPart;
     std::unique_ptr<UpgradeSequence> SequencePart;
     std::array<QLabel*, 6> StatusPanels{};
-    int BusyDepth = 0;
-    bool CloseDeferred = false;
+    BusyGuard* Busy = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "CheckoutTab.h"
 
+#include "BusyGuard.h"
 #include "ClassHalvo.h"
 #include "UnitParams.h"
 
@@ -119,6 +120,8 @@ CheckoutTab::CheckoutTab(ClassHalvo& Model, QWidget* Parent)
     , Halvo(Model)
 {
     setObjectName(QStringLiteral("CheckoutTab"));
+    AnalogChoice.Running = new BusyGuard(this);
+    RangeChoice.Running = new BusyGuard(this);
     auto* layout = new QGridLayout(this);
     layout->addWidget(BuildAnalogOutput(), 0, 0, 2, 1);
     auto* input = Named(new QGroupBox(QStringLiteral("Analog Input")), QStringLiteral("FrameAnalogInput"));
@@ -270,9 +273,9 @@ void CheckoutTab::ApplyChoice(LatestChoice& Choice, int Index, Writes (*WritesOf
 {
     Choice.Pending = Index;
     // A write of an earlier choice is waiting for the line; its loop takes this one up.
-    if (Choice.Running)
+    if (Choice.Running->IsBusy())
         return;
-    Choice.Running = true;
+    BusyGuard::Scope busy(*Choice.Running);
     while (Choice.Pending >= 0) {
         const Writes writes = WritesOf(std::exchange(Choice.Pending, -1));
         for (const auto& [param, value] : writes) {
@@ -281,7 +284,6 @@ void CheckoutTab::ApplyChoice(LatestChoice& Choice, int Index, Writes (*WritesOf
             Halvo.SetParamValue(param, value);
         }
     }
-    Choice.Running = false;
 }
 
 void CheckoutTab::OptionAnalogOut_Click(int Index)

@@ -6,6 +6,7 @@
 
 #include <array>
 
+class BusyGuard;
 class ClassHalvo;
 class QButtonGroup;
 class QLabel;
@@ -63,7 +64,7 @@ private:
     struct LatestChoice
     {
         int Pending = -1;
-        bool Running = false;
+        BusyGuard* Running = nullptr;
     };
     void ApplyChoice(LatestChoice& Choice, int Index, Writes (*WritesOf)(int));
     static Writes AnalogWrites(int Index);

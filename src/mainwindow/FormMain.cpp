@@ -1,6 +1,7 @@
 #include "FormMain.h"
 
 #include "BasicTabWidget.h"
+#include "BusyGuard.h"
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
 #include "CommSettings.h"
@@ -25,10 +26,12 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, &FormMain::Timer1_Timer);
-    // A close put off while a write held the request slot is tried again once
-    // the slot's request has ended.
-    connect(Mbaxp1, &::Mbaxp1::RequestDone, this, &FormMain::RetryDeferredClose, Qt::QueuedConnection);
-    connect(Mbaxp1, &::Mbaxp1::RequestError, this, &FormMain::RetryDeferredClose, Qt::QueuedConnection);
+    // A parameter write waiting for the request slot runs a nested event loop
+    // that a close could arrive in; the close waits until that request ends.
+    CloseGuard = new BusyGuard(this);
+    CloseGuard->SetBusyTest([this] { return Mbaxp1->IsOpen() && Mbaxp1->IsBusy(UnitParams::SingleWriteHandle); });
+    connect(Mbaxp1, &::Mbaxp1::RequestDone, CloseGuard, &BusyGuard::Retry, Qt::QueuedConnection);
+    connect(Mbaxp1, &::Mbaxp1::RequestError, CloseGuard, &BusyGuard::Retry, Qt::QueuedConnection);
 
     CreateMenus();
     CreateToolbar();

@@ -12,6 +12,7 @@
 
 class AdvancedTab;
 class BasicTabWidget;
+class BusyGuard;
 class CheckoutTab;
 class ClassHalvo;
 class ClassMyHtmlHelp;
@@ -213,7 +214,6 @@ private:
     void ApplyModeLayout() override;
     // Shut-down.
     void WriteSettings();
-    void RetryDeferredClose();
 
     // Construction of the controls.
     void CreateMenus();
@@ -246,7 +246,8 @@ private:
     FormTransmitDelay* TransmitDelay = nullptr;
     std::unique_ptr<MainUpgradeHost> UpgradeHostPart;
     std::array<QFrame*, TabCount + 1> TabFrames{};
-    bool CloseDeferred = false;
+    // A close while a parameter write waits for the request slot is held.
+    BusyGuard* CloseGuard = nullptr;
     // The stored placement is an outer one; the frame is known only once shown.
     bool PlacementPending = false;
     Qt::WindowState StoredWindowState = Qt::WindowNoState;

@@ -1,6 +1,7 @@
 // Start-up, settings and shut-down of the main window.
 #include "FormMain.h"
 
+#include "BusyGuard.h"
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
 #include "CommandLine.h"
@@ -207,14 +208,10 @@ void FormMain::WriteSettings()
 
 void FormMain::closeEvent(QCloseEvent* Event)
 {
-    // A parameter write waiting for the request slot runs a nested event loop
-    // that the close could arrive in; the close waits until that request ends.
-    if (Mbaxp1->IsOpen() && Mbaxp1->IsBusy(UnitParams::SingleWriteHandle)) {
-        CloseDeferred = true;
+    if (CloseGuard->HoldClose()) {
         Event->ignore();
         return;
     }
-    CloseDeferred = false;
     // The edit in an open editor is committed first; a refused value keeps the window.
     if (!LeaveEditors() || Form_Unload())
         Event->ignore();
@@ -222,8 +219,3 @@ void FormMain::closeEvent(QCloseEvent* Event)
         Event->accept();
 }
 
-void FormMain::RetryDeferredClose()
-{
-    if (CloseDeferred)
-        close();
-}

@@ -1,5 +1,6 @@
 #include "FormTransmitDelay.h"
 
+#include "BusyGuard.h"
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
 #include "ConnectionContext.h"
@@ -63,6 +64,7 @@ FormTransmitDelay::FormTransmitDelay(ClassHalvo& Model, ClassMyHtmlHelp* Help, Q
                          "total value in the field below."),
           QStringLiteral("Sum of  Max Range values")}}};
     auto* validator = new FocusValidator(this);
+    Writes = new BusyGuard(this);
     const std::array<QLineEdit*, 2> sumBoxes{TextSumOfDelays, TextSumOfRanges};
     for (int i = 0; i < 2; ++i) {
         layout->addWidget(WrappedLabel(sums[i].first));
@@ -128,7 +130,6 @@ void FormTransmitDelay::showEvent(QShowEvent* Event)
 
 void FormTransmitDelay::Form_Load()
 {
-    WritesRunning = false;
     LabelActualDelay->setText(QStringLiteral("0.00 ms"));
     chkSaveSettings->setChecked(false);
     {
@@ -175,7 +176,7 @@ bool FormTransmitDelay::SumBox_Validate(QLineEdit* Box)
 void FormTransmitDelay::CommandSetTransmitDelayValues_Click()
 {
     // Empty results (a sum that is no number or out of range): nothing to write.
-    if (WritesRunning || TextTransmitDelayLow->text().isEmpty() || TextTransmitDelayHigh->text().isEmpty())
+    if (Writes->IsBusy() || TextTransmitDelayLow->text().isEmpty() || TextTransmitDelayHigh->text().isEmpty())
         return;
     const int answer = Global::ShowMessageBox(
         QStringLiteral("Are you sure? This should only be done on the Master Unit in a multi-unit installation."),
@@ -190,10 +191,11 @@ void FormTransmitDelay::CommandSetTransmitDelayValues_Click()
         UnitParams::ParamTransmitDelayHigh);
     if (!low || !high)
         return;
-    WritesRunning = true;
-    Halvo.SetParamValue(UnitParams::ParamTransmitDelayLow, *low);
-    Halvo.SetParamValue(UnitParams::ParamTransmitDelayHigh, *high);
-    WritesRunning = false;
+    {
+        BusyGuard::Scope busy(*Writes);
+        Halvo.SetParamValue(UnitParams::ParamTransmitDelayLow, *low);
+        Halvo.SetParamValue(UnitParams::ParamTransmitDelayHigh, *high);
+    }
     chkSaveSettings->setChecked(true);
 }
 
@@ -206,15 +208,14 @@ void FormTransmitDelay::CommandHelp_Click()
 void FormTransmitDelay::Form_Unload()
 {
     if (chkSaveSettings->isEnabled() && chkSaveSettings->isChecked()) {
-        WritesRunning = true;
+        BusyGuard::Scope busy(*Writes);
         Halvo.SetParamValue(UnitParams::ParamSaveChanges, UnitParams::SaveChangesStore);
-        WritesRunning = false;
     }
 }
 
 void FormTransmitDelay::done(int Result)
 {
-    if (WritesRunning || !isVisible())
+    if (Writes->IsBusy() || !isVisible())
         return;
     Form_Unload();
     QDialog::done(Result);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class BusyGuard;
 class ClassHalvo;
 class ClassMyHtmlHelp;
 class QCheckBox;
@@ -44,7 +45,7 @@ private:
     QCheckBox* chkSaveSettings = nullptr;
     QPushButton* CommandHelp = nullptr;
     QPushButton* CommandClose = nullptr;
-    // Set while writes wait for the unit's write slot; the window stays open
+    // Busy while writes wait for the unit's write slot; the window stays open
     // until they are done, so the store command cannot overtake them.
-    bool WritesRunning = false;
+    BusyGuard* Writes = nullptr;
 };

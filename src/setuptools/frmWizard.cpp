@@ -1,5 +1,6 @@
 #include "frmWizard.h"
 
+#include "BusyGuard.h"
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
 #include "FocusValidator.h"
@@ -27,19 +28,6 @@
 namespace {
 
 constexpr int RefreshMs = 1000;
-
-// Keeps the window's busy mark for the lifetime of a write sequence.
-class BusyMark
-{
-public:
-    explicit BusyMark(bool& Mark) : Flag(Mark) { Flag = true; }
-    ~BusyMark() { Flag = false; }
-    BusyMark(const BusyMark&) = delete;
-    BusyMark& operator=(const BusyMark&) = delete;
-
-private:
-    bool& Flag;
-};
 
 QLabel* WrappedLabel(const QString& Text)
 {
@@ -99,6 +87,7 @@ frmWizard::frmWizard(ClassHalvo& Model, ClassMyHtmlHelp* Help, QWidget* Parent)
     , Halvo(Model)
     , HelpFile(Help)
     , Validator(new FocusValidator(this))
+    , Writes(new BusyGuard(this))
 {
     setWindowTitle(QStringLiteral("Halvorant Pro Setup Wizard"));
     setModal(true);
@@ -370,7 +359,7 @@ void frmWizard::Form_Load()
 
 void frmWizard::cmdNav_Click(int Index)
 {
-    if (WritesRunning)
+    if (Writes->IsBusy())
         return;
     switch (Index) {
     case NavHelp:
@@ -383,7 +372,7 @@ void frmWizard::cmdNav_Click(int Index)
         if (answer != MsgBox::Yes)
             return;
         {
-            BusyMark busy(WritesRunning);
+            BusyGuard::Scope busy(*Writes);
             Halvo.SetParamValue(UnitParams::ParamMinRange, SavedMinRange);
             Halvo.SetParamValue(UnitParams::ParamMaxRange, SavedMaxRange);
         }
@@ -419,7 +408,7 @@ void frmWizard::cmdNav_Click(int Index)
         if (!values)
             return;
         {
-            BusyMark busy(WritesRunning);
+            BusyGuard::Scope busy(*Writes);
             WizardRules::WriteFinish(Halvo, *values);
         }
         CloseWindow(QDialog::Accepted);
@@ -467,7 +456,7 @@ void frmWizard::ShowWizardStep(int nStep)
 {
     FinishAllowed = false;
     if (nStep == 1) {
-        BusyMark busy(WritesRunning);
+        BusyGuard::Scope busy(*Writes);
         WizardRules::PresetRanges(Halvo);
     }
     if (nStep == WizardRules::LastStep)
@@ -521,7 +510,7 @@ void frmWizard::CloseWindow(int Result)
 
 void frmWizard::done(int Result)
 {
-    if (WritesRunning)
+    if (Writes->IsBusy())
         return;
     CloseWindow(Result);
 }

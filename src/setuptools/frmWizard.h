@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+class BusyGuard;
 class ClassHalvo;
 class ClassMyHtmlHelp;
 class FocusValidator;
@@ -94,5 +95,6 @@ private:
     std::optional<qint32> LastReading;
     // Set while writes wait for the unit's write slot: the window then takes
     // no clicks and cannot be closed, so writes never interleave.
-    bool WritesRunning = false;
+    // While the model writes wait for the line, commands and closing are refused.
+    BusyGuard* Writes = nullptr;
 };
