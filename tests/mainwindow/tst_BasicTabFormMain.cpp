@@ -1,6 +1,7 @@
 #include "BasicTabWidget.h"
 #include "ClassHalvo.h"
 #include "CommandLine.h"
+#include "ConnectionSession.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FormMain.h"
@@ -133,7 +134,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.GoOnline(true);
-        QTRY_VERIFY_WITH_TIMEOUT(w.Halvo->ParamValue(39) == mode && !w.ModeLayoutPending, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Halvo->ParamValue(39) == mode && !w.Session().State().ModeLayoutPending, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(w.BasicTab->LabelMode->text(), "Mode: " + w.Halvo->FormatRaw(mode, 39), 10000);
         QString visible;
         for (int i = 0; i < 9; ++i) {

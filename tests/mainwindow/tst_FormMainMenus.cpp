@@ -2,6 +2,7 @@
 #include "ClassMyHtmlHelp.h"
 #include "CommandLine.h"
 #include "ConnectionController.h"
+#include "ConnectionSession.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FormMainFixture.h"
@@ -96,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(command->isEnabled(), offline);
         QVERIFY(!w.mnuOnline->isChecked());
         QVERIFY(!w.cmdStartWizard->isEnabled());
-        w.Controller->SetUserInterfaceState(true);
+        w.Controller().SetUserInterfaceState(true);
         QCOMPARE(command->isEnabled(), online);
         QVERIFY(w.mnuOnline->isChecked());
         QVERIFY(w.cmdStartWizard->isEnabled());
@@ -123,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(w.Form_Load({}));
         AnswerPrompt("Cancel");
         Command(w, way)->trigger();
-        QVERIFY(!w.Mbaxp1->IsOpen());
+        QVERIFY(!w.Session().Control().IsOpen());
         QVERIFY(!w.mnuOnline->isChecked());
         QVERIFY(w.ToolbarButton("Online")->isEnabled());
         QVERIFY(boxes->Boxes.isEmpty());
