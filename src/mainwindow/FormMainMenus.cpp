@@ -78,11 +78,7 @@ void FormMain::Toolbar1_ButtonClick(QAction* Button)
 void FormMain::mnuCommunications_Click()
 {
     if (!Comms) {
-        Comms = new FormComms(Session().State(), Session().Control(), Controller(), *Halvo, hHelp.get(),
-                              [this](int Port, int Baud, int ParityStopIndex, int Timeout) {
-                                  SetMbaxp1CommProperties(Port, Baud, ParityStopIndex, Timeout);
-                              },
-                              this);
+        Comms = new FormComms(Session(), *Halvo, hHelp.get(), this);
     }
     Comms->exec();
 }
