@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
@@ -5,7 +6,6 @@
 #include "FormMain.h"
 #include "FormMainFixture.h"
 #include "FormReadWrite.h"
-#include "FormUpgradeFirmware.h"
 #include "ProgramFolder.h"
 #include "TextFit.h"
 #include "frmWizard.h"
@@ -147,9 +147,8 @@ void TestWindowTexts::TextsFit()
         const bool expert = window.endsWith("expert");
         clipped = InModal([&w] { w.mnuOptionsUpgradeFirmware->trigger(); },
                           [&check, expert](QWidget* Window) {
-                              auto* upgrade = qobject_cast<FormUpgradeFirmware*>(Window);
                               if (expert)
-                                  QTest::mouseClick(upgrade->lblTitle, Qt::RightButton);
+                                  QTest::mouseClick(Child<QLabel>(Window, "lblTitle"), Qt::RightButton);
                               return check(Window);
                           });
     } else if (window == "Read or write") {
