@@ -141,7 +141,7 @@ void TestFormAbout::AddedTabShowsTheCheckoutFrame()
     main.TabStrip1->setCurrentIndex(main.TabIndexOfKey("Checkout"));
     QCOMPARE(main.CurrentTab, int(FormMain::TabCheckout));
     QVERIFY(main.Checkout->isVisibleTo(main.TabFrame(FormMain::TabCheckout)));
-    QVERIFY(main.Checkout->OptionAnalogOut[CheckoutTab::DistanceOption]->isChecked());
+    QVERIFY(Child<QRadioButton>(main.Checkout, "OptionAnalogOut", CheckoutTab::DistanceOption)->isChecked());
     // Offline the model alone takes distance mode.
     QCOMPARE(main.Halvo->ParamValue(39), 1);
 }
