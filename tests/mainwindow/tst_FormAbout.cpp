@@ -112,21 +112,21 @@ void TestFormAbout::CtrlClickAddsTheCheckoutTab()
     ScopedFakeMessageBoxes boxes;
     FormMain main;
     QVERIFY(main.Form_Load(arguments));
-    const int tabsBefore = main.TabStrip1->count();
+    const int tabsBefore = Child<QTabBar>(&main, "TabStrip1")->count();
     FormAbout about(main);
     QWidget* button = ToolbarButton(about);
 
     // A click with no press on the toolbar before it is no Ctrl+click.
     Child<QAction>(&about, "Toolbar1Button")->trigger();
-    QCOMPARE(main.TabStrip1->count(), tabsBefore);
+    QCOMPARE(Child<QTabBar>(&main, "TabStrip1")->count(), tabsBefore);
 
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(button, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(main.TabStrip1->count(), tabsBefore + (added ? 1 : 0));
+        QCOMPARE(Child<QTabBar>(&main, "TabStrip1")->count(), tabsBefore + (added ? 1 : 0));
     }
     QCOMPARE(main.TabIndexOfKey("Checkout") >= 0, added || !arguments.isEmpty());
     if (added)
-        QCOMPARE(main.TabStrip1->tabText(main.TabIndexOfKey("Checkout")), QString("Checkout"));
+        QCOMPARE(Child<QTabBar>(&main, "TabStrip1")->tabText(main.TabIndexOfKey("Checkout")), QString("Checkout"));
 }
 
 void TestFormAbout::AddedTabShowsTheCheckoutFrame()
@@ -138,10 +138,11 @@ void TestFormAbout::AddedTabShowsTheCheckoutFrame()
     FormAbout about(main);
     QTest::mouseClick(ToolbarButton(about), Qt::LeftButton, Qt::ControlModifier);
 
-    main.TabStrip1->setCurrentIndex(main.TabIndexOfKey("Checkout"));
+    Child<QTabBar>(&main, "TabStrip1")->setCurrentIndex(main.TabIndexOfKey("Checkout"));
     QCOMPARE(main.CurrentTab, int(FormMain::TabCheckout));
-    QVERIFY(main.Checkout->isVisibleTo(main.TabFrame(FormMain::TabCheckout)));
-    QVERIFY(Child<QRadioButton>(main.Checkout, "OptionAnalogOut", CheckoutTab::DistanceOption)->isChecked());
+    auto* checkout = Child<CheckoutTab>(&main, "CheckoutTab");
+    QVERIFY(checkout->isVisibleTo(main.TabFrame(FormMain::TabCheckout)));
+    QVERIFY(Child<QRadioButton>(checkout, "OptionAnalogOut", CheckoutTab::DistanceOption)->isChecked());
     // Offline the model alone takes distance mode.
     QCOMPARE(main.Halvo->ParamValue(39), 1);
 }
