@@ -210,9 +210,10 @@ int main(int argc, char** argv)
             ++Reads;
             ++Failures;
         });
+        const auto* Timer1 = Window.findChild<QTimer*>(QStringLiteral("Timer1"));
         std::printf("Basic tab shown: %s, display timer %s at %d ms; %d s per phase\n",
                     Window.CurrentTab == FormMain::TabBasic ? "yes" : "no",
-                    Window.Timer1->isActive() ? "running" : "stopped", Window.Timer1->interval(), Seconds);
+                    Timer1 && Timer1->isActive() ? "running" : "stopped", Timer1 ? Timer1->interval() : 0, Seconds);
 
         RunFor(2000);
         const Sample Offline = Measure(Seconds, Server.processId(), Reads, Failures);

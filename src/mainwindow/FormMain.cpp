@@ -22,6 +22,7 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     setObjectName(QStringLiteral("FormMain"));
     SessionPart = new ConnectionSession(this);
     Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, &FormMain::Timer1_Timer);
     // A close put off while a write held the request slot is tried again once

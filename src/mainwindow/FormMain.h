@@ -83,7 +83,6 @@ public:
     // About box and Checkout tab (FormMainCheckout.cpp): adds the Checkout tab
     // at the end of the tab strip unless it is there already.
     void AddCheckoutTab();
-    CheckoutTab* Checkout = nullptr;
 
     // File commands. Returns true when the file was written.
     bool mnuFileSave_Click(int Index);
@@ -126,11 +125,7 @@ public:
     void cmdStartWizard_Click();
 
     // Advanced tab, in-place editors, Distance tab, tab switching (FormMainAdvanced.cpp).
-    AdvancedTab* Advanced = nullptr;
-    DistanceTab* Distance = nullptr;
     InPlaceEditors* Editors = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QComboBox* Combo1 = nullptr;
     // Help topic of the visible tab.
     int HelpContextID = 1020;
     // Opens Text1 over Rect (window coordinates) to edit parameter Tag; Typed,
@@ -150,32 +145,8 @@ public:
 
     // Basic tab (FormMainBasic.cpp): its picture, once the model exists, and the
     // value boxes' keys that open Text1.
-    BasicTabWidget* BasicTab = nullptr;
     void CreateBasicTab();
     void TextParam_KeyDown(int Index, int Key);
-
-    // Controls.
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFileOpen = nullptr;
-    std::array<QAction*, 2> mnuFileSave{};
-    QAction* mnuFileExit = nullptr;
-    QMenu* mnuOptions = nullptr;
-    QAction* mnuCommunications = nullptr;
-    QAction* mnuOptionsUpgradeFirmware = nullptr;
-    QMenu* mnuTools = nullptr;
-    QAction* mnuOnline = nullptr;
-    QAction* mnuReinit = nullptr;
-    QAction* mnuTransmitDelayCalc = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHvrHelp = nullptr;
-    QAction* mnuQuendralWeb = nullptr;
-    QAction* mnuHelpAbout = nullptr;
-    QToolBar* Toolbar1 = nullptr;
-    QTabBar* TabStrip1 = nullptr;
-    QLabel* StatusBar1 = nullptr;
-    QLabel* lblWizDesc = nullptr;
-    QPushButton* cmdStartWizard = nullptr;
-    QTimer* Timer1 = nullptr;
 
 public Q_SLOTS:
     void TabStrip1_Click(int Position);
@@ -219,6 +190,37 @@ private:
 
     // A child created first, so the windows that hold it go before it.
     ConnectionSession* SessionPart = nullptr;
+
+    // Controls.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    std::array<QAction*, 2> mnuFileSave{};
+    QAction* mnuFileExit = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuCommunications = nullptr;
+    QAction* mnuOptionsUpgradeFirmware = nullptr;
+    QMenu* mnuTools = nullptr;
+    QAction* mnuOnline = nullptr;
+    QAction* mnuReinit = nullptr;
+    QAction* mnuTransmitDelayCalc = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHvrHelp = nullptr;
+    QAction* mnuQuendralWeb = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+    QToolBar* Toolbar1 = nullptr;
+    QTabBar* TabStrip1 = nullptr;
+    QLabel* StatusBar1 = nullptr;
+    QLabel* lblWizDesc = nullptr;
+    QPushButton* cmdStartWizard = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // The tabs and the in-place editors' controls.
+    CheckoutTab* Checkout = nullptr;
+    AdvancedTab* Advanced = nullptr;
+    DistanceTab* Distance = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    BasicTabWidget* BasicTab = nullptr;
     // Menus and connection (FormMainMenus.cpp, FormMainConnection.cpp).
     void ConnectCommands();
     void CreateConnectionController();

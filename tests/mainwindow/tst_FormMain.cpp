@@ -1,4 +1,5 @@
 #include "BasicTabWidget.h"
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "CommandLine.h"
 #include "ConnectionSession.h"
@@ -87,13 +88,14 @@ private Q_SLOTS:
         QVERIFY(w.Halvo);
         QVERIFY(!w.Session().Control().IsOpen());
         QCOMPARE(w.Session().Control().ResponseTimeout(), 100);
-        QVERIFY(w.Timer1->isActive());
+        QVERIFY(Child<QTimer>(&w, "Timer1")->isActive());
 
         QStringList tabs;
-        for (int i = 0; i < w.TabStrip1->count(); ++i)
-            tabs << w.TabStrip1->tabText(i);
+        const auto* strip = Child<QTabBar>(&w, "TabStrip1");
+        for (int i = 0; i < strip->count(); ++i)
+            tabs << strip->tabText(i);
         QCOMPARE(tabs, QStringList({"&Basic", "&Advanced", "&Wizard", "&Distance"}));
-        QCOMPARE(w.TabStrip1->currentIndex(), 0);
+        QCOMPARE(strip->currentIndex(), 0);
         for (int k = 1; k <= FormMain::TabCount; ++k)
             QCOMPARE(w.TabFrame(k)->isVisibleTo(&w), k == 1);
 
@@ -101,10 +103,10 @@ private Q_SLOTS:
         QVERIFY(w.ToolbarButton("Online")->isEnabled());
         QVERIFY(!w.ToolbarButton("Offline")->isEnabled());
         QVERIFY(!w.ToolbarButton("Save HVR")->isEnabled());
-        QVERIFY(!w.mnuReinit->isEnabled());
-        QVERIFY(!w.mnuOnline->isChecked());
-        QVERIFY(w.mnuOptionsUpgradeFirmware->isEnabled());
-        QVERIFY(!w.cmdStartWizard->isEnabled());
+        QVERIFY(!Child<QAction>(&w, "mnuReinit")->isEnabled());
+        QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
+        QVERIFY(Child<QAction>(&w, "mnuOptionsUpgradeFirmware")->isEnabled());
+        QVERIFY(!Child<QPushButton>(&w, "cmdStartWizard")->isEnabled());
 
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -146,18 +148,18 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({"/checkout"}));
-        QCOMPARE(w.TabStrip1->count(), 5);
+        QCOMPARE(Child<QTabBar>(&w, "TabStrip1")->count(), 5);
         QCOMPARE(w.TabIndexOfKey("Checkout"), 4);
-        w.TabStrip1->setCurrentIndex(4);
+        Child<QTabBar>(&w, "TabStrip1")->setCurrentIndex(4);
         QCOMPARE(w.CurrentTab, 5);
         QVERIFY(w.TabFrame(5)->isVisibleTo(&w));
         QVERIFY(!w.TabFrame(1)->isVisibleTo(&w));
-        QVERIFY(!w.Timer1->isActive());
+        QVERIFY(!Child<QTimer>(&w, "Timer1")->isActive());
 
         // Its refresh also rewrites the Basic tab's Manual Output box.
         w.Halvo->ParamUpdate(40, 2048);
         w.UpdateStatusDisplay();
-        QCOMPARE(w.BasicTab->TextParam[8]->text(), w.Halvo->FormatRaw(2048, 40));
+        QCOMPARE(Child<QLineEdit>(&w, "TextParam", 8)->text(), w.Halvo->FormatRaw(2048, 40));
     }
 
     void ClearSettingsQuestion_data()
@@ -425,7 +427,7 @@ private Q_SLOTS:
             menus << menu->text();
         QCOMPARE(menus, QStringList({"&File", "&Options", "&Tools", "&Help"}));
         QStringList buttons;
-        for (QAction* button : w.Toolbar1->actions())
+        for (QAction* button : Child<QToolBar>(&w, "Toolbar1")->actions())
             buttons << button->text();
         QCOMPARE(buttons, QStringList({"Online", "Offline", "Open File", "Save File", "Save HVR", "Help", "Exit"}));
         QCOMPARE(w.ToolbarButton("Exit")->toolTip(), QString("Exit program"));

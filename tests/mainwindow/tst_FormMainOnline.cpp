@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "ConnectionSession.h"
 #include "UnitParams.h"
@@ -84,13 +85,13 @@ private Q_SLOTS:
         AnswerPrompt("Read");
         w.ToolbarButton("Online")->trigger();
         QVERIFY(w.Session().Control().IsOpen());
-        QVERIFY(w.mnuOnline->isChecked());
+        QVERIFY(Child<QAction>(&w, "mnuOnline")->isChecked());
         QVERIFY(!w.ToolbarButton("Online")->isEnabled());
         QVERIFY(w.ToolbarButton("Offline")->isEnabled());
         QVERIFY(w.ToolbarButton("Save HVR")->isEnabled());
-        QVERIFY(w.mnuReinit->isEnabled());
-        QVERIFY(!w.mnuOptionsUpgradeFirmware->isEnabled());
-        QVERIFY(w.cmdStartWizard->isEnabled());
+        QVERIFY(Child<QAction>(&w, "mnuReinit")->isEnabled());
+        QVERIFY(!Child<QAction>(&w, "mnuOptionsUpgradeFirmware")->isEnabled());
+        QVERIFY(Child<QPushButton>(&w, "cmdStartWizard")->isEnabled());
 
         QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(UnitParams::ParamFarDistance), unitValue, Wait);
         QCOMPARE(w.StatusText(), StatusOnline);
@@ -98,9 +99,9 @@ private Q_SLOTS:
         QVERIFY(boxes->Boxes.isEmpty());
 
         // Tools > Online with its check mark goes offline.
-        w.mnuOnline->trigger();
+        Child<QAction>(&w, "mnuOnline")->trigger();
         QVERIFY(!w.Session().Control().IsOpen());
-        QVERIFY(!w.mnuOnline->isChecked());
+        QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
         QVERIFY(w.ToolbarButton("Online")->isEnabled());
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
     }
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(int(Sim->Unit().Value(UnitParams::ParamFarDistance)), inFile);
         QCOMPARE(int(Sim->Unit().Value(UnitParams::ParamNearDistance)), nearInFile);
         // The reconnect after the block keeps the window online and reading.
-        QVERIFY(w.mnuOnline->isChecked());
+        QVERIFY(Child<QAction>(&w, "mnuOnline")->isChecked());
         QTRY_COMPARE_WITH_TIMEOUT(w.StatusText(), StatusOnline, Wait);
         QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(UnitParams::ParamNearDistance), nearInFile, Wait);
         // The unit and the window both take the layout the file carries.
