@@ -50,25 +50,6 @@ public:
     void reject() override;
     void done(int Result) override;
 
-    // Controls.
-    QLabel* lblTitle = nullptr;
-    QLabel* lblCircleR = nullptr;
-    QPushButton* CommandUpgradeFirmware = nullptr;
-    QPushButton* CommandClose = nullptr;
-    QFrame* Frame1 = nullptr;
-    QPushButton* CommandConnect = nullptr;
-    QPushButton* CommandDisconnect = nullptr;
-    QPushButton* CommandRead = nullptr;
-    QPushButton* CommandOpenHexFile = nullptr;
-    QPushButton* CommandErase = nullptr;
-    QPushButton* CommandSaveHexFile = nullptr;
-    QPushButton* CommandWrite = nullptr;
-    QPushButton* CommandEraseFiles = nullptr;
-    QPushButton* CommandRunApp = nullptr;
-    QPushButton* CommandViewDataFiles = nullptr;
-    QPushButton* CommandAbort = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-
 protected:
     void showEvent(QShowEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -100,6 +81,25 @@ private:
     void CommandSaveHexFile_Click();
     void CommandEraseFiles_Click();
     void CommandViewDataFiles_Click();
+
+    // Controls.
+    QLabel* lblTitle = nullptr;
+    QLabel* lblCircleR = nullptr;
+    QPushButton* CommandUpgradeFirmware = nullptr;
+    QPushButton* CommandClose = nullptr;
+    QFrame* Frame1 = nullptr;
+    QPushButton* CommandConnect = nullptr;
+    QPushButton* CommandDisconnect = nullptr;
+    QPushButton* CommandRead = nullptr;
+    QPushButton* CommandOpenHexFile = nullptr;
+    QPushButton* CommandErase = nullptr;
+    QPushButton* CommandSaveHexFile = nullptr;
+    QPushButton* CommandWrite = nullptr;
+    QPushButton* CommandEraseFiles = nullptr;
+    QPushButton* CommandRunApp = nullptr;
+    QPushButton* CommandViewDataFiles = nullptr;
+    QPushButton* CommandAbort = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
 
     UpgradeHost& Host;
     std::unique_ptr<BootLoaderLibrary> OwnLibrary;

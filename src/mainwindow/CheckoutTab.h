@@ -34,20 +34,6 @@ public:
     // Index of the analog option chosen last (the Next button's tag).
     int NextTag = 0;
 
-    std::array<QRadioButton*, 6> OptionAnalogOut{};
-    QPushButton* CommandNext = nullptr;
-    QLineEdit* TextCheckoutVoltageOut = nullptr;
-    QLineEdit* TextCheckoutVoltageIn = nullptr;
-    std::array<QToolButton*, 2> imgRelay{};
-    QToolButton* imgClkOut = nullptr;
-    QLabel* ImageExtClkInStatus = nullptr;
-    QLabel* ImageTeachInput = nullptr;
-    std::array<QRadioButton*, 2> OptionClockSel{};
-    QLabel* ImageNoEcho = nullptr;
-    QLabel* LabelDist = nullptr;
-    std::array<QRadioButton*, 2> OptionRange{};
-    QPushButton* CommandReInit = nullptr;
-
     void OptionAnalogOut_Click(int Index);
     void CommandNext_Click();
     void OptionRange_Click(int Index);
@@ -79,6 +65,19 @@ private:
     QWidget* BuildDistance();
 
     ClassHalvo& Halvo;
+    std::array<QRadioButton*, 6> OptionAnalogOut{};
+    QPushButton* CommandNext = nullptr;
+    QLineEdit* TextCheckoutVoltageOut = nullptr;
+    QLineEdit* TextCheckoutVoltageIn = nullptr;
+    std::array<QToolButton*, 2> imgRelay{};
+    QToolButton* imgClkOut = nullptr;
+    QLabel* ImageExtClkInStatus = nullptr;
+    QLabel* ImageTeachInput = nullptr;
+    std::array<QRadioButton*, 2> OptionClockSel{};
+    QLabel* ImageNoEcho = nullptr;
+    QLabel* LabelDist = nullptr;
+    std::array<QRadioButton*, 2> OptionRange{};
+    QPushButton* CommandReInit = nullptr;
     QButtonGroup* AnalogGroup = nullptr;
     QButtonGroup* RangeGroup = nullptr;
     LatestChoice AnalogChoice;

@@ -38,6 +38,18 @@ public:
     // tells the user there is none.
     void StartSysInfo();
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void Form_Load();
+    void Toolbar1_MouseDown(Qt::KeyboardModifiers Shift);
+    void Toolbar1_ButtonClick();
+    void Picture1_DblClick();
+    void cmdMbaxpAbout_Click();
+    std::array<QLabel*, 2> VersionRow(const QString& Caption, const QString& Name);
+
     QLabel* lblTitle = nullptr;
     QLabel* lblCircleR = nullptr;
     QLabel* lblDescription = nullptr;
@@ -54,18 +66,6 @@ public:
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdSysInfo = nullptr;
     QPushButton* cmdMbaxpAbout = nullptr;
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void showEvent(QShowEvent* Event) override;
-
-private:
-    void Form_Load();
-    void Toolbar1_MouseDown(Qt::KeyboardModifiers Shift);
-    void Toolbar1_ButtonClick();
-    void Picture1_DblClick();
-    void cmdMbaxpAbout_Click();
-    std::array<QLabel*, 2> VersionRow(const QString& Caption, const QString& Name);
 
     const ClassHalvo& Halvo;
     ::Mbaxp1& Modbus;

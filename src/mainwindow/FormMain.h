@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ConnectionState.h"
 #include "ConnectionWindow.h"
 
 #include <QMainWindow>
@@ -19,14 +18,13 @@ class ClassMyHtmlHelp;
 class DistanceTab;
 class InPlaceEditors;
 class ConnectionController;
+class ConnectionSession;
 class FormAbout;
 class FormComms;
 class FormTransmitDelay;
 class FormUpgradeFirmware;
 class MainUpgradeHost;
 class frmWizard;
-class MainConnectionContext;
-class Mbaxp1;
 class QAction;
 class QCloseEvent;
 class QComboBox;
@@ -86,37 +84,24 @@ public:
     // About box and Checkout tab (FormMainCheckout.cpp): adds the Checkout tab
     // at the end of the tab strip unless it is there already.
     void AddCheckoutTab();
-    CheckoutTab* Checkout = nullptr;
 
     // File commands. Returns true when the file was written.
     bool mnuFileSave_Click(int Index);
     void UpdateFormCaption();
 
-    // Connection settings and state shared with the other windows; the names
-    // below are the state's own fields, kept for the windows that use them.
-    ConnectionState ConnState;
-    int& CommPort = ConnState.CommPort;
-    int& BaudRate = ConnState.BaudRate;
-    int& ParityStop = ConnState.ParityStop;
-    int& ModbusAddress = ConnState.ModbusAddress;
-    int& AddressingMode = ConnState.AddressingMode;
-    int& TimeoutCount = ConnState.TimeoutCount;
-    int& CrcErrorCount = ConnState.CrcErrorCount;
-
     std::unique_ptr<ClassHalvo> Halvo;
-    ::Mbaxp1* Mbaxp1 = nullptr;
     std::unique_ptr<ClassMyHtmlHelp> hHelp;
 
     int CurrentTab = TabBasic;
     QString CurrentFile;
-    bool& WriteOnConnect = ConnState.WriteOnConnect;
-    bool& ModeLayoutPending = ConnState.ModeLayoutPending;
 
-    // Connection (FormMainConnection.cpp): going online and offline, and the
-    // window's side of the connection controller.
+    // Connection (FormMainConnection.cpp): the session with the unit (its
+    // control, settings and state, and controller), going online and offline,
+    // and the window's side of the connection controller.
+    ConnectionSession& Session() const { return *SessionPart; }
+    ConnectionController& Controller() const;
     void GoOnline(bool ReadFlag = false);
     void GoOffline();
-    ConnectionController* Controller = nullptr;
     void SetOnlineChecked(bool Checked) override;
     void SetReinitEnabled(bool Enabled) override;
     void SetToolbarOnlineEnabled(bool Enabled) override;
@@ -141,11 +126,7 @@ public:
     void cmdStartWizard_Click();
 
     // Advanced tab, in-place editors, Distance tab, tab switching (FormMainAdvanced.cpp).
-    AdvancedTab* Advanced = nullptr;
-    DistanceTab* Distance = nullptr;
     InPlaceEditors* Editors = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QComboBox* Combo1 = nullptr;
     // Help topic of the visible tab.
     int HelpContextID = 1020;
     // Opens Text1 over Rect (window coordinates) to edit parameter Tag; Typed,
@@ -165,32 +146,8 @@ public:
 
     // Basic tab (FormMainBasic.cpp): its picture, once the model exists, and the
     // value boxes' keys that open Text1.
-    BasicTabWidget* BasicTab = nullptr;
     void CreateBasicTab();
     void TextParam_KeyDown(int Index, int Key);
-
-    // Controls.
-    QMenu* mnuFile = nullptr;
-    QAction* mnuFileOpen = nullptr;
-    std::array<QAction*, 2> mnuFileSave{};
-    QAction* mnuFileExit = nullptr;
-    QMenu* mnuOptions = nullptr;
-    QAction* mnuCommunications = nullptr;
-    QAction* mnuOptionsUpgradeFirmware = nullptr;
-    QMenu* mnuTools = nullptr;
-    QAction* mnuOnline = nullptr;
-    QAction* mnuReinit = nullptr;
-    QAction* mnuTransmitDelayCalc = nullptr;
-    QMenu* mnuHelp = nullptr;
-    QAction* mnuHvrHelp = nullptr;
-    QAction* mnuQuendralWeb = nullptr;
-    QAction* mnuHelpAbout = nullptr;
-    QToolBar* Toolbar1 = nullptr;
-    QTabBar* TabStrip1 = nullptr;
-    QLabel* StatusBar1 = nullptr;
-    QLabel* lblWizDesc = nullptr;
-    QPushButton* cmdStartWizard = nullptr;
-    QTimer* Timer1 = nullptr;
 
 public Q_SLOTS:
     void TabStrip1_Click(int Position);
@@ -231,7 +188,39 @@ private:
     bool LeaveEditors();
     void Combo1_Commit(int Tag, qint32 Value);
 
-    std::unique_ptr<MainConnectionContext> Connection;
+    // A child created first, so the windows that hold it go before it.
+    ConnectionSession* SessionPart = nullptr;
+
+    // Controls.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    std::array<QAction*, 2> mnuFileSave{};
+    QAction* mnuFileExit = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuCommunications = nullptr;
+    QAction* mnuOptionsUpgradeFirmware = nullptr;
+    QMenu* mnuTools = nullptr;
+    QAction* mnuOnline = nullptr;
+    QAction* mnuReinit = nullptr;
+    QAction* mnuTransmitDelayCalc = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHvrHelp = nullptr;
+    QAction* mnuQuendralWeb = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+    QToolBar* Toolbar1 = nullptr;
+    QTabBar* TabStrip1 = nullptr;
+    QLabel* StatusBar1 = nullptr;
+    QLabel* lblWizDesc = nullptr;
+    QPushButton* cmdStartWizard = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // The tabs and the in-place editors' controls.
+    CheckoutTab* Checkout = nullptr;
+    AdvancedTab* Advanced = nullptr;
+    DistanceTab* Distance = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    BasicTabWidget* BasicTab = nullptr;
     // Menus and connection (FormMainMenus.cpp, FormMainConnection.cpp).
     void ConnectCommands();
     void CreateConnectionController();

@@ -47,6 +47,13 @@ const ButtonDef Buttons[] = {
     {"Exit", "Exit program", QStyle::SP_DialogCloseButton},
 };
 
+QMenu* AddMenu(QMenuBar* Bar, const char* Name, const char* Caption)
+{
+    QMenu* menu = Bar->addMenu(QString::fromUtf8(Caption));
+    menu->setObjectName(QString::fromLatin1(Name));
+    return menu;
+}
+
 QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption)
 {
     QAction* item = Menu->addAction(QString::fromUtf8(Caption));
@@ -58,24 +65,24 @@ QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption)
 
 void FormMain::CreateMenus()
 {
-    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile = AddMenu(menuBar(), "mnuFile", "&File");
     mnuFileOpen = AddItem(mnuFile, "mnuFileOpen", "&Open...");
     mnuFileSave[0] = AddItem(mnuFile, "mnuFileSave0", "&Save");
     mnuFileSave[1] = AddItem(mnuFile, "mnuFileSave1", "Save &As...");
     mnuFile->addSeparator();
     mnuFileExit = AddItem(mnuFile, "mnuFileExit", "E&xit");
 
-    mnuOptions = menuBar()->addMenu(QStringLiteral("&Options"));
+    mnuOptions = AddMenu(menuBar(), "mnuOptions", "&Options");
     mnuCommunications = AddItem(mnuOptions, "mnuCommunications", "&Communications...");
     mnuOptionsUpgradeFirmware = AddItem(mnuOptions, "mnuOptionsUpgradeFirmware", "&Upgrade Firmware...");
 
-    mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    mnuTools = AddMenu(menuBar(), "mnuTools", "&Tools");
     mnuOnline = AddItem(mnuTools, "mnuOnline", "&Online");
     mnuOnline->setCheckable(true);
     mnuReinit = AddItem(mnuTools, "mnuReinit", "&Re-initialize");
     mnuTransmitDelayCalc = AddItem(mnuTools, "mnuTransmitDelayCalc", "Transmit Delay &Calculator");
 
-    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp = AddMenu(menuBar(), "mnuHelp", "&Help");
     mnuHvrHelp = AddItem(mnuHelp, "mnuHvrHelp", "Vantelo Help");
     mnuHvrHelp->setShortcut(QKeySequence(Qt::Key_F1));
     mnuQuendralWeb = AddItem(mnuHelp, "mnuQuendralWeb", MakerWebAddress);

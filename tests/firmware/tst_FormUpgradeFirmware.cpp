@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "FakeBootLoader.h"
 #include "FakeConnection.h"
@@ -74,10 +75,12 @@ struct Fixture
         QFile File(RegionPath(Name));
         return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
     }
+    QPushButton* Button(const char* Name) const { return Child<QPushButton>(&Form, Name); }
+    QLabel* Title() const { return Child<QLabel>(&Form, "lblTitle"); }
     void Connect()
     {
-        QTest::mouseClick(Form.lblTitle, Qt::RightButton);
-        QTest::mouseClick(Form.CommandConnect, Qt::LeftButton);
+        QTest::mouseClick(Title(), Qt::RightButton);
+        QTest::mouseClick(Button("CommandConnect"), Qt::LeftButton);
         QCOMPARE(Form.PanelText(1), QStringLiteral("Device found..."));
     }
     QList<QPushButton*> EnabledButtons() const
@@ -104,24 +107,24 @@ private Q_SLOTS:
         Fixture f;
         QCOMPARE(f.Form.windowTitle(), QStringLiteral("Upgrade Firmware"));
         QCOMPARE(f.Form.HeightTwips(), FormUpgradeFirmware::CompactHeight);
-        QVERIFY(!f.Form.Frame1->isVisible());
-        QCOMPARE(f.Form.lblCircleR->text(), QStringLiteral("\u00AE"));
+        QVERIFY(!Child<QWidget>(&f.Form, "Frame1")->isVisible());
+        QCOMPARE(Child<QLabel>(&f.Form, "lblCircleR")->text(), QStringLiteral("\u00AE"));
         QCOMPARE(f.Form.PanelText(4), QStringLiteral("COM3"));
         QCOMPARE(f.Form.PanelText(5), QStringLiteral("19200"));
         QCOMPARE(f.Form.Tools().Boot().BootBaudRate, 19200);
-        for (QPushButton* Button : {f.Form.CommandRead, f.Form.CommandErase, f.Form.CommandWrite, f.Form.CommandRunApp})
+        for (QPushButton* Button : {f.Button("CommandRead"), f.Button("CommandErase"), f.Button("CommandWrite"), f.Button("CommandRunApp")})
             QVERIFY(!Button->isEnabled());
     }
 
     void RightClickOnTheTitleTogglesTheExpertView()
     {
         Fixture f;
-        QTest::mouseClick(f.Form.lblTitle, Qt::LeftButton);
+        QTest::mouseClick(f.Title(), Qt::LeftButton);
         QVERIFY(!f.Form.IsExpertView());
-        QTest::mouseClick(f.Form.lblTitle, Qt::RightButton);
+        QTest::mouseClick(f.Title(), Qt::RightButton);
         QCOMPARE(f.Form.HeightTwips(), FormUpgradeFirmware::ExpertHeight);
-        QVERIFY(f.Form.Frame1->isVisible());
-        QTest::mouseClick(f.Form.lblTitle, Qt::RightButton);
+        QVERIFY(Child<QWidget>(&f.Form, "Frame1")->isVisible());
+        QTest::mouseClick(f.Title(), Qt::RightButton);
         QCOMPARE(f.Form.HeightTwips(), FormUpgradeFirmware::CompactHeight);
     }
 
@@ -129,29 +132,29 @@ private Q_SLOTS:
     {
         Fixture f;
         f.Connect();
-        QTest::mouseClick(f.Form.CommandConnect, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandConnect"), Qt::LeftButton);
         QCOMPARE(f.Library.Count(FakeBootLoader::Kind::Open), 1);
         QCOMPARE(f.Library.Count(FakeBootLoader::Kind::Packet), 2);
         QCOMPARE(f.Form.PanelText(2), QStringLiteral("V1.5"));
         QCOMPARE(f.Form.PanelText(3), QStringLiteral("PIC18F2525"));
-        QVERIFY(f.Form.CommandRead->isEnabled() && f.Form.CommandRunApp->isEnabled());
-        QTest::mouseClick(f.Form.CommandDisconnect, Qt::LeftButton);
+        QVERIFY(f.Button("CommandRead")->isEnabled() && f.Button("CommandRunApp")->isEnabled());
+        QTest::mouseClick(f.Button("CommandDisconnect"), Qt::LeftButton);
         QCOMPARE(f.Form.PanelText(1), QStringLiteral("Not connected..."));
         QCOMPARE(f.Form.PanelText(2), QStringLiteral(" "));
-        QVERIFY(!f.Form.CommandRead->isEnabled());
+        QVERIFY(!f.Button("CommandRead")->isEnabled());
     }
 
     void ImportRewritesTheRegionFilesAndEraseFilesEmptiesThem()
     {
         Fixture f;
-        QTest::mouseClick(f.Form.lblTitle, Qt::RightButton);
+        QTest::mouseClick(f.Title(), Qt::RightButton);
         // Cancelled: nothing happens.
-        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandOpenHexFile"), Qt::LeftButton);
         QCOMPARE(f.Form.PanelText(1), QString());
         QVERIFY(!QFileInfo::exists(f.RegionPath("PROGMEM.MCP")));
 
         f.Dialogs.Answers << Image;
-        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandOpenHexFile"), Qt::LeftButton);
         QCOMPARE(f.Form.PanelText(1), QStringLiteral("HEX file imported..."));
         for (const QString& Name : RegionNames)
             QVERIFY2(!f.Region(Name).isEmpty() && f.Region(Name) != "<missing>", qPrintable(Name));
@@ -160,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(Errors.open(QIODevice::WriteOnly));
         Errors.write("000800 00\r\n");
         Errors.close();
-        QTest::mouseClick(f.Form.CommandEraseFiles, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandEraseFiles"), Qt::LeftButton);
         for (const QString& Name : RegionNames)
             QCOMPARE(f.Region(Name), QByteArray());
         QCOMPARE(f.Region("ERROR.MCP"), QByteArray("000800 00\r\n"));
@@ -180,9 +183,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, Kind);
         Fixture f;
-        QTest::mouseClick(f.Form.lblTitle, Qt::RightButton);
+        QTest::mouseClick(f.Title(), Qt::RightButton);
         f.Dialogs.Answers << Image;
-        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandOpenHexFile"), Qt::LeftButton);
         QCOMPARE(f.Form.PanelText(1), QStringLiteral("HEX file imported..."));
         QMap<QString, QByteArray> Before;
         for (const QString& Name : RegionNames)
@@ -200,7 +203,7 @@ private Q_SLOTS:
             QVERIFY(Big.resize(qint64(200) * 1024 * 1024));
         }
         f.Dialogs.Answers << Path;
-        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandOpenHexFile"), Qt::LeftButton);
         QCOMPARE(f.Form.PanelText(1), QStringLiteral("Invalid HEX file..."));
         for (const QString& Name : RegionNames)
             QCOMPARE(f.Region(Name), Before[Name]);
@@ -209,10 +212,10 @@ private Q_SLOTS:
     void ViewFilesOpensFourViewersInOrder()
     {
         Fixture f;
-        QTest::mouseClick(f.Form.lblTitle, Qt::RightButton);
+        QTest::mouseClick(f.Title(), Qt::RightButton);
         f.Dialogs.Answers << Image;
-        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
-        QTest::mouseClick(f.Form.CommandViewDataFiles, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandOpenHexFile"), Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandViewDataFiles"), Qt::LeftButton);
         const auto Viewers = f.Form.Viewers();
         QCOMPARE(Viewers.size(), 4);
         for (int i = 0; i < 4; ++i)
@@ -236,12 +239,12 @@ private Q_SLOTS:
         QFETCH(bool, Writable);
         QFETCH(QString, Text);
         Fixture f;
-        QTest::mouseClick(f.Form.lblTitle, Qt::RightButton);
+        QTest::mouseClick(f.Title(), Qt::RightButton);
         f.Dialogs.Answers << Image;
-        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandOpenHexFile"), Qt::LeftButton);
         const QString Target = f.Work.filePath(Writable ? "out.hex" : "no/such/folder/out.hex");
         f.Dialogs.Answers << Target;
-        QTest::mouseClick(f.Form.CommandSaveHexFile, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandSaveHexFile"), Qt::LeftButton);
         QCOMPARE(f.Form.PanelText(1), Text);
         QCOMPARE(QFileInfo::exists(Target), Writable);
         QCOMPARE(f.Dialogs.Calls.size(), 2);
@@ -262,7 +265,7 @@ private Q_SLOTS:
                 return BootLib::NoReply;
             return std::nullopt;
         };
-        QTest::mouseClick(f.Form.CommandRead, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandRead"), Qt::LeftButton);
         // The configuration and user ID were read all the same.
         QVERIFY(f.Region("CONFIG.MCP").startsWith("300000 "));
         QVERIFY(f.Region("USERID.MCP").startsWith("200000 "));
@@ -274,18 +277,18 @@ private Q_SLOTS:
         Fixture f;
         f.Connect();
         f.Dialogs.Answers << Image;
-        QTest::mouseClick(f.Form.CommandOpenHexFile, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandOpenHexFile"), Qt::LeftButton);
         f.Library.Hook = [n = 0](const FakeBootLoader::Call& C) mutable -> std::optional<int> {
             if (C.What == FakeBootLoader::Kind::Verify && n++ == 2)
                 return BootLib::VerifyMismatch;
             return std::nullopt;
         };
-        QTest::mouseClick(f.Form.CommandWrite, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandWrite"), Qt::LeftButton);
         QCOMPARE(f.Form.PanelText(1), QStringLiteral("Verify error received..."));
         QCOMPARE(f.Form.Viewers().size(), 1);
         QCOMPARE(QFileInfo(f.Form.Viewers().at(0)->FilePath()).fileName(), QStringLiteral("ERROR.MCP"));
         QCOMPARE(f.Form.Viewers().at(0)->Text().count(QLatin1Char('\n')), 1);
-        QVERIFY(f.Form.CommandWrite->isEnabled());
+        QVERIFY(f.Button("CommandWrite")->isEnabled());
     }
 
     void EraseFailureAndAbort_data()
@@ -309,13 +312,13 @@ private Q_SLOTS:
             EnabledMeanwhile = f.EnabledButtons();
             if (Code != 0)
                 return Code;
-            f.Form.CommandAbort->click();
+            f.Button("CommandAbort")->click();
             return std::nullopt;
         };
-        QTest::mouseClick(f.Form.CommandErase, Qt::LeftButton);
-        QCOMPARE(EnabledMeanwhile, QList<QPushButton*>{f.Form.CommandAbort});
+        QTest::mouseClick(f.Button("CommandErase"), Qt::LeftButton);
+        QCOMPARE(EnabledMeanwhile, QList<QPushButton*>{f.Button("CommandAbort")});
         QCOMPARE(f.Form.PanelText(1), Text);
-        QVERIFY(f.Form.CommandErase->isEnabled() && f.Form.CommandUpgradeFirmware->isEnabled());
+        QVERIFY(f.Button("CommandErase")->isEnabled() && f.Button("CommandUpgradeFirmware")->isEnabled());
     }
 
     void CloseDuringAnOperationAbortsThenCloses()
@@ -332,7 +335,7 @@ private Q_SLOTS:
                 QTest::qFail("the erase went on after the close", __FILE__, __LINE__);
             return std::nullopt;
         };
-        QTest::mouseClick(f.Form.CommandErase, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandErase"), Qt::LeftButton);
         QVERIFY(VisibleAfterClose);
         QCOMPARE(f.Form.PanelText(1), QStringLiteral("Operation aborted..."));
         QTRY_VERIFY(!f.Form.isVisible());
@@ -340,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(f.Library.Count(FakeBootLoader::Kind::Close), 1);
         // The next opening starts with the device buttons disabled.
         f.Form.show();
-        QVERIFY(!f.Form.CommandRead->isEnabled());
+        QVERIFY(!f.Button("CommandRead")->isEnabled());
         QCOMPARE(f.Form.HeightTwips(), FormUpgradeFirmware::CompactHeight);
     }
 
@@ -356,7 +359,7 @@ private Q_SLOTS:
         f.Boxes->Answers << MsgBox::Yes;
         // The close arrives while the sequence waits for the continuous read.
         f.Host.OnGoOnline = [&] { QTimer::singleShot(100, &f.Form, [&] { f.Form.close(); }); };
-        QTest::mouseClick(f.Form.CommandUpgradeFirmware, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandUpgradeFirmware"), Qt::LeftButton);
         QCOMPARE(f.Host.Online, 1);
         QCOMPARE(f.Host.Offline, 1);
         QCOMPARE(f.Boxes->Boxes.size(), 1); // the question only: no error message
@@ -388,11 +391,11 @@ private Q_SLOTS:
                 return C.What == FakeBootLoader::Kind::Write ? std::optional<int>(BootLib::NoReply) : std::nullopt;
             };
         f.Boxes->Answers << Answer;
-        QTest::mouseClick(f.Form.CommandRunApp, Qt::LeftButton);
+        QTest::mouseClick(f.Button("CommandRunApp"), Qt::LeftButton);
         QCOMPARE(f.Boxes->Prompts().first(), QStringLiteral("Are you sure?"));
         QCOMPARE(f.Boxes->Boxes.first().Style, int(MsgBox::YesNo));
         QCOMPARE(f.Form.PanelText(1), Text);
-        QCOMPARE(f.Form.CommandRunApp->isEnabled(), StaysConnected);
+        QCOMPARE(f.Button("CommandRunApp")->isEnabled(), StaysConnected);
         if (RunModeFails) {
             QCOMPARE(f.Boxes->Prompts().last(), QStringLiteral("Failed to place processor in run mode!"));
             QCOMPARE(f.Boxes->Boxes.last().Title, QStringLiteral("Error"));
@@ -408,13 +411,13 @@ private Q_SLOTS:
             if (Box.Prompt.startsWith(QLatin1String("Firmware has been")))
                 EnabledAtSuccess = f.EnabledButtons();
         };
-        QTest::mouseClick(f.Form.CommandUpgradeFirmware, Qt::LeftButton);
-        QCOMPARE(EnabledAtSuccess, QList<QPushButton*>{f.Form.CommandAbort});
+        QTest::mouseClick(f.Button("CommandUpgradeFirmware"), Qt::LeftButton);
+        QCOMPARE(EnabledAtSuccess, QList<QPushButton*>{f.Button("CommandAbort")});
         QCOMPARE(f.Form.PanelText(1), QStringLiteral("Run mode is set..."));
         QCOMPARE(f.Host.Online, 0);
         QCOMPARE(f.Host.Offline, 1);
-        QVERIFY(f.Form.CommandUpgradeFirmware->isEnabled() && f.Form.CommandClose->isEnabled());
-        QVERIFY(f.Form.CommandRead->isEnabled());
+        QVERIFY(f.Button("CommandUpgradeFirmware")->isEnabled() && f.Button("CommandClose")->isEnabled());
+        QVERIFY(f.Button("CommandRead")->isEnabled());
         QCOMPARE(f.Library.Program.at(0x810), quint8(718 & 0xFF));
     }
 };

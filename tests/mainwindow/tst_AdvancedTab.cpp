@@ -1,4 +1,5 @@
 #include "AdvancedTab.h"
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "DistanceTab.h"
 #include "FakeMessageBoxService.h"
@@ -83,14 +84,20 @@ class TestAdvancedTab : public QObject
         W->show();
         QVERIFY(QTest::qWaitForWindowActive(W.get()));
         if (Advanced)
-            W->TabStrip1->setCurrentIndex(1);
+            TabStrip1()->setCurrentIndex(1);
     }
 
-    QTreeWidget* List() const { return W->Advanced->ListView1; }
+    AdvancedTab* Advanced() const { return Child<AdvancedTab>(W.get(), "AdvancedTab"); }
+    DistanceTab* Distance() const { return Child<DistanceTab>(W.get(), "DistanceTab"); }
+    QTabBar* TabStrip1() const { return Child<QTabBar>(W.get(), "TabStrip1"); }
+    QTimer* Timer1() const { return Child<QTimer>(W.get(), "Timer1"); }
+    QLineEdit* Text1() const { return Child<QLineEdit>(W.get(), "Text1"); }
+    QComboBox* Combo1() const { return Child<QComboBox>(W.get(), "Combo1"); }
+    QTreeWidget* List() const { return Advanced()->ListView1; }
 
     void DoubleClickValue(int Tag, int Column = AdvancedTab::ColumnValue)
     {
-        QTreeWidgetItem* row = W->Advanced->RowOfTag(Tag);
+        QTreeWidgetItem* row = Advanced()->RowOfTag(Tag);
         QVERIFY(row);
         List()->scrollToItem(row);
         const QRect rect = List()->visualItemRect(row);
@@ -117,36 +124,36 @@ private Q_SLOTS:
         const int count = W->Halvo->ParamCount();
         QCOMPARE(List()->topLevelItemCount(), count - 1);
         QCOMPARE(List()->topLevelItem(0)->text(0), QString("  1"));
-        QCOMPARE(W->Advanced->RowOfTag(10)->text(0), QString(" 10"));
-        QCOMPARE(W->Advanced->RowOfTag(24)->text(AdvancedTab::ColumnPreset), QString("6.00\""));
+        QCOMPARE(Advanced()->RowOfTag(10)->text(0), QString(" 10"));
+        QCOMPARE(Advanced()->RowOfTag(24)->text(AdvancedTab::ColumnPreset), QString("6.00\""));
         // The tab change has filled the Value cells.
-        QCOMPARE(W->Advanced->RowOfTag(39)->text(AdvancedTab::ColumnValue), QString("Distance"));
-        QVERIFY(!W->Advanced->CommandRefresh->isEnabled());
+        QCOMPARE(Advanced()->RowOfTag(39)->text(AdvancedTab::ColumnValue), QString("Distance"));
+        QVERIFY(!Advanced()->CommandRefresh->isEnabled());
         // Read-only rows are grey past the number column, others black.
-        QTreeWidgetItem* readOnly = W->Advanced->RowOfTag(2);
+        QTreeWidgetItem* readOnly = Advanced()->RowOfTag(2);
         QVERIFY(readOnly->foreground(1).color() != QColor(Qt::black));
         QCOMPARE(readOnly->foreground(1).color(), readOnly->foreground(3).color());
-        QCOMPARE(W->Advanced->RowOfTag(24)->foreground(2).color(), QColor(Qt::black));
+        QCOMPARE(Advanced()->RowOfTag(24)->foreground(2).color(), QColor(Qt::black));
     }
 
     void ChangedViewListsWritableChangesUntilRefresh()
     {
         Start();
-        W->Advanced->OptionViewParameters[1]->click();
+        Advanced()->OptionViewParameters[1]->click();
         QCOMPARE(List()->topLevelItemCount(), 0);
-        QVERIFY(W->Advanced->CommandRefresh->isEnabled());
+        QVERIFY(Advanced()->CommandRefresh->isEnabled());
 
         W->Halvo->SetParamValue(16, 60);   // writable, changed
         W->Halvo->ParamUpdate(32, 1234);   // read-only live value
         W->Halvo->SetParamValue(28, 1300);
-        W->Advanced->CommandRefresh->click();
+        Advanced()->CommandRefresh->click();
         QCOMPARE(TagColumn(List()), QStringList({"16", "28"}));
 
         // Set back to its preset, the row stays until the next Refresh.
         W->Halvo->SetParamValue(16, 50);
         W->UpdateStatusDisplay();
         QCOMPARE(TagColumn(List()), QStringList({"16", "28"}));
-        W->Advanced->CommandRefresh->click();
+        Advanced()->CommandRefresh->click();
         QCOMPARE(TagColumn(List()), QStringList({"28"}));
     }
 
@@ -175,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(TagColumn(List()).last(), QString("1"));
 
         // A refill keeps the order.
-        W->Advanced->OptionViewParameters[0]->click();
+        Advanced()->OptionViewParameters[0]->click();
         QCOMPARE(TagColumn(List()).last(), QString("1"));
     }
 
@@ -200,78 +207,78 @@ private Q_SLOTS:
         QFETCH(QString, editor);
         Start();
         DoubleClickValue(tag, column);
-        QTRY_COMPARE_WITH_TIMEOUT(W->Text1->isVisible(), editor == "Text1", 5000);
-        QCOMPARE(W->Combo1->isVisible(), editor == "Combo1");
+        QTRY_COMPARE_WITH_TIMEOUT(Text1()->isVisible(), editor == "Text1", 5000);
+        QCOMPARE(Combo1()->isVisible(), editor == "Combo1");
         if (editor == "Text1") {
             QCOMPARE(W->Editors->Text1Tag(), tag);
-            QCOMPARE(W->Text1->text(), W->Advanced->RowOfTag(tag)->text(AdvancedTab::ColumnValue));
-            QTRY_VERIFY_WITH_TIMEOUT(W->Text1->hasFocus(), 5000);
-            QCOMPARE(W->Text1->selectedText(), W->Text1->text());
+            QCOMPARE(Text1()->text(), Advanced()->RowOfTag(tag)->text(AdvancedTab::ColumnValue));
+            QTRY_VERIFY_WITH_TIMEOUT(Text1()->hasFocus(), 5000);
+            QCOMPARE(Text1()->selectedText(), Text1()->text());
             // Over the Value cell.
-            const QRect cell = W->Advanced->ValueCellRect(W->Advanced->RowOfTag(tag), W.get());
-            QCOMPARE(W->Text1->geometry().topLeft(), cell.topLeft());
+            const QRect cell = Advanced()->ValueCellRect(Advanced()->RowOfTag(tag), W.get());
+            QCOMPARE(Text1()->geometry().topLeft(), cell.topLeft());
         } else if (editor == "Combo1") {
             QCOMPARE(W->Editors->Combo1Tag(), tag);
-            QCOMPARE(W->Combo1->currentText(), QString("Distance"));
+            QCOMPARE(Combo1()->currentText(), QString("Distance"));
         }
     }
 
     void DoubleClickBelowTheLastRowOpensNothing()
     {
         Start();
-        W->Advanced->OptionViewParameters[1]->click();
+        Advanced()->OptionViewParameters[1]->click();
         W->Halvo->SetParamValue(16, 60);
-        W->Advanced->CommandRefresh->click();
+        Advanced()->CommandRefresh->click();
         const int x = List()->header()->sectionViewportPosition(AdvancedTab::ColumnValue) + 5;
         QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, QPoint(x, List()->viewport()->height() - 5));
         QTest::qWait(50);
-        QVERIFY(!W->Text1->isVisible());
-        QVERIFY(!W->Combo1->isVisible());
+        QVERIFY(!Text1()->isVisible());
+        QVERIFY(!Combo1()->isVisible());
     }
 
     void EnterCommitsAndEscChangesNothing()
     {
         Start();
         DoubleClickValue(28);
-        QTRY_VERIFY_WITH_TIMEOUT(W->Text1->hasFocus(), 5000);
-        QTest::keyClicks(W->Text1, "13.5");
-        QTest::keyClick(W->Text1, Qt::Key_Escape);
-        QVERIFY(!W->Text1->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(Text1()->hasFocus(), 5000);
+        QTest::keyClicks(Text1(), "13.5");
+        QTest::keyClick(Text1(), Qt::Key_Escape);
+        QVERIFY(!Text1()->isVisible());
         QCOMPARE(W->Halvo->ParamValue(28), 1200);
-        QCOMPARE(W->Advanced->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("12.00\""));
+        QCOMPARE(Advanced()->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("12.00\""));
 
         // Enter on a refused value keeps the editor with its text selected.
         DoubleClickValue(28);
-        QTRY_VERIFY_WITH_TIMEOUT(W->Text1->hasFocus(), 5000);
-        QTest::keyClicks(W->Text1, "abc");
-        QTest::keyClick(W->Text1, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(Text1()->hasFocus(), 5000);
+        QTest::keyClicks(Text1(), "abc");
+        QTest::keyClick(Text1(), Qt::Key_Return);
         QCOMPARE((*Boxes)->Prompts(), QStringList({"Please enter a value between 6.00\" and 420.00\""}));
-        QVERIFY(W->Text1->isVisible());
-        QCOMPARE(W->Text1->selectedText(), QString("abc"));
+        QVERIFY(Text1()->isVisible());
+        QCOMPARE(Text1()->selectedText(), QString("abc"));
 
-        QTest::keyClicks(W->Text1, "13.5");
-        QTest::keyClick(W->Text1, Qt::Key_Return);
-        QVERIFY(!W->Text1->isVisible());
+        QTest::keyClicks(Text1(), "13.5");
+        QTest::keyClick(Text1(), Qt::Key_Return);
+        QVERIFY(!Text1()->isVisible());
         QCOMPARE(W->Halvo->ParamValue(28), 1350);
-        QCOMPARE(W->Advanced->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("13.50\""));
+        QCOMPARE(Advanced()->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("13.50\""));
     }
 
     void LeavingTheEditorCommitsOrKeepsTheFocus()
     {
         Start();
         DoubleClickValue(29);
-        QTRY_VERIFY_WITH_TIMEOUT(W->Text1->hasFocus(), 5000);
-        QTest::keyClicks(W->Text1, "10"); // below Near Distance outside diameter mode
-        W->Advanced->OptionViewParameters[1]->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY_WITH_TIMEOUT(W->Text1->hasFocus(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Text1()->hasFocus(), 5000);
+        QTest::keyClicks(Text1(), "10"); // below Near Distance outside diameter mode
+        Advanced()->OptionViewParameters[1]->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(Text1()->hasFocus(), 5000);
         QCOMPARE((*Boxes)->Prompts(), QStringList({"The Far Distance must be greater than the Near Distance."}));
         QCOMPARE(W->Halvo->ParamValue(29), 41500);
 
-        W->Text1->setText("300");
+        Text1()->setText("300");
         List()->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY_WITH_TIMEOUT(!W->Text1->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Text1()->isVisible(), 5000);
         QCOMPARE(W->Halvo->ParamValue(29), 30000);
-        QCOMPARE(W->Advanced->RowOfTag(29)->text(AdvancedTab::ColumnValue), QString("300.00\""));
+        QCOMPARE(Advanced()->RowOfTag(29)->text(AdvancedTab::ColumnValue), QString("300.00\""));
     }
 
     void EnumerationFromOneWritesTheEntrysValue()
@@ -282,48 +289,48 @@ private Q_SLOTS:
         Start();
         QCOMPARE(W->Halvo->ParamMin(41), 1);
         DoubleClickValue(41);
-        QTRY_VERIFY_WITH_TIMEOUT(W->Combo1->isVisible(), 5000);
-        QCOMPARE(W->Combo1->count(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(Combo1()->isVisible(), 5000);
+        QCOMPARE(Combo1()->count(), 2);
         // Value 2 is the second entry, "Go to Max" ("Go to Min" stands for 1).
-        QCOMPARE(W->Combo1->currentText(), QString("Go to Max"));
-        QCOMPARE(W->Combo1->currentIndex(), 1);
+        QCOMPARE(Combo1()->currentText(), QString("Go to Max"));
+        QCOMPARE(Combo1()->currentIndex(), 1);
 
-        W->Combo1->setCurrentIndex(0);
-        QTRY_VERIFY_WITH_TIMEOUT(W->Combo1->hasFocus(), 5000);
-        QTest::keyClick(W->Combo1, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!W->Combo1->isVisible(), 5000);
+        Combo1()->setCurrentIndex(0);
+        QTRY_VERIFY_WITH_TIMEOUT(Combo1()->hasFocus(), 5000);
+        QTest::keyClick(Combo1(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!Combo1()->isVisible(), 5000);
         QCOMPARE(W->Halvo->ParamValue(41), 1);
-        QCOMPARE(W->Advanced->RowOfTag(41)->text(AdvancedTab::ColumnValue), QString("Go to Min"));
+        QCOMPARE(Advanced()->RowOfTag(41)->text(AdvancedTab::ColumnValue), QString("Go to Min"));
     }
 
     void DropDownTextMatchingNoEntryOrEscChangesNothing()
     {
         Start();
         DoubleClickValue(39);
-        QTRY_VERIFY_WITH_TIMEOUT(W->Combo1->hasFocus(), 5000);
-        W->Combo1->setEditText("Sideways");
-        QTest::keyClick(W->Combo1, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!W->Combo1->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Combo1()->hasFocus(), 5000);
+        Combo1()->setEditText("Sideways");
+        QTest::keyClick(Combo1(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!Combo1()->isVisible(), 5000);
         QCOMPARE(W->Halvo->ParamValue(39), 1);
 
         DoubleClickValue(39);
-        QTRY_VERIFY_WITH_TIMEOUT(W->Combo1->hasFocus(), 5000);
-        W->Combo1->setCurrentIndex(2);
-        QTest::keyClick(W->Combo1, Qt::Key_Escape);
-        QVERIFY(!W->Combo1->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(Combo1()->hasFocus(), 5000);
+        Combo1()->setCurrentIndex(2);
+        QTest::keyClick(Combo1(), Qt::Key_Escape);
+        QVERIFY(!Combo1()->isVisible());
         QTest::qWait(20);
         QCOMPARE(W->Halvo->ParamValue(39), 1);
-        QCOMPARE(W->Advanced->RowOfTag(39)->text(AdvancedTab::ColumnValue), QString("Distance"));
+        QCOMPARE(Advanced()->RowOfTag(39)->text(AdvancedTab::ColumnValue), QString("Distance"));
     }
 
     void Text1OpenedWithATypedKeyReplacesTheText()
     {
         Start(false);
         W->OpenText1(29, QRect(40, 40, 60, 20), "415.00\"", "3");
-        QTRY_COMPARE_WITH_TIMEOUT(W->Text1->text(), QString("3"), 5000);
-        QTest::keyClicks(W->Text1, "00");
-        QTest::keyClick(W->Text1, Qt::Key_Enter);
-        QVERIFY(!W->Text1->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(Text1()->text(), QString("3"), 5000);
+        QTest::keyClicks(Text1(), "00");
+        QTest::keyClick(Text1(), Qt::Key_Enter);
+        QVERIFY(!Text1()->isVisible());
         QCOMPARE(W->Halvo->ParamValue(29), 30000);
         QCOMPARE(W->Editors->Text1Tag(), 29);
     }
@@ -337,41 +344,41 @@ private Q_SLOTS:
         W->Halvo->ParamUpdate(32, 1234);
         W->UpdateStatusDisplay();
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(W->Advanced->RowOfTag(32)->text(AdvancedTab::ColumnValue), QString("12.34\""));
+        QCOMPARE(Advanced()->RowOfTag(32)->text(AdvancedTab::ColumnValue), QString("12.34\""));
     }
 
     void ScrollingAwayClosesTheEditorWithoutWriting()
     {
         Start();
         DoubleClickValue(28);
-        QTRY_VERIFY_WITH_TIMEOUT(W->Text1->hasFocus(), 5000);
-        QTest::keyClicks(W->Text1, "13.5");
+        QTRY_VERIFY_WITH_TIMEOUT(Text1()->hasFocus(), 5000);
+        QTest::keyClicks(Text1(), "13.5");
         // A refresh with the row still in place keeps the editor.
         W->UpdateStatusDisplay();
-        QVERIFY(W->Text1->isVisible());
+        QVERIFY(Text1()->isVisible());
         List()->scrollToBottom();
         W->UpdateStatusDisplay();
-        QTRY_VERIFY_WITH_TIMEOUT(!W->Text1->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Text1()->isVisible(), 5000);
         QCOMPARE(W->Halvo->ParamValue(28), 1200);
     }
 
     void ClickOnTheShownTabRefreshesNothing()
     {
         Start(false);
-        W->TabStrip1->setCurrentIndex(3);
+        TabStrip1()->setCurrentIndex(3);
         QCOMPARE(W->CurrentTab, int(FormMain::TabDistance));
         QCOMPARE(W->HelpContextID, 1050);
-        QVERIFY(!W->Timer1->isActive());
+        QVERIFY(!Timer1()->isActive());
         W->Halvo->ParamUpdate(32, 2500);
         W->TabStrip1_Click(3);
-        QCOMPARE(W->Distance->LabelLargeLength->text(), QString("0.00\""));
+        QCOMPARE(Distance()->LabelLargeLength->text(), QString("0.00\""));
         W->UpdateStatusDisplay();
-        QCOMPARE(W->Distance->LabelLargeLength->text(), QString("25.00\""));
-        QCOMPARE(W->Distance->ProgressBar1->value(), 2500);
+        QCOMPARE(Distance()->LabelLargeLength->text(), QString("25.00\""));
+        QCOMPARE(Distance()->ProgressBar1->value(), 2500);
 
-        W->TabStrip1->setCurrentIndex(0);
+        TabStrip1()->setCurrentIndex(0);
         QCOMPARE(W->HelpContextID, 1020);
-        QVERIFY(W->Timer1->isActive());
+        QVERIFY(Timer1()->isActive());
     }
 
     void DistanceBarKeepsItsValueOutsideItsEnds_data()
@@ -389,15 +396,15 @@ private Q_SLOTS:
         QFETCH(int, distance);
         QFETCH(int, bar);
         Start(false);
-        W->TabStrip1->setCurrentIndex(3);
+        TabStrip1()->setCurrentIndex(3);
         W->Halvo->ParamUpdate(32, 1000);
         W->UpdateStatusDisplay();
         W->Halvo->ParamUpdate(32, distance);
         W->UpdateStatusDisplay();
-        QCOMPARE(W->Distance->ProgressBar1->value(), bar);
+        QCOMPARE(Distance()->ProgressBar1->value(), bar);
         // The scale's right end names the bar's real maximum.
-        QCOMPARE(W->Distance->LabelScaleMax->text(), QString("420.00\""));
-        QCOMPARE(W->Distance->LabelScaleMin->text(), QString("6.00\""));
+        QCOMPARE(Distance()->LabelScaleMax->text(), QString("420.00\""));
+        QCOMPARE(Distance()->LabelScaleMin->text(), QString("6.00\""));
     }
 };
 

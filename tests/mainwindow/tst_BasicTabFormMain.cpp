@@ -1,6 +1,8 @@
 #include "BasicTabWidget.h"
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "CommandLine.h"
+#include "ConnectionSession.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FormMain.h"
@@ -62,29 +64,29 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.BasicTab->ApplyModeLayout();
+        Child<BasicTabWidget>(&w, "BasicTab")->ApplyModeLayout();
         // The frames stand where the model puts them, so later ticks move nothing.
-        w.BasicTab->UpdateBasicDisplay();
+        Child<BasicTabWidget>(&w, "BasicTab")->UpdateBasicDisplay();
         w.UpdateStatusDisplay();
-        QVERIFY(w.Timer1->isActive());
+        QVERIFY(Child<QTimer>(&w, "Timer1")->isActive());
 
-        QLineEdit* box = w.BasicTab->TextParam[index];
+        QLineEdit* box = Child<QLineEdit>(&w, "TextParam", index);
         QVERIFY(box->isVisible() && box->isEnabled());
         const QString boxText = box->text();
         box->setFocus();
         QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (!opens) {
             QTest::qWait(50);
-            QVERIFY(!w.Text1->isVisible());
+            QVERIFY(!Child<QLineEdit>(&w, "Text1")->isVisible());
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(w.Text1->hasFocus(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.Text1->text(), typed.isEmpty() ? boxText : typed, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QLineEdit>(&w, "Text1")->hasFocus(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Child<QLineEdit>(&w, "Text1")->text(), typed.isEmpty() ? boxText : typed, 5000);
         QCOMPARE(w.Editors->Text1Tag(), BasicGraphGeometry::TextParamTags[index]);
         // Over the box, wherever its frame stands now.
-        QCOMPARE(w.Text1->geometry(), QRect(box->mapTo(&w, QPoint(0, 0)), box->size()));
-        QTest::keyClick(w.Text1, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.Text1->isVisible(), 5000);
+        QCOMPARE(Child<QLineEdit>(&w, "Text1")->geometry(), QRect(box->mapTo(&w, QPoint(0, 0)), box->size()));
+        QTest::keyClick(Child<QLineEdit>(&w, "Text1"), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!Child<QLineEdit>(&w, "Text1")->isVisible(), 5000);
         QVERIFY(boxes->Boxes.isEmpty());
     }
 
@@ -95,11 +97,11 @@ private Q_SLOTS:
         QVERIFY(w.Form_Load({}));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY_WITH_TIMEOUT(w.BasicTab->Graph().Step() >= 3, 5000);
-        w.TabStrip1->setCurrentIndex(FormMain::TabAdvanced - 1);
-        QVERIFY(!w.Timer1->isActive());
-        w.TabStrip1->setCurrentIndex(FormMain::TabBasic - 1);
-        QVERIFY(w.Timer1->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(Child<BasicTabWidget>(&w, "BasicTab")->Graph().Step() >= 3, 5000);
+        Child<QTabBar>(&w, "TabStrip1")->setCurrentIndex(FormMain::TabAdvanced - 1);
+        QVERIFY(!Child<QTimer>(&w, "Timer1")->isActive());
+        Child<QTabBar>(&w, "TabStrip1")->setCurrentIndex(FormMain::TabBasic - 1);
+        QVERIFY(Child<QTimer>(&w, "Timer1")->isActive());
     }
 
     void OnlineInEachMode_data()
@@ -133,16 +135,17 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.GoOnline(true);
-        QTRY_VERIFY_WITH_TIMEOUT(w.Halvo->ParamValue(39) == mode && !w.ModeLayoutPending, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.BasicTab->LabelMode->text(), "Mode: " + w.Halvo->FormatRaw(mode, 39), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Halvo->ParamValue(39) == mode && !w.Session().State().ModeLayoutPending, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&w, "LabelMode")->text(), "Mode: " + w.Halvo->FormatRaw(mode, 39),
+                                  10000);
         QString visible;
         for (int i = 0; i < 9; ++i) {
-            if (w.BasicTab->TextParam[i]->isVisible())
+            if (Child<QLineEdit>(&w, "TextParam", i)->isVisible())
                 visible += QString::number(i);
         }
         QCOMPARE(visible, shown);
-        QCOMPARE(w.BasicTab->TextParam[3]->isEnabled(), mode != 2);
-        QCOMPARE(w.BasicTab->TextParam[4]->text(), w.Halvo->FormatRaw(w.Halvo->ParamValue(29), 29));
+        QCOMPARE(Child<QLineEdit>(&w, "TextParam", 3)->isEnabled(), mode != 2);
+        QCOMPARE(Child<QLineEdit>(&w, "TextParam", 4)->text(), w.Halvo->FormatRaw(w.Halvo->ParamValue(29), 29));
         QTest::qWait(500); // the pulse on its way
         const QString dir = qEnvironmentVariable("VANTELO_SCREENSHOT_DIR");
         if (!dir.isEmpty())

@@ -1,4 +1,5 @@
 #include "CheckoutTab.h"
+#include "Child.h"
 #include "PresetsModel.h"
 
 #include <QLabel>
@@ -14,7 +15,7 @@ namespace {
 int CheckedAnalogOption(const CheckoutTab& Tab)
 {
     for (int i = 0; i < 6; ++i)
-        if (Tab.OptionAnalogOut[i]->isChecked())
+        if (Child<QRadioButton>(&Tab, "OptionAnalogOut", i)->isChecked())
             return i;
     return -1;
 }
@@ -66,7 +67,7 @@ void TestCheckoutTab::NextCyclesThroughTheOptions()
     };
     for (const auto& step : steps) {
         f.Sent.clear();
-        QTest::mouseClick(tab.CommandNext, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(&tab, "CommandNext"), Qt::LeftButton);
         QCOMPARE(CheckedAnalogOption(tab), step.Option);
         QCOMPARE(tab.NextTag, step.Option);
         QCOMPARE(f.Sent, step.Writes);
@@ -85,8 +86,8 @@ void TestCheckoutTab::QuickNextClicksEndAtTheCheckedOption()
     // A write is still on the line when Next is pressed twice in quick succession.
     f.Connection.Busy[0] = true;
     QTimer::singleShot(30, [&f] { f.Connection.Busy[0] = false; });
-    QTimer::singleShot(0, tab.CommandNext, &QPushButton::click);
-    tab.CommandNext->click();
+    QTimer::singleShot(0, Child<QPushButton>(&tab, "CommandNext"), &QPushButton::click);
+    Child<QPushButton>(&tab, "CommandNext")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!f.Connection.Busy.value(0), 5000);
 
     QCOMPARE(CheckedAnalogOption(tab), 2);
@@ -113,8 +114,8 @@ void TestCheckoutTab::Range()
     CheckoutTab tab(f.Halvo);
     tab.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab));
-    QTest::mouseClick(tab.OptionRange[option], Qt::LeftButton);
-    QVERIFY(tab.OptionRange[option]->isChecked());
+    QTest::mouseClick(Child<QRadioButton>(&tab, "OptionRange", option), Qt::LeftButton);
+    QVERIFY(Child<QRadioButton>(&tab, "OptionRange", option)->isChecked());
     QCOMPARE(f.Sent, writes);
 }
 
@@ -126,11 +127,11 @@ void TestCheckoutTab::QuickRangeClicksEndAtTheCheckedRange()
     CheckoutTab tab(f.Halvo);
     f.Connection.Busy[0] = true;
     QTimer::singleShot(30, [&f] { f.Connection.Busy[0] = false; });
-    QTimer::singleShot(0, tab.OptionRange[1], &QRadioButton::click);
-    tab.OptionRange[0]->click();
+    QTimer::singleShot(0, Child<QRadioButton>(&tab, "OptionRange", 1), &QRadioButton::click);
+    Child<QRadioButton>(&tab, "OptionRange", 0)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!f.Connection.Busy.value(0), 5000);
 
-    QVERIFY(tab.OptionRange[1]->isChecked());
+    QVERIFY(Child<QRadioButton>(&tab, "OptionRange", 1)->isChecked());
     QCOMPARE(f.Halvo.ParamValue(25), 42000);
     QCOMPARE(f.Halvo.ParamValue(29), 42000);
 }
@@ -140,19 +141,19 @@ void TestCheckoutTab::ReInitialize()
     PresetsModel f;
     f.Read({{39, 0}, {3, 0}});
     CheckoutTab tab(f.Halvo);
-    tab.OptionRange[1]->click();
+    Child<QRadioButton>(&tab, "OptionRange", 1)->click();
     tab.SelectAnalogOption(2);
     f.Sent.clear();
 
-    QTest::mouseClick(tab.CommandReInit, Qt::LeftButton);
-    QVERIFY(!tab.OptionRange[0]->isChecked());
-    QVERIFY(!tab.OptionRange[1]->isChecked());
+    QTest::mouseClick(Child<QPushButton>(&tab, "CommandReInit"), Qt::LeftButton);
+    QVERIFY(!Child<QRadioButton>(&tab, "OptionRange", 0)->isChecked());
+    QVERIFY(!Child<QRadioButton>(&tab, "OptionRange", 1)->isChecked());
     QCOMPARE(CheckedAnalogOption(tab), CheckoutTab::DistanceOption);
     QCOMPARE(f.Sent, QStringList({"39=1", "3=1"}));
 
     // The model already holds both values: nothing goes out again.
     f.Sent.clear();
-    QTest::mouseClick(tab.CommandReInit, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(&tab, "CommandReInit"), Qt::LeftButton);
     QVERIFY(f.Sent.isEmpty());
 }
 
@@ -162,22 +163,22 @@ void TestCheckoutTab::ClockAndRelayToggles()
     f.Read({{39, 1}, {40, 0}, {23, 0}, {54, 0}, {55, 1}});
     CheckoutTab tab(f.Halvo);
 
-    QTest::mouseClick(tab.imgClkOut, Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&tab, "imgClkOut"), Qt::LeftButton);
     QCOMPARE(CheckedAnalogOption(tab), 4);
     QCOMPARE(f.Sent, QStringList({"39=0", "40=4095", "23=1"}));
     f.Sent.clear();
-    QTest::mouseClick(tab.imgClkOut, Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&tab, "imgClkOut"), Qt::LeftButton);
     QCOMPARE(f.Sent, QStringList({"23=0"}));
     // Any value other than 0 toggles to 0.
     f.Read({{23, 5}});
     f.Sent.clear();
-    QTest::mouseClick(tab.imgClkOut, Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&tab, "imgClkOut"), Qt::LeftButton);
     QCOMPARE(f.Sent, QStringList({"23=0"}));
 
     f.Sent.clear();
-    QTest::mouseClick(tab.imgRelay[0], Qt::LeftButton);
-    QTest::mouseClick(tab.imgRelay[0], Qt::LeftButton);
-    QTest::mouseClick(tab.imgRelay[1], Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&tab, "imgRelay", 0), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&tab, "imgRelay", 0), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(&tab, "imgRelay", 1), Qt::LeftButton);
     QCOMPARE(f.Sent, QStringList({"54=1", "54=0", "55=0"}));
 }
 
@@ -207,16 +208,16 @@ void TestCheckoutTab::Indicators()
     CheckoutTab tab(f.Halvo);
     tab.UpdateDisplay();
 
-    QCOMPARE(Picture(tab.ImageTeachInput), lamp);
-    QCOMPARE(Picture(tab.ImageExtClkInStatus), lamp);
-    QCOMPARE(Picture(tab.ImageNoEcho), echo);
-    QCOMPARE(Picture(tab.imgRelay[0]), lever);
-    QCOMPARE(Picture(tab.imgRelay[1]), lever);
-    QCOMPARE(Picture(tab.imgClkOut), lever);
-    QVERIFY(tab.OptionClockSel[clockOption]->isChecked());
-    QCOMPARE(tab.LabelDist->text(), QString("123.45\""));
-    QCOMPARE(tab.TextCheckoutVoltageOut->text(), QString("5.12V"));
-    QCOMPARE(tab.TextCheckoutVoltageIn->text(), QString("10.00V"));
+    QCOMPARE(Picture(Child<QLabel>(&tab, "ImageTeachInput")), lamp);
+    QCOMPARE(Picture(Child<QLabel>(&tab, "ImageExtClkInStatus")), lamp);
+    QCOMPARE(Picture(Child<QLabel>(&tab, "ImageNoEcho")), echo);
+    QCOMPARE(Picture(Child<QToolButton>(&tab, "imgRelay", 0)), lever);
+    QCOMPARE(Picture(Child<QToolButton>(&tab, "imgRelay", 1)), lever);
+    QCOMPARE(Picture(Child<QToolButton>(&tab, "imgClkOut")), lever);
+    QVERIFY(Child<QRadioButton>(&tab, "OptionClockSel", clockOption)->isChecked());
+    QCOMPARE(Child<QLabel>(&tab, "LabelDist")->text(), QString("123.45\""));
+    QCOMPARE(Child<QLineEdit>(&tab, "TextCheckoutVoltageOut")->text(), QString("5.12V"));
+    QCOMPARE(Child<QLineEdit>(&tab, "TextCheckoutVoltageIn")->text(), QString("10.00V"));
     QVERIFY(f.Sent.isEmpty());
 }
 

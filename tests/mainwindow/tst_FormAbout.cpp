@@ -1,4 +1,5 @@
 #include "CheckoutTab.h"
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "CommandLine.h"
 #include "FakeMessageBoxService.h"
@@ -30,6 +31,12 @@ struct Model : PresetsModel
     Mbaxp1 Modbus;
     Model() : PresetsModel(false) {}
 };
+
+// The toolbar's one button as the mouse finds it.
+QWidget* ToolbarButton(const FormAbout& About)
+{
+    return Child<QToolBar>(&About, "Toolbar1")->widgetForAction(Child<QAction>(&About, "Toolbar1Button"));
+}
 
 } // namespace
 
@@ -64,25 +71,25 @@ void TestFormAbout::LabelsFromTheModel()
     Model m;
     FormAbout about(m.Halvo, m.Modbus, [] {});
     QCOMPARE(about.windowTitle(), QString("About Vantelo"));
-    QCOMPARE(about.lblTitle->text(), QString("Halvorant Pro"));
-    QCOMPARE(about.lblCircleR->text(), QString(QChar(0xAE)));
-    QCOMPARE(about.lblSwVersion[1]->text(), QStringLiteral("%1.%2.%3")
+    QCOMPARE(Child<QLabel>(&about, "lblTitle")->text(), QString("Halvorant Pro"));
+    QCOMPARE(Child<QLabel>(&about, "lblCircleR")->text(), QString(QChar(0xAE)));
+    QCOMPARE(Child<QLabel>(&about, "lblSwVersion1")->text(), QStringLiteral("%1.%2.%3")
                                                 .arg(VANTELO_VERSION_MAJOR)
                                                 .arg(VANTELO_VERSION_MINOR)
                                                 .arg(VANTELO_VERSION_PATCH));
-    QVERIFY(about.lblSwVersion[0]->text().startsWith("Software Version ..."));
+    QVERIFY(Child<QLabel>(&about, "lblSwVersion0")->text().startsWith("Software Version ..."));
     // Presets: firmware 107 and boot 100 with two decimals, processor 2525, revision 1, PCB 3.
-    QCOMPARE(about.lblFwVersion[1]->text(), QString("1.07"));
-    QCOMPARE(about.lblBootVersion[1]->text(), QString("1.00"));
-    QCOMPARE(about.lblProcID[1]->text(), QString("2525"));
-    QCOMPARE(about.lblProcRevision[1]->text(), QString("1"));
-    QCOMPARE(about.lblPCBRev[1]->text(), QString("3"));
-    QCOMPARE(about.lblNotes->text().split('\n').size(), 6);
+    QCOMPARE(Child<QLabel>(&about, "lblFwVersion1")->text(), QString("1.07"));
+    QCOMPARE(Child<QLabel>(&about, "lblBootVersion1")->text(), QString("1.00"));
+    QCOMPARE(Child<QLabel>(&about, "lblProcID1")->text(), QString("2525"));
+    QCOMPARE(Child<QLabel>(&about, "lblProcRevision1")->text(), QString("1"));
+    QCOMPARE(Child<QLabel>(&about, "lblPCBRev1")->text(), QString("3"));
+    QCOMPARE(Child<QLabel>(&about, "lblNotes")->text().split('\n').size(), 6);
 
     // Shown again later: the values the unit reported meanwhile.
     m.Halvo.ParamUpdate(8, 212);
     about.show();
-    QCOMPARE(about.lblFwVersion[1]->text(), QString("2.12"));
+    QCOMPARE(Child<QLabel>(&about, "lblFwVersion1")->text(), QString("2.12"));
 }
 
 void TestFormAbout::CtrlClickAddsTheCheckoutTab_data()
@@ -105,21 +112,21 @@ void TestFormAbout::CtrlClickAddsTheCheckoutTab()
     ScopedFakeMessageBoxes boxes;
     FormMain main;
     QVERIFY(main.Form_Load(arguments));
-    const int tabsBefore = main.TabStrip1->count();
+    const int tabsBefore = Child<QTabBar>(&main, "TabStrip1")->count();
     FormAbout about(main);
-    QWidget* button = about.Toolbar1->widgetForAction(about.Toolbar1Button);
+    QWidget* button = ToolbarButton(about);
 
     // A click with no press on the toolbar before it is no Ctrl+click.
-    about.Toolbar1Button->trigger();
-    QCOMPARE(main.TabStrip1->count(), tabsBefore);
+    Child<QAction>(&about, "Toolbar1Button")->trigger();
+    QCOMPARE(Child<QTabBar>(&main, "TabStrip1")->count(), tabsBefore);
 
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(button, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(main.TabStrip1->count(), tabsBefore + (added ? 1 : 0));
+        QCOMPARE(Child<QTabBar>(&main, "TabStrip1")->count(), tabsBefore + (added ? 1 : 0));
     }
     QCOMPARE(main.TabIndexOfKey("Checkout") >= 0, added || !arguments.isEmpty());
     if (added)
-        QCOMPARE(main.TabStrip1->tabText(main.TabIndexOfKey("Checkout")), QString("Checkout"));
+        QCOMPARE(Child<QTabBar>(&main, "TabStrip1")->tabText(main.TabIndexOfKey("Checkout")), QString("Checkout"));
 }
 
 void TestFormAbout::AddedTabShowsTheCheckoutFrame()
@@ -129,12 +136,13 @@ void TestFormAbout::AddedTabShowsTheCheckoutFrame()
     QVERIFY(main.Form_Load({}));
     main.Halvo->ParamUpdate(39, 0);
     FormAbout about(main);
-    QTest::mouseClick(about.Toolbar1->widgetForAction(about.Toolbar1Button), Qt::LeftButton, Qt::ControlModifier);
+    QTest::mouseClick(ToolbarButton(about), Qt::LeftButton, Qt::ControlModifier);
 
-    main.TabStrip1->setCurrentIndex(main.TabIndexOfKey("Checkout"));
+    Child<QTabBar>(&main, "TabStrip1")->setCurrentIndex(main.TabIndexOfKey("Checkout"));
     QCOMPARE(main.CurrentTab, int(FormMain::TabCheckout));
-    QVERIFY(main.Checkout->isVisibleTo(main.TabFrame(FormMain::TabCheckout)));
-    QVERIFY(main.Checkout->OptionAnalogOut[CheckoutTab::DistanceOption]->isChecked());
+    auto* checkout = Child<CheckoutTab>(&main, "CheckoutTab");
+    QVERIFY(checkout->isVisibleTo(main.TabFrame(FormMain::TabCheckout)));
+    QVERIFY(Child<QRadioButton>(checkout, "OptionAnalogOut", CheckoutTab::DistanceOption)->isChecked());
     // Offline the model alone takes distance mode.
     QCOMPARE(main.Halvo->ParamValue(39), 1);
 }
@@ -161,7 +169,7 @@ void TestFormAbout::SysInfo()
     Starter.Result = starts;
     Model m;
     FormAbout about(m.Halvo, m.Modbus, [] {});
-    QTest::mouseClick(about.cmdSysInfo, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(&about, "cmdSysInfo"), Qt::LeftButton);
 
     if (started.isEmpty()) {
         QCOMPARE(boxes->Prompts(), QStringList({"System Information Is Unavailable At This Time"}));
@@ -182,9 +190,9 @@ void TestFormAbout::LogoOpensTheWebSite()
     ScopedFakeMessageBoxes boxes;
     Model m;
     FormAbout about(m.Halvo, m.Modbus, [] {});
-    QTest::mouseClick(about.Picture1, Qt::LeftButton);
+    QTest::mouseClick(Child<QLabel>(&about, "Picture1"), Qt::LeftButton);
     QVERIFY(opener.Opened.isEmpty());
-    QTest::mouseDClick(about.Picture1, Qt::LeftButton);
+    QTest::mouseDClick(Child<QLabel>(&about, "Picture1"), Qt::LeftButton);
     QCOMPARE(opener.Opened, QStringList({FormAbout::MakerWebAddress}));
     QVERIFY(boxes->Boxes.isEmpty());
 }
@@ -194,7 +202,7 @@ void TestFormAbout::ModbusAbout()
     Model m;
     FormAbout about(m.Halvo, m.Modbus, [] {});
     ScopedFakeMessageBoxes boxes;
-    QTest::mouseClick(about.cmdMbaxpAbout, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(&about, "cmdMbaxpAbout"), Qt::LeftButton);
     QCOMPARE(boxes->Boxes.size(), 1);
     QVERIFY(boxes->Boxes.at(0).Prompt.contains("Modbus"));
 }

@@ -1,6 +1,8 @@
 #include "BasicTabWidget.h"
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "CommandLine.h"
+#include "ConnectionSession.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FileAssociation.h"
@@ -75,24 +77,25 @@ private Q_SLOTS:
         FormMain w;
         QVERIFY(w.Form_Load({}));
         QVERIFY(boxes->Boxes.isEmpty());
-        QCOMPARE(w.CommPort, 1);
-        QCOMPARE(w.BaudRate, 4);
-        QCOMPARE(w.ParityStop, 1);
-        QCOMPARE(w.ModbusAddress, 1);
+        QCOMPARE(w.Session().State().CommPort, 1);
+        QCOMPARE(w.Session().State().BaudRate, 4);
+        QCOMPARE(w.Session().State().ParityStop, 1);
+        QCOMPARE(w.Session().State().ModbusAddress, 1);
         QCOMPARE(w.windowTitle(), QString("Vantelo"));
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
         QCOMPARE(w.CurrentTab, 1);
         QVERIFY(w.CurrentFile.isEmpty());
         QVERIFY(w.Halvo);
-        QVERIFY(!w.Mbaxp1->IsOpen());
-        QCOMPARE(w.Mbaxp1->ResponseTimeout(), 100);
-        QVERIFY(w.Timer1->isActive());
+        QVERIFY(!w.Session().Control().IsOpen());
+        QCOMPARE(w.Session().Control().ResponseTimeout(), 100);
+        QVERIFY(Child<QTimer>(&w, "Timer1")->isActive());
 
         QStringList tabs;
-        for (int i = 0; i < w.TabStrip1->count(); ++i)
-            tabs << w.TabStrip1->tabText(i);
+        const auto* strip = Child<QTabBar>(&w, "TabStrip1");
+        for (int i = 0; i < strip->count(); ++i)
+            tabs << strip->tabText(i);
         QCOMPARE(tabs, QStringList({"&Basic", "&Advanced", "&Wizard", "&Distance"}));
-        QCOMPARE(w.TabStrip1->currentIndex(), 0);
+        QCOMPARE(strip->currentIndex(), 0);
         for (int k = 1; k <= FormMain::TabCount; ++k)
             QCOMPARE(w.TabFrame(k)->isVisibleTo(&w), k == 1);
 
@@ -100,10 +103,10 @@ private Q_SLOTS:
         QVERIFY(w.ToolbarButton("Online")->isEnabled());
         QVERIFY(!w.ToolbarButton("Offline")->isEnabled());
         QVERIFY(!w.ToolbarButton("Save HVR")->isEnabled());
-        QVERIFY(!w.mnuReinit->isEnabled());
-        QVERIFY(!w.mnuOnline->isChecked());
-        QVERIFY(w.mnuOptionsUpgradeFirmware->isEnabled());
-        QVERIFY(!w.cmdStartWizard->isEnabled());
+        QVERIFY(!Child<QAction>(&w, "mnuReinit")->isEnabled());
+        QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
+        QVERIFY(Child<QAction>(&w, "mnuOptionsUpgradeFirmware")->isEnabled());
+        QVERIFY(!Child<QPushButton>(&w, "cmdStartWizard")->isEnabled());
 
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -129,11 +132,11 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        QCOMPARE(w.CommPort, 255);
-        QCOMPARE(w.BaudRate, 0);
-        QCOMPARE(w.ParityStop, 2);
-        QCOMPARE(w.ModbusAddress, 1);
-        QCOMPARE(w.Mbaxp1->ResponseTimeout(), 1200);
+        QCOMPARE(w.Session().State().CommPort, 255);
+        QCOMPARE(w.Session().State().BaudRate, 0);
+        QCOMPARE(w.Session().State().ParityStop, 2);
+        QCOMPARE(w.Session().State().ModbusAddress, 1);
+        QCOMPARE(w.Session().Control().ResponseTimeout(), 1200);
         QVERIFY(w.windowState() == Qt::WindowNoState);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -145,18 +148,18 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({"/checkout"}));
-        QCOMPARE(w.TabStrip1->count(), 5);
+        QCOMPARE(Child<QTabBar>(&w, "TabStrip1")->count(), 5);
         QCOMPARE(w.TabIndexOfKey("Checkout"), 4);
-        w.TabStrip1->setCurrentIndex(4);
+        Child<QTabBar>(&w, "TabStrip1")->setCurrentIndex(4);
         QCOMPARE(w.CurrentTab, 5);
         QVERIFY(w.TabFrame(5)->isVisibleTo(&w));
         QVERIFY(!w.TabFrame(1)->isVisibleTo(&w));
-        QVERIFY(!w.Timer1->isActive());
+        QVERIFY(!Child<QTimer>(&w, "Timer1")->isActive());
 
         // Its refresh also rewrites the Basic tab's Manual Output box.
         w.Halvo->ParamUpdate(40, 2048);
         w.UpdateStatusDisplay();
-        QCOMPARE(w.BasicTab->TextParam[8]->text(), w.Halvo->FormatRaw(2048, 40));
+        QCOMPARE(Child<QLineEdit>(&w, "TextParam", 8)->text(), w.Halvo->FormatRaw(2048, 40));
     }
 
     void ClearSettingsQuestion_data()
@@ -184,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(boxes->Boxes[0].Prompt, QString("Clear all Vantelo Registry Settings?"));
         QCOMPARE(boxes->Boxes[0].Style, MsgBox::YesNo | MsgBox::Question);
         QCOMPARE(boxes->Boxes[0].Title, QString("Vantelo"));
-        QCOMPARE(w.CommPort, commPort);
+        QCOMPARE(w.Session().State().CommPort, commPort);
         QCOMPARE(Keys("Options").isEmpty(), answer == MsgBox::Yes);
         QCOMPARE(Keys("Startup").isEmpty(), answer == MsgBox::Yes);
         QCOMPARE(Keys("Ports"), QStringList({"1", "9"}));
@@ -272,10 +275,10 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        w.CommPort = 7;
-        w.BaudRate = 2;
-        w.ParityStop = 3;
-        w.ModbusAddress = 200;
+        w.Session().State().CommPort = 7;
+        w.Session().State().BaudRate = 2;
+        w.Session().State().ParityStop = 3;
+        w.Session().State().ModbusAddress = 200;
         w.setGeometry(45, 30, 700, 620);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -389,11 +392,11 @@ private Q_SLOTS:
         QVERIFY(w.Form_Load({}));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.Mbaxp1->OpenConnection());
-        QSignalSpy errors(w.Mbaxp1, &Mbaxp1::RequestError);
+        QVERIFY(w.Session().Control().OpenConnection());
+        QSignalSpy errors(&w.Session().Control(), &Mbaxp1::RequestError);
 
         w.Halvo->SetParamValue(40, 1);
-        QVERIFY(w.Mbaxp1->IsBusy(UnitParams::SingleWriteHandle));
+        QVERIFY(w.Session().Control().IsBusy(UnitParams::SingleWriteHandle));
         bool secondSetReturned = false;
         bool closedInsideWait = true;
         QTimer::singleShot(0, &w, [&] {
@@ -410,7 +413,7 @@ private Q_SLOTS:
         QVERIFY(!prompts.isEmpty());
         QCOMPARE(prompts.count("Error writing parameter"), prompts.size());
         QCOMPARE(Store().value("Options/BaudRate").toString(), QString("0"));
-        w.Mbaxp1->CloseConnection();
+        w.Session().Control().CloseConnection();
         ::close(master);
     }
 
@@ -424,7 +427,7 @@ private Q_SLOTS:
             menus << menu->text();
         QCOMPARE(menus, QStringList({"&File", "&Options", "&Tools", "&Help"}));
         QStringList buttons;
-        for (QAction* button : w.Toolbar1->actions())
+        for (QAction* button : Child<QToolBar>(&w, "Toolbar1")->actions())
             buttons << button->text();
         QCOMPARE(buttons, QStringList({"Online", "Offline", "Open File", "Save File", "Save HVR", "Help", "Exit"}));
         QCOMPARE(w.ToolbarButton("Exit")->toolTip(), QString("Exit program"));

@@ -1,7 +1,9 @@
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
 #include "CommandLine.h"
 #include "ConnectionController.h"
+#include "ConnectionSession.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FormMainFixture.h"
@@ -94,16 +96,16 @@ private Q_SLOTS:
             QCOMPARE(command->shortcut().toString(), detail);
 
         QCOMPARE(command->isEnabled(), offline);
-        QVERIFY(!w.mnuOnline->isChecked());
-        QVERIFY(!w.cmdStartWizard->isEnabled());
-        w.Controller->SetUserInterfaceState(true);
+        QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
+        QVERIFY(!Child<QPushButton>(&w, "cmdStartWizard")->isEnabled());
+        w.Controller().SetUserInterfaceState(true);
         QCOMPARE(command->isEnabled(), online);
-        QVERIFY(w.mnuOnline->isChecked());
-        QVERIFY(w.cmdStartWizard->isEnabled());
+        QVERIFY(Child<QAction>(&w, "mnuOnline")->isChecked());
+        QVERIFY(Child<QPushButton>(&w, "cmdStartWizard")->isEnabled());
         w.GoOffline();
         QCOMPARE(command->isEnabled(), offline);
-        QVERIFY(!w.mnuOnline->isChecked());
-        QVERIFY(!w.cmdStartWizard->isEnabled());
+        QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
+        QVERIFY(!Child<QPushButton>(&w, "cmdStartWizard")->isEnabled());
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
     }
 
@@ -123,8 +125,8 @@ private Q_SLOTS:
         QVERIFY(w.Form_Load({}));
         AnswerPrompt("Cancel");
         Command(w, way)->trigger();
-        QVERIFY(!w.Mbaxp1->IsOpen());
-        QVERIFY(!w.mnuOnline->isChecked());
+        QVERIFY(!w.Session().Control().IsOpen());
+        QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
         QVERIFY(w.ToolbarButton("Online")->isEnabled());
         QVERIFY(boxes->Boxes.isEmpty());
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
@@ -138,13 +140,13 @@ private Q_SLOTS:
         FormMain w;
         QVERIFY(w.Form_Load({}));
         AnswerPrompt("Read");
-        w.mnuOnline->trigger();
+        Child<QAction>(&w, "mnuOnline")->trigger();
         QCOMPARE(boxes->Boxes.size(), 1);
         QVERIFY(boxes->Boxes[0].Prompt.startsWith("Error 47. "));
-        QVERIFY(!w.mnuOnline->isChecked());
+        QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
         QVERIFY(w.ToolbarButton("Online")->isEnabled());
         QVERIFY(!w.ToolbarButton("Offline")->isEnabled());
-        QVERIFY(w.mnuOptionsUpgradeFirmware->isEnabled());
+        QVERIFY(Child<QAction>(&w, "mnuOptionsUpgradeFirmware")->isEnabled());
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
     }
 
@@ -203,7 +205,7 @@ private Q_SLOTS:
         FakeUrlOpener opener;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        w.mnuQuendralWeb->trigger();
+        Child<QAction>(&w, "mnuQuendralWeb")->trigger();
         QCOMPARE(opener.Opened, QStringList({"http://www.quendral.example"}));
     }
 
@@ -266,7 +268,7 @@ private Q_SLOTS:
         FormMain w;
         QVERIFY(w.Form_Load({}));
         w.hHelp->SetCHMFile(QDir::tempPath() + "/vantelo-no-such-help.chm");
-        w.mnuHvrHelp->trigger();
+        Child<QAction>(&w, "mnuHvrHelp")->trigger();
         QCOMPARE(boxes->Boxes.size(), 1);
     }
 };

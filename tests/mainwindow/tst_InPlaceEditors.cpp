@@ -1,4 +1,6 @@
 #include "AdvancedTab.h"
+#include "Child.h"
+#include "ConnectionSession.h"
 #include "UnitParams.h"
 #include "BasicTabWidget.h"
 #include "ClassHalvo.h"
@@ -39,16 +41,22 @@ class TestInPlaceEditors : public QObject
     FakeProgramStarter Starter;
     std::unique_ptr<SimUnit> Sim;
 
+    static void ClickTabStrip(FormMain& W, int Tab)
+    {
+        auto* strip = Child<QTabBar>(&W, "TabStrip1");
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(Tab - 1).center());
+    }
+
     static void ClickTab(FormMain& W, int Tab)
     {
-        QTest::mouseClick(W.TabStrip1, Qt::LeftButton, {}, W.TabStrip1->tabRect(Tab - 1).center());
+        ClickTabStrip(W, Tab);
         QCOMPARE(W.CurrentTab, Tab);
     }
 
     static void DoubleClickValue(FormMain& W, int Tag)
     {
-        QTreeWidget* list = W.Advanced->ListView1;
-        QTreeWidgetItem* row = W.Advanced->RowOfTag(Tag);
+        QTreeWidget* list = Child<QTreeWidget>(&W, "ListView1");
+        QTreeWidgetItem* row = Child<AdvancedTab>(&W, "AdvancedTab")->RowOfTag(Tag);
         QVERIFY(row);
         list->scrollToItem(row);
         const QPoint point(list->header()->sectionViewportPosition(AdvancedTab::ColumnValue) + 5,
@@ -61,22 +69,23 @@ class TestInPlaceEditors : public QObject
     static void OpenEditor(FormMain& W, const QString& Origin, const QString& Typed)
     {
         if (Origin == "box") {
-            QLineEdit* box = W.BasicTab->TextParam[FarDistanceBox];
+            QLineEdit* box = Child<QLineEdit>(&W, "TextParam", FarDistanceBox);
             box->setFocus(Qt::MouseFocusReason);
             QTest::keyClick(box, Typed.at(0).toLatin1());
-            QTRY_COMPARE_WITH_TIMEOUT(W.Text1->text(), Typed.left(1), Wait);
-            QTest::keyClicks(W.Text1, Typed.mid(1));
+            QTRY_COMPARE_WITH_TIMEOUT(Child<QLineEdit>(&W, "Text1")->text(), Typed.left(1), Wait);
+            QTest::keyClicks(Child<QLineEdit>(&W, "Text1"), Typed.mid(1));
             return;
         }
         ClickTab(W, FormMain::TabAdvanced);
         if (Origin == "list") {
             DoubleClickValue(W, UnitParams::ParamFarDistance);
-            QTRY_VERIFY_WITH_TIMEOUT(W.Text1->hasFocus(), Wait);
-            QTest::keyClicks(W.Text1, Typed);
+            QTRY_VERIFY_WITH_TIMEOUT(Child<QLineEdit>(&W, "Text1")->hasFocus(), Wait);
+            QTest::keyClicks(Child<QLineEdit>(&W, "Text1"), Typed);
         } else {
             DoubleClickValue(W, OutputOnEchoLoss);
-            QTRY_VERIFY_WITH_TIMEOUT(W.Combo1->hasFocus(), Wait);
-            W.Combo1->setCurrentIndex(W.Combo1->findText(Typed));
+            auto* combo = Child<QComboBox>(&W, "Combo1");
+            QTRY_VERIFY_WITH_TIMEOUT(combo->hasFocus(), Wait);
+            combo->setCurrentIndex(combo->findText(Typed));
         }
     }
 
@@ -84,16 +93,16 @@ class TestInPlaceEditors : public QObject
     static void Leave(FormMain& W, const QString& Way)
     {
         if (Way == "tab Basic")
-            QTest::mouseClick(W.TabStrip1, Qt::LeftButton, {}, W.TabStrip1->tabRect(FormMain::TabBasic - 1).center());
+            ClickTabStrip(W, FormMain::TabBasic);
         else if (Way == "tab Advanced")
-            QTest::mouseClick(W.TabStrip1, Qt::LeftButton, {},
-                              W.TabStrip1->tabRect(FormMain::TabAdvanced - 1).center());
+            ClickTabStrip(W, FormMain::TabAdvanced);
         else if (Way == "tab Wizard")
-            QTest::mouseClick(W.TabStrip1, Qt::LeftButton, {}, W.TabStrip1->tabRect(FormMain::TabWizard - 1).center());
+            ClickTabStrip(W, FormMain::TabWizard);
         else if (Way == "menu")
-            W.mnuReinit->trigger();
+            Child<QAction>(&W, "mnuReinit")->trigger();
         else if (Way == "offline")
-            QTest::mouseClick(W.Toolbar1->widgetForAction(W.ToolbarButton("Offline")), Qt::LeftButton);
+            QTest::mouseClick(Child<QToolBar>(&W, "Toolbar1")->widgetForAction(W.ToolbarButton("Offline")),
+                              Qt::LeftButton);
         else if (Way == "close")
             W.close();
         else
@@ -147,8 +156,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         AnswerPrompt("Read");
         w.ToolbarButton("Online")->trigger();
-        QVERIFY(w.Mbaxp1->IsOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(w.Controller->ConnectionPhase() == ConnectionController::Phase::Polling, Wait);
+        QVERIFY(w.Session().Control().IsOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(w.Controller().ConnectionPhase() == ConnectionController::Phase::Polling, Wait);
         // The read-or-write prompt took the activation.
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -159,36 +168,38 @@ private Q_SLOTS:
         // Closing asks about the changed model: keep nothing.
         boxes->Answers = {MsgBox::No};
         int stripWhileAsking = -1;
-        boxes->OnShow = [&](const FakeMessageBoxService::Shown&) { stripWhileAsking = w.TabStrip1->currentIndex(); };
+        boxes->OnShow = [&](const FakeMessageBoxService::Shown&) {
+            stripWhileAsking = Child<QTabBar>(&w, "TabStrip1")->currentIndex();
+        };
         Leave(w, way);
 
         if (written < 0) {
             QCOMPARE(boxes->Prompts(), QStringList({FarBelowNear}));
-            QVERIFY(w.Text1->isVisible());
-            QTRY_VERIFY_WITH_TIMEOUT(w.Text1->hasFocus(), Wait);
-            QCOMPARE(w.Text1->selectedText(), typed);
+            QVERIFY(Child<QLineEdit>(&w, "Text1")->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(Child<QLineEdit>(&w, "Text1")->hasFocus(), Wait);
+            QCOMPARE(Child<QLineEdit>(&w, "Text1")->selectedText(), typed);
             QCOMPARE(w.CurrentTab, tabBefore);
-            QCOMPARE(w.TabStrip1->currentIndex(), tabBefore - 1);
+            QCOMPARE(Child<QTabBar>(&w, "TabStrip1")->currentIndex(), tabBefore - 1);
             QCOMPARE(stripWhileAsking, tabBefore - 1);
             QVERIFY(w.TabFrame(tabBefore)->isVisible());
-            QVERIFY(w.Mbaxp1->IsOpen());
+            QVERIFY(w.Session().Control().IsOpen());
             QVERIFY(w.isVisible());
             QCOMPARE(w.Halvo->ParamValue(param), before);
             QCOMPARE(qint32(Sim->Unit().Value(param)), before);
-            QTest::keyClick(w.Text1, Qt::Key_Escape);
-            QVERIFY(!w.Text1->isVisible());
+            QTest::keyClick(Child<QLineEdit>(&w, "Text1"), Qt::Key_Escape);
+            QVERIFY(!Child<QLineEdit>(&w, "Text1")->isVisible());
             w.GoOffline();
             return;
         }
-        QVERIFY(!w.Text1->isVisible());
-        QVERIFY(!w.Combo1->isVisible());
+        QVERIFY(!Child<QLineEdit>(&w, "Text1")->isVisible());
+        QVERIFY(!Child<QComboBox>(&w, "Combo1")->isVisible());
         QCOMPARE(w.Halvo->ParamValue(param), written);
         // The unit has the value even when the command closed the line.
         QTRY_COMPARE_WITH_TIMEOUT(qint32(Sim->Unit().Value(param)), written, Wait);
         if (way == "menu")
             QCOMPARE(boxes->Prompts(), QStringList({ReinitQuestion}));
         else if (way == "offline")
-            QVERIFY(!w.Mbaxp1->IsOpen());
+            QVERIFY(!w.Session().Control().IsOpen());
         else if (way == "close")
             QVERIFY(!w.isVisible());
         if (!way.startsWith("tab"))
@@ -196,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(boxes->Boxes.isEmpty());
         // Keys typed on the new tab reach no editor of the old one.
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
-        QVERIFY(focus != w.Text1 && focus != w.Combo1);
+        QVERIFY(focus != Child<QLineEdit>(&w, "Text1") && focus != Child<QComboBox>(&w, "Combo1"));
         QTest::keyClick(focus, Qt::Key_0);
         QTest::keyClick(focus, Qt::Key_Return);
         QTest::qWait(100);

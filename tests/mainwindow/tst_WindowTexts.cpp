@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
@@ -5,7 +6,6 @@
 #include "FormMain.h"
 #include "FormMainFixture.h"
 #include "FormReadWrite.h"
-#include "FormUpgradeFirmware.h"
 #include "ProgramFolder.h"
 #include "TextFit.h"
 #include "frmWizard.h"
@@ -131,25 +131,24 @@ void TestWindowTexts::TextsFit()
     if (modes.contains(window)) {
         w.Halvo->ParamUpdate(39, int(modes.indexOf(window)));
         // A tab switch lays the Basic tab out for the mode.
-        w.TabStrip1->setCurrentIndex(w.TabIndexOfKey(QStringLiteral("Advanced")));
-        w.TabStrip1->setCurrentIndex(w.TabIndexOfKey(QStringLiteral("Basic")));
+        Child<QTabBar>(&w, "TabStrip1")->setCurrentIndex(w.TabIndexOfKey(QStringLiteral("Advanced")));
+        Child<QTabBar>(&w, "TabStrip1")->setCurrentIndex(w.TabIndexOfKey(QStringLiteral("Basic")));
         clipped = check(&w);
     } else if (tabs.contains(window)) {
-        w.TabStrip1->setCurrentIndex(w.TabIndexOfKey(window));
+        Child<QTabBar>(&w, "TabStrip1")->setCurrentIndex(w.TabIndexOfKey(window));
         clipped = check(&w);
     } else if (window == "Communications") {
-        clipped = InModal([&w] { w.mnuCommunications->trigger(); }, check);
+        clipped = InModal([&w] { Child<QAction>(&w, "mnuCommunications")->trigger(); }, check);
     } else if (window == "Transmit Delay Calculator") {
-        clipped = InModal([&w] { w.mnuTransmitDelayCalc->trigger(); }, check);
+        clipped = InModal([&w] { Child<QAction>(&w, "mnuTransmitDelayCalc")->trigger(); }, check);
     } else if (window == "About") {
-        clipped = InModal([&w] { w.mnuHelpAbout->trigger(); }, check);
+        clipped = InModal([&w] { Child<QAction>(&w, "mnuHelpAbout")->trigger(); }, check);
     } else if (window.startsWith("Upgrade Firmware")) {
         const bool expert = window.endsWith("expert");
-        clipped = InModal([&w] { w.mnuOptionsUpgradeFirmware->trigger(); },
+        clipped = InModal([&w] { Child<QAction>(&w, "mnuOptionsUpgradeFirmware")->trigger(); },
                           [&check, expert](QWidget* Window) {
-                              auto* upgrade = qobject_cast<FormUpgradeFirmware*>(Window);
                               if (expert)
-                                  QTest::mouseClick(upgrade->lblTitle, Qt::RightButton);
+                                  QTest::mouseClick(Child<QLabel>(Window, "lblTitle"), Qt::RightButton);
                               return check(Window);
                           });
     } else if (window == "Read or write") {
