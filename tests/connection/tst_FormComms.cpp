@@ -10,6 +10,7 @@
 #include "FormComms.h"
 #include "FormSearch.h"
 #include "Mbaxp1.h"
+#include "OnlineRig.h"
 #include "SimUnit.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,11 +34,6 @@ namespace {
 
 constexpr int Wait = 10000;         // generous: sanitizer builds and busy machines
 constexpr int WholeRangeWait = 120000;
-
-QString PresetsPath()
-{
-    return QStringLiteral(VANTELO_BIN_DIR "/Presets.fil");
-}
 
 // The dialog over the real control and controller, with a simulated unit on
 // the pty that port 1 maps to. The unit runs at the state's settings: slave 5,
@@ -66,10 +61,7 @@ struct Rig
         Sim.Unit().SetBaudIndex(4);
         Sim.Unit().SetParityStopIndex(1);
         QVERIFY2(Sim.Start(QString(), &error), qPrintable(error));
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"),
-                        QStringLiteral("Vantelo"));
-        store.setValue(QStringLiteral("Ports/1"), Sim.DevicePath());
-        store.sync();
+        MapPort(1, Sim.DevicePath());
         State.CommPort = 1;
         State.BaudRate = 4;
         State.ParityStop = 1;
