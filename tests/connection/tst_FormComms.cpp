@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -83,13 +84,13 @@ struct Rig
         return QTest::qWaitForWindowActive(Window) && QTest::qWaitFor([Window] { return QApplication::activeWindow() == Window; }, Wait);
     }
 
-    // The dialog, and the search window over it as its Search button makes it but not modal.
-    std::unique_ptr<FormSearch> OpenSearch()
+    // The dialog, and its search window over it as its Search button prepares it but not modal.
+    FormSearch* OpenSearch()
     {
         if (!Comms->isVisible() && !ShowActive(Comms.get()))
             return nullptr;
-        auto search = std::make_unique<FormSearch>(*Comms, Session, Halvo, nullptr);
-        if (!ShowActive(search.get()))
+        FormSearch* search = &Comms->PrepareSearch();
+        if (!ShowActive(search))
             return nullptr;
         return search;
     }
@@ -361,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         rig.Comms->ComboParityStopBits->setCurrentIndex(3);
         rig.Applied.clear();
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         QCOMPARE(search->windowTitle(), QStringLiteral("Search"));
         QVERIFY(search->OptionAddressRange[0]->isChecked());
@@ -389,7 +390,7 @@ private Q_SLOTS:
         other.SetAddress(9);
         other.SetBaudIndex(2);
         other.SetParityStopIndex(0);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->CommandStart->click();
         QVERIFY(!search->CommandStart->isEnabled());
@@ -417,7 +418,7 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.Ready);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->OptionAddressRange[1]->click();
         TypeAndLeave(search->TextAddressRange[0], QStringLiteral("10"));
@@ -435,7 +436,7 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(rig.Ready);
         rig.Sim.Unit().SetAddress(1);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->CommandStart->click();
         search->CommandStop->click();
@@ -473,7 +474,7 @@ private Q_SLOTS:
         QFETCH(QString, Title);
         Rig rig;
         QVERIFY(rig.Ready);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->OptionAddressRange[1]->click();
         search->TextAddressRange[1 - Box]->setText(Other);
@@ -497,7 +498,7 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.Ready);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->OptionAddressRange[1]->click();
         search->TextAddressRange[0]->setFocus();
@@ -526,7 +527,7 @@ private Q_SLOTS:
         rig.Sim.Unit().SetAddress(12);
         rig.Sim.Unit().SetBaudIndex(2);
         rig.Sim.Unit().SetParityStopIndex(3);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->OptionAddressRange[1]->click();
         TypeAndLeave(search->TextAddressRange[0], QStringLiteral("12"));
@@ -545,6 +546,10 @@ private Q_SLOTS:
             search->CheckUseSelectedCommSettings->setChecked(false);
         search->CommandClose->click();
         QVERIFY(!search->isVisible());
+        const std::optional<FormSearch::Choice> chosen = search->ChosenSettings();
+        QCOMPARE(bool(chosen), Ticked);
+        if (chosen)
+            QCOMPARE((QList<int>{chosen->Address, chosen->BaudIndex, chosen->ParityStopIndex}), (QList<int>{12, 2, 3}));
 
         FormComms& comms = *rig.Comms;
         QCOMPARE(comms.TextModbusAddress->text(), Ticked ? QStringLiteral("12") : QStringLiteral("1"));
@@ -563,7 +568,7 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(rig.Ready);
         rig.Sim.SetFault(SimUnit::Fault::Silence);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->CommandStart->click();
         QVERIFY(search->Search().IsSearching());
@@ -575,7 +580,7 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(rig.Frames.size() <= 1);
         // Shown again, it loads afresh.
-        QVERIFY(Rig::ShowActive(search.get()));
+        QVERIFY(Rig::ShowActive(search));
         QVERIFY(search->CommandStart->isEnabled());
         QCOMPARE(search->LabelDevicesFound->text(), QStringLiteral("Devices Found: 0"));
     }
