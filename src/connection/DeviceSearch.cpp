@@ -2,7 +2,6 @@
 
 #include "CommSettings.h"
 #include "ConnectionSession.h"
-#include "Global.h"
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
 #include "UnitParams.h"
@@ -66,8 +65,8 @@ bool DeviceSearch::Start()
         SetNextCommSettings(true);
     if (!Control.OpenConnection()) {
         const int Code = Control.LastError();
-        Global::ShowMessageBox(QStringLiteral("Error %1. %2").arg(Code).arg(CommSettings::MbaxpErrorDesc(Code)),
-                               MsgBox::OkOnly | MsgBox::Exclamation);
+        Q_EMIT Warning({QStringLiteral("Error %1. %2").arg(Code).arg(CommSettings::MbaxpErrorDesc(Code)),
+                        MsgBox::OkOnly | MsgBox::Exclamation, QString()});
         return false;
     }
     Searching = true;
@@ -82,8 +81,8 @@ void DeviceSearch::SendSearchRequest()
 {
     Q_EMIT ProbeSent(Address, BaudIndex, ParityStopIndex);
     if (!Control.DefineRead(UnitParams::SearchHandle, Address, ProbeRegister, 1, ProbeInterval)) {
-        Global::ShowMessageBox(QStringLiteral("Read Error: %1").arg(Control.LastError()),
-                               MsgBox::OkOnly | MsgBox::Exclamation);
+        Q_EMIT Warning({QStringLiteral("Read Error: %1").arg(Control.LastError()), MsgBox::OkOnly | MsgBox::Exclamation,
+                        QString()});
         EndSearch();
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageBoxService.h"
+
 #include <QObject>
 
 #include <functional>
@@ -38,7 +40,7 @@ public:
 
     // The settings the probes start from, applied at once with the search time-out.
     void Load(int CommPort, int BaudIndex, int ParityStopIndex);
-    // False when the connection could not be opened (its message shown).
+    // False when the connection could not be opened (its message sent as a Warning).
     bool Start();
     // The probe in flight still completes; its outcome ends the search.
     void Stop() { StopSearch = true; }
@@ -64,6 +66,8 @@ Q_SIGNALS:
     void ProbeSent(int Address, int BaudIndex, int ParityStopIndex);
     void DeviceFound(int Address, int BaudIndex, int ParityStopIndex, int Count);
     void SearchEnded();
+    // A failure for the window to show; it comes before the search ends.
+    void Warning(const RuleMessage& Message);
 
 private:
     void SendSearchRequest();

@@ -139,6 +139,7 @@ FormSearch::FormSearch(ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtm
     connect(Engine, &DeviceSearch::ProbeSent, this, &FormSearch::Search_ProbeSent);
     connect(Engine, &DeviceSearch::DeviceFound, this, &FormSearch::Search_DeviceFound);
     connect(Engine, &DeviceSearch::SearchEnded, this, &FormSearch::Search_Ended);
+    connect(Engine, &DeviceSearch::Warning, this, [](const RuleMessage& Message) { Global::ShowMessageBox(Message); });
 
     connect(CommandStart, &QPushButton::clicked, this, &FormSearch::CommandStart_Click);
     connect(CommandStop, &QPushButton::clicked, this, &FormSearch::CommandStop_Click);

@@ -31,9 +31,12 @@ struct Rig
     DeviceSearch Search{Session, [this] { return Limits; }};
     QSignalSpy Found{&Search, &DeviceSearch::DeviceFound};
     QSignalSpy Ended{&Search, &DeviceSearch::SearchEnded};
+    // What the window would show; the engine itself opens no box.
+    QList<RuleMessage> Warnings;
 
     Rig()
     {
+        QObject::connect(&Search, &DeviceSearch::Warning, [this](const RuleMessage& Message) { Warnings << Message; });
         QObject::connect(&Session, &ConnectionSession::CommPropertiesSet, [this](int Port, int Baud, int Parity, int Timeout) {
             Applied << QStringLiteral("%1,%2,%3,%4").arg(Port).arg(Baud).arg(Parity).arg(Timeout);
         });
@@ -222,10 +225,11 @@ private Q_SLOTS:
         rig.Limits = {1, 247, false};
         QVERIFY(!rig.Search.Start());
         QVERIFY(!rig.Search.IsSearching());
-        QCOMPARE(rig.Boxes->Prompts(),
-                 QStringList{"Error 47. The com port could not be opened.  The port does not exist or is in use by "
-                             "another application."});
-        QCOMPARE(rig.Boxes->Boxes.first().Style, MsgBox::OkOnly | MsgBox::Exclamation);
+        const RuleMessage Refusal{"Error 47. The com port could not be opened.  The port does not exist or is in use "
+                                  "by another application.",
+                                  MsgBox::OkOnly | MsgBox::Exclamation, QString()};
+        QCOMPARE(rig.Warnings, QList<RuleMessage>{Refusal});
+        QVERIFY(rig.Boxes->Boxes.isEmpty());
         QCOMPARE(rig.Ended.size(), 0);
     }
 
@@ -239,7 +243,9 @@ private Q_SLOTS:
         QCOMPARE(rig.Ended.size(), 1);
         QVERIFY(!rig.Search.IsSearching());
         QVERIFY(!rig.Control.IsOpen());
-        QCOMPARE(rig.Boxes->Prompts(), QStringList{"Read Error: 22"});
+        QCOMPARE(rig.Warnings.size(), 1);
+        QCOMPARE(rig.Warnings[0].Prompt, QStringLiteral("Read Error: 22"));
+        QVERIFY(rig.Boxes->Boxes.isEmpty());
     }
 
     void OutcomeWithoutProbeIsIgnored()

@@ -431,6 +431,25 @@ private Q_SLOTS:
         QVERIFY(!rig.Control.IsOpen());
     }
 
+    // The engine hands its failure up; the window shows it and stays idle.
+    void PortThatCannotOpenShowsItsMessage()
+    {
+        Rig rig;
+        QVERIFY(rig.Ready);
+        MapPort(1, QStringLiteral("/nonexistent/tty-for-search"));
+        FormSearch* search = rig.OpenSearch();
+        QVERIFY(search);
+        search->CommandStart->click();
+        QCOMPARE(rig.Boxes->Prompts(),
+                 QStringList{"Error 47. The com port could not be opened.  The port does not exist or is in use by "
+                             "another application."});
+        QCOMPARE(rig.Boxes->Boxes.first().Style, MsgBox::OkOnly | MsgBox::Exclamation);
+        QVERIFY(search->CommandStart->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        search->close();
+        QVERIFY(!search->isVisible());
+    }
+
     void StopListsTheProbeInFlightAndNothingAfter()
     {
         Rig rig;
