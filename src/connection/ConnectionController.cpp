@@ -15,9 +15,9 @@ using namespace UnitParams;
 namespace {
 
 
-void ShowWarning(const QString& Prompt)
+void ShowWarning(ConnectionWindow& Window, const QString& Prompt)
 {
-    Global::ShowMessageBox(Prompt, MsgBox::OkOnly | MsgBox::Exclamation);
+    Window.ShowMessage({Prompt, MsgBox::OkOnly | MsgBox::Exclamation, QString()});
 }
 
 bool InRange(qint32 Value, int Low, int High)
@@ -88,7 +88,7 @@ void ConnectionController::SetUserInterfaceState(bool Online)
 
 void ConnectionController::ReportOpenFailure(int Code)
 {
-    ShowWarning(QStringLiteral("Error %1. ").arg(Code) + CommSettings::MbaxpErrorDesc(Code));
+    ShowWarning(Window, QStringLiteral("Error %1. ").arg(Code) + CommSettings::MbaxpErrorDesc(Code));
 }
 
 void ConnectionController::ApplyDeviceCommSettings()
@@ -174,7 +174,7 @@ void ConnectionController::SingleWriteDone()
     const int p = Control.Tag().toInt();
     Halvo.SetParamWritePending(p, false);
     if (p == ParamSaveChanges) {
-        ShowWarning(QStringLiteral("Parameters saved successfully!"));
+        ShowWarning(Window, QStringLiteral("Parameters saved successfully!"));
     } else if (p == ParamModbusAddress || p == ParamBaudRate || p == ParamParityStopBits) {
         if (IsOnline())
             ApplyDeviceCommSettings();
@@ -231,7 +231,7 @@ void ConnectionController::ConnectProbeDone()
 void ConnectionController::WriteAllDone()
 {
     Halvo.SetWriteAllPending(false);
-    ShowWarning(QStringLiteral("Parameters downloaded successfully!"));
+    ShowWarning(Window, QStringLiteral("Parameters downloaded successfully!"));
     // The reconnect below starts the continuous read, also after a Write connection.
     State.WriteOnConnect = false;
     if (!IsOnline())
@@ -251,7 +251,7 @@ void ConnectionController::Mbaxp1_RequestError(int Handle, int ErrorCode)
     switch (Handle) {
     case SingleWriteHandle:
         Halvo.SetParamWritePending(Control.Tag().toInt(), false);
-        ShowWarning(QStringLiteral("Error writing parameter"));
+        ShowWarning(Window, QStringLiteral("Error writing parameter"));
         break;
     case PollHandle:
         if (ErrorCode == ModbusRtuCodec::Error::Timeout)
@@ -268,7 +268,7 @@ void ConnectionController::Mbaxp1_RequestError(int Handle, int ErrorCode)
 void ConnectionController::WriteAllFailed()
 {
     Halvo.SetWriteAllPending(false);
-    ShowWarning(QStringLiteral("Error downloading Parameters"));
+    ShowWarning(Window, QStringLiteral("Error downloading Parameters"));
     if (State.WriteOnConnect) {
         State.WriteOnConnect = false;
         if (IsOnline()) {

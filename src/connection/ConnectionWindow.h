@@ -2,9 +2,11 @@
 
 #include <QString>
 
+struct RuleMessage;
+
 // What the connection controller needs of the main window: the online/offline
 // state of its commands, the status bar, the refresh of the visible tab, the
-// Basic-tab mode layout and the read-or-write prompt.
+// Basic-tab mode layout, the read-or-write prompt and the connection's messages.
 class ConnectionWindow
 {
 public:
@@ -26,4 +28,6 @@ public:
     virtual void ApplyModeLayout() = 0;
     // Shows FormReadWrite modally; returns a ReadWriteChoice.
     virtual int AskReadWrite() = 0;
+    // Shows a message of the connection (a failure, a finished download) modally.
+    virtual void ShowMessage(const RuleMessage& Message) = 0;
 };

@@ -110,6 +110,7 @@ public:
     void SetUpgradeFirmwareEnabled(bool Enabled) override;
     void SetStartWizardEnabled(bool Enabled) override;
     int AskReadWrite() override;
+    void ShowMessage(const RuleMessage& Message) override;
     // Refreshes the visible tab from the model.
     void UpdateStatusDisplay() override;
 

@@ -6,6 +6,8 @@
 #include "ConnectionController.h"
 #include "ConnectionSession.h"
 #include "FormReadWrite.h"
+#include "Global.h"
+#include "MessageBoxService.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -74,4 +76,9 @@ void FormMain::SetStartWizardEnabled(bool Enabled)
 int FormMain::AskReadWrite()
 {
     return FormReadWrite::Ask(this);
+}
+
+void FormMain::ShowMessage(const RuleMessage& Message)
+{
+    Global::ShowMessageBox(Message);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ConnectionWindow.h"
+#include "Global.h"
+#include "MessageBoxService.h"
 
 #include <QString>
 
 // The main window as the connection controller sees it, with nothing to show:
 // it keeps the last status text, counts refreshes and answers the read-or-write
-// prompt with Answer.
+// prompt with Answer; its messages go to the installed message boxes.
 class QuietConnectionWindow : public ConnectionWindow
 {
 public:
@@ -27,4 +29,5 @@ public:
     void UpdateStatusDisplay() override { ++Refreshes; }
     void ApplyModeLayout() override {}
     int AskReadWrite() override { return Answer; }
+    void ShowMessage(const RuleMessage& Message) override { Global::ShowMessageBox(Message); }
 };

@@ -1,6 +1,8 @@
 #include "ConnectionController.h"
 #include "ConnectionWindow.h"
+#include "Global.h"
 #include "Mbaxp1.h"
+#include "MessageBoxService.h"
 #include "OnlineRig.h"
 #include "UnitParams.h"
 
@@ -60,6 +62,8 @@ public:
         Log << QStringLiteral("Ask");
         return Choice;
     }
+    // To the fake message boxes, which record them.
+    void ShowMessage(const RuleMessage& Message) override { Global::ShowMessageBox(Message); }
 };
 
 // The whole connection without the window, recording every call of the controller.
