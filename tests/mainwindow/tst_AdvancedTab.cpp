@@ -1,4 +1,5 @@
 #include "AdvancedTab.h"
+#include "BasicTabWidget.h"
 #include "ClassHalvo.h"
 #include "DistanceTab.h"
 #include "FakeMessageBoxService.h"
@@ -127,6 +128,27 @@ private Q_SLOTS:
         QVERIFY(readOnly->foreground(1).color() != QColor(Qt::black));
         QCOMPARE(readOnly->foreground(1).color(), readOnly->foreground(3).color());
         QCOMPARE(W->Advanced->RowOfTag(24)->foreground(2).color(), QColor(Qt::black));
+    }
+
+    // Values the model took while another tab was shown, from the model or
+    // from a Basic-tab box, are in the list when the tab is first opened.
+    void FirstOpenedListHoldsEarlierChanges()
+    {
+        Start(false);
+        W->Halvo->SetParamValue(29, 30000);
+        constexpr int NearDistanceBox = 3;
+        QLineEdit* box = W->BasicTab->TextParam[NearDistanceBox];
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(box, '1');
+        QTRY_COMPARE_WITH_TIMEOUT(W->Text1->text(), QString("1"), 5000);
+        QTest::keyClicks(W->Text1, "3.5");
+        QTest::keyClick(W->Text1, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!W->Text1->isVisible(), 5000);
+        W->TabStrip1->setCurrentIndex(1);
+        QCOMPARE(List()->topLevelItemCount(), W->Halvo->ParamCount() - 1);
+        QVERIFY(W->Advanced->OptionViewParameters[0]->isChecked());
+        QCOMPARE(W->Advanced->RowOfTag(29)->text(AdvancedTab::ColumnValue), QString("300.00\""));
+        QCOMPARE(W->Advanced->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("13.50\""));
     }
 
     void ChangedViewListsWritableChangesUntilRefresh()
