@@ -33,7 +33,7 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     CreateMenus();
     CreateToolbar();
     CreateTabs();
-    CreateAdvancedTabs();
+    CreateInPlaceEditors();
     CreateStatusBar();
     ConnectCommands();
     setMinimumSize(QSize(MinimumWidth, MinimumHeight) / UnitParams::TwipsPerPixel);

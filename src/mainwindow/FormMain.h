@@ -177,11 +177,13 @@ private:
     void CreateToolbar();
     void CreateTabs();
     void CreateStatusBar();
-    // The Checkout tab's controls, once the model exists (FormMainCheckout.cpp).
+    // The Checkout tab's controls, when the tab is first shown (FormMainCheckout.cpp).
     void CreateCheckoutTab();
 
-    // Advanced tab (FormMainAdvanced.cpp).
-    void CreateAdvancedTabs();
+    // Advanced tab (FormMainAdvanced.cpp). The tabs other than Basic are built
+    // when first shown.
+    void CreateInPlaceEditors();
+    void EnsureTabBuilt(int Tab);
     void ListView1_DblClick(int Tag, QTreeWidgetItem* Row);
     // Commands and tab changes leave an open in-place editor first, as a focus
     // change would; false when its value is refused and the action must not run.
