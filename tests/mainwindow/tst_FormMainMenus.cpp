@@ -1,7 +1,6 @@
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
 #include "CommandLine.h"
-#include "ConnectionController.h"
 #include "ConnectionSession.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
@@ -96,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(command->isEnabled(), offline);
         QVERIFY(!w.mnuOnline->isChecked());
         QVERIFY(!w.cmdStartWizard->isEnabled());
-        w.Controller().SetUserInterfaceState(true);
+        w.ShowConnectionPhase(ConnectionWindow::Phase::Polling);
         QCOMPARE(command->isEnabled(), online);
         QVERIFY(w.mnuOnline->isChecked());
         QVERIFY(w.cmdStartWizard->isEnabled());
