@@ -212,7 +212,7 @@ private:
     bool LeaveEditors();
     void Combo1_Commit(int Tag, qint32 Value);
 
-    // A child created first, so the windows that hold it go before it.
+    // A child created first, so every part built later can use it.
     ConnectionSession* SessionPart = nullptr;
     // Menus and connection (FormMainMenus.cpp, FormMainConnection.cpp).
     void ConnectCommands();
