@@ -5,6 +5,7 @@
 #include "ClassMyHtmlHelp.h"
 #include "CommSettings.h"
 #include "ConnectionSession.h"
+#include "FormComms.h"
 #include "MainUpgradeHost.h"
 #include "Mbaxp1.h"
 #include "UnitParams.h"
@@ -45,6 +46,8 @@ FormMain::~FormMain()
     // The Basic tab reads the model, and its boxes call back here as they lose the focus.
     delete BasicTab;
     Halvo.reset();
+    // The communications dialog and its search hold the session, the first child and so the first to go.
+    delete Comms;
 }
 
 void FormMain::SetMbaxp1CommProperties(int PortCode, int BaudRateCode, int ParityStopCode, int Timeout)

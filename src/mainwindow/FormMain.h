@@ -101,13 +101,8 @@ public:
     ConnectionController& Controller() const;
     void GoOnline(bool ReadFlag = false);
     void GoOffline();
-    void SetOnlineChecked(bool Checked) override;
-    void SetReinitEnabled(bool Enabled) override;
-    void SetToolbarOnlineEnabled(bool Enabled) override;
-    void SetToolbarOfflineEnabled(bool Enabled) override;
-    void SetToolbarSaveHvrEnabled(bool Enabled) override;
-    void SetUpgradeFirmwareEnabled(bool Enabled) override;
-    void SetStartWizardEnabled(bool Enabled) override;
+    // Sets the commands that follow the connection.
+    void ShowConnectionPhase(Phase Now) override;
     int AskReadWrite() override;
     // Refreshes the visible tab from the model.
     void UpdateStatusDisplay() override;
@@ -190,7 +185,7 @@ private:
     bool LeaveEditors();
     void Combo1_Commit(int Tag, qint32 Value);
 
-    // A child created first, so the windows that hold it go before it.
+    // A child created first, so every part built later can use it.
     ConnectionSession* SessionPart = nullptr;
 
     // Controls.
