@@ -7,6 +7,7 @@
 //
 // Runs on a private Xvfb that it starts itself, so the X server's own CPU is
 // counted beside the program's; a private HOME and XDG folders; port 1 is the unit.
+#include "ConnectionSession.h"
 #include "FormMain.h"
 #include "Mbaxp1.h"
 #include "ProgramFolder.h"
@@ -204,8 +205,8 @@ int main(int argc, char** argv)
             return 1;
         }
         Window.show();
-        QObject::connect(Window.Mbaxp1, &Mbaxp1::RequestDone, [&Reads](int) { ++Reads; });
-        QObject::connect(Window.Mbaxp1, &Mbaxp1::RequestError, [&Reads, &Failures](int, int) {
+        QObject::connect(&Window.Session().Control(), &Mbaxp1::RequestDone, [&Reads](int) { ++Reads; });
+        QObject::connect(&Window.Session().Control(), &Mbaxp1::RequestError, [&Reads, &Failures](int, int) {
             ++Reads;
             ++Failures;
         });
@@ -220,9 +221,9 @@ int main(int argc, char** argv)
         Window.GoOnline(true);
         QElapsedTimer Wait;
         Wait.start();
-        while (Wait.elapsed() < 20000 && !(Window.Mbaxp1->IsOpen() && Reads >= 5))
+        while (Wait.elapsed() < 20000 && !(Window.Session().Control().IsOpen() && Reads >= 5))
             RunFor(100);
-        if (!Window.Mbaxp1->IsOpen() || Reads < 5) {
+        if (!Window.Session().Control().IsOpen() || Reads < 5) {
             std::fprintf(stderr, "did not go online: %s\n", qPrintable(Window.StatusText()));
             Result = 1;
         } else {

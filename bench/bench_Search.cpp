@@ -1,7 +1,7 @@
 // A search over the whole address range against the simulated unit running as
 // its own process, one unit at address 5: the time taken against the floor of
 // 247 probes times the search's response time-out.
-#include "CommSettings.h"
+#include "ConnectionSession.h"
 #include "DeviceSearch.h"
 #include "Mbaxp1.h"
 #include "UnitParams.h"
@@ -25,13 +25,9 @@ constexpr int ProbeBytes = 8;
 
 void BM_WholeRangeSearch(benchmark::State& State)
 {
-    Mbaxp1 Control;
-    DeviceSearch Search(
-        Control,
-        [&](int Port, int Baud, int Parity, int Timeout) {
-            CommSettings::SetMbaxp1CommProperties(Control, Port, Baud, Parity, Timeout);
-        },
-        [] { return DeviceSearch::Range{}; });
+    ConnectionSession Session;
+    Mbaxp1& Control = Session.Control();
+    DeviceSearch Search(Session, [] { return DeviceSearch::Range{}; });
     QObject::connect(&Control, &Mbaxp1::RequestDone, &Search, [&](int Handle) {
         if (Handle == UnitParams::SearchHandle)
             Search.FoundDevice(0);

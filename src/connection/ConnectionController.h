@@ -10,9 +10,9 @@ struct ConnectionState;
 
 // Going online and offline, reconnecting with the unit's own new settings, and
 // the handling of every request outcome of the Modbus control: the one place
-// where values read from the unit enter the model. Owns no widgets; the main
-// window owns it and hands it the model, the control, the connection state and
-// itself as the ConnectionWindow.
+// where values read from the unit enter the model. Owns no widgets; the connection
+// session owns it and hands it the model, the control, the connection state and
+// the window it reports to.
 class ConnectionController : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #pragma once
 
-// The main window's connection state, shared by the connection controller, the
+// The connection session's state, shared by the connection controller, the
 // model's connection context and the communications dialog.
 struct ConnectionState
 {

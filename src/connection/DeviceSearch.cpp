@@ -1,20 +1,16 @@
 #include "DeviceSearch.h"
 
 #include "CommSettings.h"
-#include "ConnectionController.h"
+#include "ConnectionSession.h"
 #include "Global.h"
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
 #include "UnitParams.h"
 
-DeviceSearch::DeviceSearch(Mbaxp1& Control, CommPropertiesSetter SetCommProperties, RangeSource ReadRange,
-                           QObject* Parent)
-    : QObject(Parent)
-    , Control(Control)
-    , SetCommProperties(std::move(SetCommProperties))
-    , ReadRange(std::move(ReadRange))
+DeviceSearch::DeviceSearch(ConnectionSession& Session, RangeSource ReadRange, QObject* Parent)
+    : QObject(Parent), Session(Session), Control(Session.Control()), ReadRange(std::move(ReadRange))
 {
-    Q_ASSERT(this->SetCommProperties && this->ReadRange);
+    Q_ASSERT(this->ReadRange);
 }
 
 DeviceSearch::~DeviceSearch()
@@ -33,7 +29,7 @@ void DeviceSearch::Load(int Port, int Baud, int ParityStop)
     CommPort = Port;
     BaudIndex = Baud;
     ParityStopIndex = ParityStop;
-    SetCommProperties(CommPort, BaudIndex, ParityStopIndex, SearchTimeoutFor(BaudIndex));
+    Session.SetCommProperties(CommPort, BaudIndex, ParityStopIndex, SearchTimeoutFor(BaudIndex));
 }
 
 bool DeviceSearch::NextCommSettings(int& Baud, int& ParityStop, bool First)
@@ -57,7 +53,7 @@ void DeviceSearch::SetNextCommSettings(bool First)
         StopSearch = true;
         return;
     }
-    SetCommProperties(CommPort, BaudIndex, ParityStopIndex, SearchTimeoutFor(BaudIndex));
+    Session.SetCommProperties(CommPort, BaudIndex, ParityStopIndex, SearchTimeoutFor(BaudIndex));
 }
 
 bool DeviceSearch::Start()

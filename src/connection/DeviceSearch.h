@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class ConnectionSession;
 class Mbaxp1;
 
 // The device search without its window: one read of one register per slave
@@ -28,11 +29,10 @@ public:
         bool Vary = false;
     };
     using RangeSource = std::function<Range()>;
-    // The main window's SetMbaxp1CommProperties(port, baud index, parity/stop index, time-out).
-    using CommPropertiesSetter = std::function<void(int Port, int BaudIndex, int ParityStopIndex, int Timeout)>;
 
-    DeviceSearch(Mbaxp1& Control, CommPropertiesSetter SetCommProperties, RangeSource ReadRange,
-                 QObject* Parent = nullptr);
+    // Probes through the session's control and steps its settings; the session's
+    // own settings go back in when its window is left.
+    DeviceSearch(ConnectionSession& Session, RangeSource ReadRange, QObject* Parent = nullptr);
     // A search still running closes the connection, so no probe outlives us.
     ~DeviceSearch() override;
 
@@ -70,8 +70,8 @@ private:
     void SetNextCommSettings(bool First);
     void EndSearch();
 
+    ConnectionSession& Session;
     Mbaxp1& Control;
-    CommPropertiesSetter SetCommProperties;
     RangeSource ReadRange;
     int CommPort = 1;
     int BaudIndex = LastBaudIndex;

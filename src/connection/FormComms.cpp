@@ -2,10 +2,10 @@
 
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
-#include "ConnectionState.h"
+#include "ConnectionSession.h"
+#include "DeviceSearch.h"
 #include "FocusValidator.h"
 #include "FormSearch.h"
-#include "Mbaxp1.h"
 #include "PortResolver.h"
 #include "TextBoxFunctions.h"
 #include "UnitParams.h"
@@ -76,19 +76,14 @@ QPushButton* Button(const QString& Name, const QString& Caption, const QString& 
 
 } // namespace
 
-FormComms::FormComms(ConnectionState& State, Mbaxp1& Control, ConnectionController& Controller, ClassHalvo& Halvo,
-                     ClassMyHtmlHelp* Help, DeviceSearch::CommPropertiesSetter SetMbaxp1CommProperties,
-                     QWidget* Parent)
+FormComms::FormComms(ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlHelp* Help, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
-    , State(State)
-    , Control(Control)
-    , Controller(Controller)
+    , Session(Session)
+    , State(Session.State())
     , Halvo(Halvo)
     , HelpFile(Help)
-    , SetCommProperties(std::move(SetMbaxp1CommProperties))
 {
-    Q_ASSERT(SetCommProperties);
     setObjectName(QStringLiteral("FormComms"));
     setWindowTitle(QStringLiteral("Communications Setup"));
     setModal(true);
@@ -211,7 +206,7 @@ void FormComms::Form_Load()
     LabelTimeouts[1]->setText(QStringLiteral("0"));
     LabelCrcErrors[1]->setText(QStringLiteral("0"));
     Timer1->start();
-    const bool open = Control.IsOpen();
+    const bool open = Session.Control().IsOpen();
     EnableDisableCommSettings(open);
     (open ? CommandCancel : static_cast<QWidget*>(TextModbusAddress))->setFocus(Qt::OtherFocusReason);
 }
@@ -298,7 +293,7 @@ void FormComms::CommandOK_Click()
     State.ModbusAddress = TextModbusAddress->text().toInt();
     State.BaudRate = SelectedBaudIndex();
     State.ParityStop = SelectedParityStopIndex();
-    SetCommProperties(State.CommPort, State.BaudRate, State.ParityStop, 0);
+    Session.ApplyStateCommProperties();
     accept();
 }
 
@@ -312,7 +307,7 @@ void FormComms::CommandCancel_Click()
 void FormComms::reject()
 {
     // Puts back what a search may have put into the control.
-    SetCommProperties(State.CommPort, State.BaudRate, State.ParityStop, 0);
+    Session.ApplyStateCommProperties();
     QDialog::reject();
 }
 
@@ -322,7 +317,7 @@ void FormComms::CommandSearch_Click()
     if (!Validator->ValidateFocused())
         return;
     if (!Search)
-        Search = new FormSearch(*this, Control, Controller, Halvo, HelpFile, SetCommProperties);
+        Search = new FormSearch(*this, Session, Halvo, HelpFile);
     Search->exec();
 }
 

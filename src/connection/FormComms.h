@@ -1,15 +1,12 @@
 #pragma once
 
-#include "DeviceSearch.h"
-
 #include <QDialog>
 
 class ClassHalvo;
 class ClassMyHtmlHelp;
-class ConnectionController;
+class ConnectionSession;
 class FocusValidator;
 class FormSearch;
-class Mbaxp1;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -18,9 +15,9 @@ class QPushButton;
 class QTimer;
 struct ConnectionState;
 
-// "Communications Setup": the main window's port, Modbus address, baud rate and
+// "Communications Setup": the session's port, Modbus address, baud rate and
 // parity/stop settings, the device search, and the error counts of the
-// continuous read. Every way out that is not OK puts the main window's settings
+// continuous read. Every way out that is not OK puts the session's settings
 // back into the control, since a search may have changed them.
 class FormComms : public QDialog
 {
@@ -28,9 +25,7 @@ class FormComms : public QDialog
 public:
     static constexpr int HelpContext = 1000;
 
-    FormComms(ConnectionState& State, Mbaxp1& Control, ConnectionController& Controller, ClassHalvo& Halvo,
-              ClassMyHtmlHelp* Help, DeviceSearch::CommPropertiesSetter SetMbaxp1CommProperties,
-              QWidget* Parent = nullptr);
+    FormComms(ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlHelp* Help, QWidget* Parent = nullptr);
 
     void EnableDisableCommSettings(const bool& CommStatus);
 
@@ -89,12 +84,10 @@ private:
     static int ListIndex(const QComboBox* List, int Fallback);
     static void SelectListIndex(QComboBox* List, int Index);
 
+    ConnectionSession& Session;
     ConnectionState& State;
-    Mbaxp1& Control;
-    ConnectionController& Controller;
     ClassHalvo& Halvo;
     ClassMyHtmlHelp* HelpFile;
-    DeviceSearch::CommPropertiesSetter SetCommProperties;
     FocusValidator* Validator = nullptr;
     FormSearch* Search = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
 #include "ConnectionController.h"
+#include "ConnectionSession.h"
 #include "DecimalText.h"
 #include "FocusValidator.h"
 #include "FormComms.h"
@@ -47,8 +48,7 @@ QLabel* StatusLabel(const QString& Name)
 
 } // namespace
 
-FormSearch::FormSearch(FormComms& Comms, Mbaxp1& Control, ConnectionController& Controller, ClassHalvo& Halvo,
-                       ClassMyHtmlHelp* Help, DeviceSearch::CommPropertiesSetter SetMbaxp1CommProperties)
+FormSearch::FormSearch(FormComms& Comms, ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlHelp* Help)
     : QDialog(&Comms, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , Comms(Comms)
     , Halvo(Halvo)
@@ -134,8 +134,8 @@ FormSearch::FormSearch(FormComms& Comms, Mbaxp1& Control, ConnectionController& 
     for (QLineEdit* box : TextAddressRange)
         Validator->Watch(box, [this](QLineEdit* Box) { return TextAddressRange_Validate(Box); });
 
-    Engine = new DeviceSearch(Control, std::move(SetMbaxp1CommProperties), [this] { return CurrentRange(); }, this);
-    connect(&Controller, &ConnectionController::FoundDevice, Engine, &DeviceSearch::FoundDevice);
+    Engine = new DeviceSearch(Session, [this] { return CurrentRange(); }, this);
+    connect(&Session.Controller(), &ConnectionController::FoundDevice, Engine, &DeviceSearch::FoundDevice);
     connect(Engine, &DeviceSearch::SearchStarted, this, &FormSearch::Search_Started);
     connect(Engine, &DeviceSearch::ProbeSent, this, &FormSearch::Search_ProbeSent);
     connect(Engine, &DeviceSearch::DeviceFound, this, &FormSearch::Search_DeviceFound);

@@ -8,10 +8,9 @@
 
 class ClassHalvo;
 class ClassMyHtmlHelp;
-class ConnectionController;
+class ConnectionSession;
 class FocusValidator;
 class FormComms;
-class Mbaxp1;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -31,8 +30,7 @@ public:
     static constexpr int MinAddress = 1;
     static constexpr int MaxAddress = 247;
 
-    FormSearch(FormComms& Comms, Mbaxp1& Control, ConnectionController& Controller, ClassHalvo& Halvo,
-               ClassMyHtmlHelp* Help, DeviceSearch::CommPropertiesSetter SetMbaxp1CommProperties);
+    FormSearch(FormComms& Comms, ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlHelp* Help);
     ~FormSearch() override;
 
     // An address box's text as a whole address (halves to even); nothing when

@@ -3,7 +3,7 @@
 #include "ClassHalvo.h"
 #include "FormMain.h"
 #include "Global.h"
-#include "Mbaxp1.h"
+#include "ConnectionSession.h"
 #include "MessageBoxService.h"
 #include "Services.h"
 #include "UnitParams.h"
@@ -78,7 +78,7 @@ int ShiftState(Qt::KeyboardModifiers Modifiers)
 } // namespace
 
 FormAbout::FormAbout(FormMain& Main)
-    : FormAbout(*Main.Halvo, *Main.Mbaxp1, [&Main] { Main.AddCheckoutTab(); }, &Main)
+    : FormAbout(*Main.Halvo, Main.Session().Control(), [&Main] { Main.AddCheckoutTab(); }, &Main)
 {
 }
 

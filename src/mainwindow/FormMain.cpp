@@ -4,7 +4,7 @@
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
 #include "CommSettings.h"
-#include "MainConnectionContext.h"
+#include "ConnectionSession.h"
 #include "MainUpgradeHost.h"
 #include "Mbaxp1.h"
 #include "UnitParams.h"
@@ -20,16 +20,15 @@
 FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
 {
     setObjectName(QStringLiteral("FormMain"));
-    Mbaxp1 = new ::Mbaxp1(this);
-    Connection = std::make_unique<MainConnectionContext>(*this);
+    SessionPart = new ConnectionSession(this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, &FormMain::Timer1_Timer);
     // A close put off while a write held the request slot is tried again once
     // the slot's request has ended.
-    connect(Mbaxp1, &::Mbaxp1::RequestDone, this, &FormMain::RetryDeferredClose, Qt::QueuedConnection);
-    connect(Mbaxp1, &::Mbaxp1::RequestError, this, &FormMain::RetryDeferredClose, Qt::QueuedConnection);
+    connect(&Session().Control(), &Mbaxp1::RequestDone, this, &FormMain::RetryDeferredClose, Qt::QueuedConnection);
+    connect(&Session().Control(), &Mbaxp1::RequestError, this, &FormMain::RetryDeferredClose, Qt::QueuedConnection);
 
     CreateMenus();
     CreateToolbar();
@@ -40,7 +39,7 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     setMinimumSize(QSize(MinimumWidth, MinimumHeight) / UnitParams::TwipsPerPixel);
 }
 
-// The model's connection context refers to this window, so the model goes first.
+// The model writes through the session's connection context, so the model goes first.
 FormMain::~FormMain()
 {
     // The Basic tab reads the model, and its boxes call back here as they lose the focus.
@@ -50,7 +49,7 @@ FormMain::~FormMain()
 
 void FormMain::SetMbaxp1CommProperties(int PortCode, int BaudRateCode, int ParityStopCode, int Timeout)
 {
-    CommSettings::SetMbaxp1CommProperties(*Mbaxp1, PortCode, BaudRateCode, ParityStopCode, Timeout);
+    Session().SetCommProperties(PortCode, BaudRateCode, ParityStopCode, Timeout);
 }
 
 QString FormMain::MbaxpErrorDesc(int ErrorCode) const

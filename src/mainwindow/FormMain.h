@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ConnectionState.h"
 #include "ConnectionWindow.h"
 
 #include <QMainWindow>
@@ -18,14 +17,13 @@ class ClassMyHtmlHelp;
 class DistanceTab;
 class InPlaceEditors;
 class ConnectionController;
+class ConnectionSession;
 class FormAbout;
 class FormComms;
 class FormTransmitDelay;
 class FormUpgradeFirmware;
 class MainUpgradeHost;
 class frmWizard;
-class MainConnectionContext;
-class Mbaxp1;
 class QAction;
 class QCloseEvent;
 class QComboBox;
@@ -90,31 +88,19 @@ public:
     bool mnuFileSave_Click(int Index);
     void UpdateFormCaption();
 
-    // Connection settings and state shared with the other windows; the names
-    // below are the state's own fields, kept for the windows that use them.
-    ConnectionState ConnState;
-    int& CommPort = ConnState.CommPort;
-    int& BaudRate = ConnState.BaudRate;
-    int& ParityStop = ConnState.ParityStop;
-    int& ModbusAddress = ConnState.ModbusAddress;
-    int& AddressingMode = ConnState.AddressingMode;
-    int& TimeoutCount = ConnState.TimeoutCount;
-    int& CrcErrorCount = ConnState.CrcErrorCount;
-
     std::unique_ptr<ClassHalvo> Halvo;
-    ::Mbaxp1* Mbaxp1 = nullptr;
     std::unique_ptr<ClassMyHtmlHelp> hHelp;
 
     int CurrentTab = TabBasic;
     QString CurrentFile;
-    bool& WriteOnConnect = ConnState.WriteOnConnect;
-    bool& ModeLayoutPending = ConnState.ModeLayoutPending;
 
-    // Connection (FormMainConnection.cpp): going online and offline, and the
-    // window's side of the connection controller.
+    // Connection (FormMainConnection.cpp): the session with the unit (its
+    // control, settings and state, and controller), going online and offline,
+    // and the window's side of the connection controller.
+    ConnectionSession& Session() const { return *SessionPart; }
+    ConnectionController& Controller() const;
     void GoOnline(bool ReadFlag = false);
     void GoOffline();
-    ConnectionController* Controller = nullptr;
     void SetOnlineChecked(bool Checked) override;
     void SetReinitEnabled(bool Enabled) override;
     void SetToolbarOnlineEnabled(bool Enabled) override;
@@ -233,7 +219,8 @@ private:
     QComboBox* Combo1 = nullptr;
     BasicTabWidget* BasicTab = nullptr;
 
-    std::unique_ptr<MainConnectionContext> Connection;
+    // A child created first, so the windows that hold it go before it.
+    ConnectionSession* SessionPart = nullptr;
     // Menus and connection (FormMainMenus.cpp, FormMainConnection.cpp).
     void ConnectCommands();
     void CreateConnectionController();

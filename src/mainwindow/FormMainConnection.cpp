@@ -4,22 +4,27 @@
 
 #include "ClassHalvo.h"
 #include "ConnectionController.h"
+#include "ConnectionSession.h"
 #include "FormReadWrite.h"
-#include "Mbaxp1.h"
 
 #include <QAction>
 #include <QPushButton>
 
 void FormMain::CreateConnectionController()
 {
-    Q_ASSERT(Halvo && !Controller);
-    Controller = new ConnectionController(*Halvo, *Mbaxp1, ConnState, *this, this);
+    Q_ASSERT(Halvo);
+    Session().Attach(*Halvo, *this);
+}
+
+ConnectionController& FormMain::Controller() const
+{
+    return Session().Controller();
 }
 
 void FormMain::GoOnline(bool ReadFlag)
 {
-    if (Controller)
-        Controller->GoOnline(ReadFlag);
+    if (Session().IsAttached())
+        Controller().GoOnline(ReadFlag);
 }
 
 void FormMain::GoOffline()
@@ -27,8 +32,8 @@ void FormMain::GoOffline()
     // A value committed on the way here is still on the line; closing would cut it off.
     if (Halvo)
         Halvo->WaitForWriteSlot();
-    if (Controller)
-        Controller->GoOffline();
+    if (Session().IsAttached())
+        Controller().GoOffline();
 }
 
 void FormMain::SetOnlineChecked(bool Checked)

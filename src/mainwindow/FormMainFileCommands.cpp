@@ -3,7 +3,7 @@
 
 #include "ClassHalvo.h"
 #include "Global.h"
-#include "Mbaxp1.h"
+#include "ConnectionSession.h"
 #include "MessageBoxService.h"
 #include "PathFunctions.h"
 #include "Services.h"
@@ -28,7 +28,7 @@ void FormMain::mnuFileOpen_Click()
         if (answer == MsgBox::Yes && !mnuFileSave_Click(0))
             return;
     }
-    if (Mbaxp1->IsOpen()) {
+    if (Session().IsOnline()) {
         const int answer = Global::ShowMessageBox(QStringLiteral("Opening a file when online will load\n"
                                                                  "the Halvorant Pro with the new settings.\n\nContinue?"),
                                                   MsgBox::YesNo | MsgBox::Exclamation);

@@ -4,6 +4,7 @@
 
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
+#include "ConnectionSession.h"
 #include "FormAbout.h"
 #include "FormComms.h"
 #include "FormTransmitDelay.h"
@@ -77,11 +78,7 @@ void FormMain::Toolbar1_ButtonClick(QAction* Button)
 void FormMain::mnuCommunications_Click()
 {
     if (!Comms) {
-        Comms = new FormComms(ConnState, *Mbaxp1, *Controller, *Halvo, hHelp.get(),
-                              [this](int Port, int Baud, int ParityStopIndex, int Timeout) {
-                                  SetMbaxp1CommProperties(Port, Baud, ParityStopIndex, Timeout);
-                              },
-                              this);
+        Comms = new FormComms(Session(), *Halvo, hHelp.get(), this);
     }
     Comms->exec();
 }
@@ -97,7 +94,7 @@ void FormMain::mnuOptionsUpgradeFirmware_Click()
 
 void FormMain::mnuOnline_Click()
 {
-    if (mnuOnline->isChecked())
+    if (Session().IsOnline())
         GoOffline();
     else
         GoOnline(false);

@@ -5,10 +5,9 @@
 #include "ClassMyHtmlHelp.h"
 #include "CommandLine.h"
 #include "ConnectionController.h"
+#include "ConnectionSession.h"
 #include "FileAssociation.h"
 #include "Global.h"
-#include "MainConnectionContext.h"
-#include "Mbaxp1.h"
 #include "MessageBoxService.h"
 #include "ProgramFolder.h"
 #include "SettingsStore.h"
@@ -64,7 +63,7 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     CreateBasicTab();
     CreateCheckoutTab();
     CreateConnectionController();
-    SetMbaxp1CommProperties(CommPort, BaudRate, ParityStop, 0);
+    Session().ApplyStateCommProperties();
     OptionViewParameters_Click(0);
     // Registering may write files and start the MIME database update, none of
     // which the window needs: it runs once the event loop has shown the window.
@@ -106,10 +105,11 @@ void FormMain::AskToClearSettings()
 
 void FormMain::ReadConnectionSettings()
 {
-    CommPort = GetSettingInRange(AppName, Options, QStringLiteral("CommPort"), 1, 255, 1);
-    BaudRate = GetSettingInRange(AppName, Options, QStringLiteral("BaudRate"), 0, 4, 4);
-    ParityStop = GetSettingInRange(AppName, Options, QStringLiteral("ParityStop"), 0, 3, 1);
-    ModbusAddress = GetSettingInRange(AppName, Options, QStringLiteral("NetworkAddress"), 1, 247, 1);
+    ConnectionState& state = Session().State();
+    state.CommPort = GetSettingInRange(AppName, Options, QStringLiteral("CommPort"), 1, 255, 1);
+    state.BaudRate = GetSettingInRange(AppName, Options, QStringLiteral("BaudRate"), 0, 4, 4);
+    state.ParityStop = GetSettingInRange(AppName, Options, QStringLiteral("ParityStop"), 0, 3, 1);
+    state.ModbusAddress = GetSettingInRange(AppName, Options, QStringLiteral("NetworkAddress"), 1, 247, 1);
 }
 
 void FormMain::ReadWindowPlacement()
@@ -146,7 +146,7 @@ void FormMain::showEvent(QShowEvent* Event)
 
 bool FormMain::CreateModel()
 {
-    Halvo = std::make_unique<ClassHalvo>(*Connection);
+    Halvo = std::make_unique<ClassHalvo>(Session().Context());
     QString error;
     if (Halvo->Class_Initialize(ProgramFolder::Path() + QStringLiteral("/Presets.fil"), &error))
         return true;
@@ -184,10 +184,11 @@ bool FormMain::Form_Unload()
 void FormMain::WriteSettings()
 {
     SettingsStore store(AppName);
-    store.SaveSetting(Options, QStringLiteral("CommPort"), CommPort);
-    store.SaveSetting(Options, QStringLiteral("BaudRate"), BaudRate);
-    store.SaveSetting(Options, QStringLiteral("ParityStop"), ParityStop);
-    store.SaveSetting(Options, QStringLiteral("NetworkAddress"), ModbusAddress);
+    const ConnectionState& state = Session().State();
+    store.SaveSetting(Options, QStringLiteral("CommPort"), state.CommPort);
+    store.SaveSetting(Options, QStringLiteral("BaudRate"), state.BaudRate);
+    store.SaveSetting(Options, QStringLiteral("ParityStop"), state.ParityStop);
+    store.SaveSetting(Options, QStringLiteral("NetworkAddress"), state.ModbusAddress);
     if (!isMinimized()) {
         store.SaveSetting(Startup, QStringLiteral("WindowState"), isMaximized() ? 2 : 0);
         if (!isMaximized()) {
@@ -205,7 +206,8 @@ void FormMain::closeEvent(QCloseEvent* Event)
 {
     // A parameter write waiting for the request slot runs a nested event loop
     // that the close could arrive in; the close waits until that request ends.
-    if (Mbaxp1->IsOpen() && Mbaxp1->IsBusy(UnitParams::SingleWriteHandle)) {
+    const Mbaxp1& control = Session().Control();
+    if (control.IsOpen() && control.IsBusy(UnitParams::SingleWriteHandle)) {
         CloseDeferred = true;
         Event->ignore();
         return;

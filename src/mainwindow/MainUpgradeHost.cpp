@@ -1,7 +1,7 @@
 #include "MainUpgradeHost.h"
 
 #include "FormMain.h"
-#include "Mbaxp1.h"
+#include "ConnectionSession.h"
 #include "ProgramFolder.h"
 
 void MainUpgradeHost::GoOnline()
@@ -17,12 +17,12 @@ void MainUpgradeHost::GoOffline()
 
 bool MainUpgradeHost::IsBusy(int Handle) const
 {
-    return Main.Mbaxp1->IsBusy(Handle);
+    return Main.Session().Control().IsBusy(Handle);
 }
 
 bool MainUpgradeHost::IsOpen() const
 {
-    return Main.Mbaxp1->IsOpen();
+    return Main.Session().Control().IsOpen();
 }
 
 ClassHalvo& MainUpgradeHost::Halvo()
@@ -32,12 +32,12 @@ ClassHalvo& MainUpgradeHost::Halvo()
 
 int MainUpgradeHost::CommPort() const
 {
-    return Main.ConnState.CommPort;
+    return Main.Session().State().CommPort;
 }
 
 int MainUpgradeHost::BaudRate() const
 {
-    return Main.ConnState.BaudRate;
+    return Main.Session().State().BaudRate;
 }
 
 QString MainUpgradeHost::FirmwareImagePath() const

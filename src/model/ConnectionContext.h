@@ -5,7 +5,7 @@
 
 // What the parameter model needs of its owner to reach the unit: the Modbus
 // master's operations it drives and the address and register base in force.
-// The main window hands one to the model; tests hand it a recording fake.
+// The connection session hands its one to the model; tests may hand it a recording fake.
 class ConnectionContext
 {
 public:

@@ -1,4 +1,4 @@
-#include "CommSettings.h"
+#include "ConnectionSession.h"
 #include "DeviceSearch.h"
 #include "FakeMessageBoxService.h"
 #include "Mbaxp1.h"
@@ -30,21 +30,20 @@ void MapPort(int CommPort, const QString& Path)
 // control, as the main window's completion handling passes them on.
 struct Rig
 {
-    Mbaxp1 Control;
+    ConnectionSession Session;
+    Mbaxp1& Control = Session.Control();
     DeviceSearch::Range Limits;
     QStringList Applied;  // "port,baud,parity,timeout" per settings change
     ScopedFakeMessageBoxes Boxes;
-    DeviceSearch Search{Control,
-                        [this](int Port, int Baud, int Parity, int Timeout) {
-                            Applied << QStringLiteral("%1,%2,%3,%4").arg(Port).arg(Baud).arg(Parity).arg(Timeout);
-                            CommSettings::SetMbaxp1CommProperties(Control, Port, Baud, Parity, Timeout);
-                        },
-                        [this] { return Limits; }};
+    DeviceSearch Search{Session, [this] { return Limits; }};
     QSignalSpy Found{&Search, &DeviceSearch::DeviceFound};
     QSignalSpy Ended{&Search, &DeviceSearch::SearchEnded};
 
     Rig()
     {
+        QObject::connect(&Session, &ConnectionSession::CommPropertiesSet, [this](int Port, int Baud, int Parity, int Timeout) {
+            Applied << QStringLiteral("%1,%2,%3,%4").arg(Port).arg(Baud).arg(Parity).arg(Timeout);
+        });
         QObject::connect(&Control, &Mbaxp1::RequestDone, &Search, [this](int Handle) {
             if (Handle == UnitParams::SearchHandle)
                 Search.FoundDevice(0);
@@ -264,12 +263,9 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(sim.Start(QString(), &error), qPrintable(error));
         MapPort(1, sim.DevicePath());
-        Mbaxp1 control;
-        auto search = std::make_unique<DeviceSearch>(
-            control, [&](int Port, int Baud, int Parity, int Timeout) {
-                CommSettings::SetMbaxp1CommProperties(control, Port, Baud, Parity, Timeout);
-            },
-            [] { return DeviceSearch::Range{}; });
+        ConnectionSession session;
+        Mbaxp1& control = session.Control();
+        auto search = std::make_unique<DeviceSearch>(session, [] { return DeviceSearch::Range{}; });
         search->Load(1, 4, 0);
         QVERIFY(search->Start());
         QVERIFY(control.IsOpen());

@@ -1,6 +1,7 @@
 #include "ClassHalvo.h"
 #include "CommSettings.h"
 #include "ConnectionController.h"
+#include "ConnectionSession.h"
 #include "ConnectionState.h"
 #include "ConnectionWindow.h"
 #include "QuietConnectionWindow.h"
@@ -46,14 +47,14 @@ struct Rig
 {
     SimUnit Sim;
     QSignalSpy Frames{&Sim, &SimUnit::FrameHandled};
-    ConnectionState State;
-    Mbaxp1 Control;
+    ConnectionSession Session;
+    ConnectionState& State = Session.State();
+    Mbaxp1& Control = Session.Control();
     FakeConnection Context;
     ClassHalvo Halvo{Context};
     QuietConnectionWindow Window;
-    ConnectionController Controller{Halvo, Control, State, Window};
     ScopedFakeMessageBoxes Boxes;
-    QStringList Applied;  // "port,baud,parity,timeout" per call of the setter
+    QStringList Applied;  // "port,baud,parity,timeout" per settings change after the start
     std::unique_ptr<FormComms> Comms;
     bool Ready = false;
 
@@ -73,17 +74,13 @@ struct Rig
         State.BaudRate = 4;
         State.ParityStop = 1;
         State.ModbusAddress = 1;
-        CommSettings::SetMbaxp1CommProperties(Control, State.CommPort, State.BaudRate, State.ParityStop, 0);
-        Comms = std::make_unique<FormComms>(State, Control, Controller, Halvo, nullptr, Setter());
-        Ready = true;
-    }
-
-    DeviceSearch::CommPropertiesSetter Setter()
-    {
-        return [this](int Port, int Baud, int Parity, int Timeout) {
+        Session.Attach(Halvo, Window);
+        Session.ApplyStateCommProperties();
+        QObject::connect(&Session, &ConnectionSession::CommPropertiesSet, [this](int Port, int Baud, int Parity, int Timeout) {
             Applied << QStringLiteral("%1,%2,%3,%4").arg(Port).arg(Baud).arg(Parity).arg(Timeout);
-            CommSettings::SetMbaxp1CommProperties(Control, Port, Baud, Parity, Timeout);
-        };
+        });
+        Comms = std::make_unique<FormComms>(Session, Halvo, nullptr);
+        Ready = true;
     }
 
     static bool ShowActive(QWidget* Window)
@@ -99,7 +96,7 @@ struct Rig
     {
         if (!Comms->isVisible() && !ShowActive(Comms.get()))
             return nullptr;
-        auto search = std::make_unique<FormSearch>(*Comms, Control, Controller, Halvo, nullptr, Setter());
+        auto search = std::make_unique<FormSearch>(*Comms, Session, Halvo, nullptr);
         if (!ShowActive(search.get()))
             return nullptr;
         return search;

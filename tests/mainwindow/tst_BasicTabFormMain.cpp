@@ -2,6 +2,7 @@
 #include "Child.h"
 #include "ClassHalvo.h"
 #include "CommandLine.h"
+#include "ConnectionSession.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FormMain.h"
@@ -134,7 +135,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.GoOnline(true);
-        QTRY_VERIFY_WITH_TIMEOUT(w.Halvo->ParamValue(39) == mode && !w.ModeLayoutPending, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Halvo->ParamValue(39) == mode && !w.Session().State().ModeLayoutPending, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&w, "LabelMode")->text(), "Mode: " + w.Halvo->FormatRaw(mode, 39),
                                   10000);
         QString visible;

@@ -1,4 +1,5 @@
 #include "ClassHalvo.h"
+#include "ConnectionSession.h"
 #include "UnitParams.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
@@ -230,11 +231,11 @@ private Q_SLOTS:
 
         AnswerPrompt("Read");
         w.ToolbarButton("Online")->trigger();
-        QVERIFY(w.Mbaxp1->IsOpen());
+        QVERIFY(w.Session().Control().IsOpen());
         QVERIFY(OpenHere(pty.EndB));
         for (const auto& param : known)
             QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(param.first), param.second, Wait);
-        QCOMPARE(w.AddressingMode, layout);
+        QCOMPARE(w.Session().State().AddressingMode, layout);
         QTRY_COMPARE_WITH_TIMEOUT(w.StatusText(), QString("Communication Status:  Online"), Wait);
 
         // Two writes in a row: the second waits for the first one's slot.
@@ -251,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(w.Halvo->ParamValue(Sensitivity), 77);
 
         w.ToolbarButton("Offline")->trigger();
-        QVERIFY(!w.Mbaxp1->IsOpen());
+        QVERIFY(!w.Session().Control().IsOpen());
         QVERIFY(!OpenHere(pty.EndB));
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
         QVERIFY(w.ToolbarButton("Online")->isEnabled());

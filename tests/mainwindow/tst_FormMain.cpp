@@ -2,6 +2,7 @@
 #include "Child.h"
 #include "ClassHalvo.h"
 #include "CommandLine.h"
+#include "ConnectionSession.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FileAssociation.h"
@@ -76,17 +77,17 @@ private Q_SLOTS:
         FormMain w;
         QVERIFY(w.Form_Load({}));
         QVERIFY(boxes->Boxes.isEmpty());
-        QCOMPARE(w.CommPort, 1);
-        QCOMPARE(w.BaudRate, 4);
-        QCOMPARE(w.ParityStop, 1);
-        QCOMPARE(w.ModbusAddress, 1);
+        QCOMPARE(w.Session().State().CommPort, 1);
+        QCOMPARE(w.Session().State().BaudRate, 4);
+        QCOMPARE(w.Session().State().ParityStop, 1);
+        QCOMPARE(w.Session().State().ModbusAddress, 1);
         QCOMPARE(w.windowTitle(), QString("Vantelo"));
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
         QCOMPARE(w.CurrentTab, 1);
         QVERIFY(w.CurrentFile.isEmpty());
         QVERIFY(w.Halvo);
-        QVERIFY(!w.Mbaxp1->IsOpen());
-        QCOMPARE(w.Mbaxp1->ResponseTimeout(), 100);
+        QVERIFY(!w.Session().Control().IsOpen());
+        QCOMPARE(w.Session().Control().ResponseTimeout(), 100);
         QVERIFY(Child<QTimer>(&w, "Timer1")->isActive());
 
         QStringList tabs;
@@ -131,11 +132,11 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        QCOMPARE(w.CommPort, 255);
-        QCOMPARE(w.BaudRate, 0);
-        QCOMPARE(w.ParityStop, 2);
-        QCOMPARE(w.ModbusAddress, 1);
-        QCOMPARE(w.Mbaxp1->ResponseTimeout(), 1200);
+        QCOMPARE(w.Session().State().CommPort, 255);
+        QCOMPARE(w.Session().State().BaudRate, 0);
+        QCOMPARE(w.Session().State().ParityStop, 2);
+        QCOMPARE(w.Session().State().ModbusAddress, 1);
+        QCOMPARE(w.Session().Control().ResponseTimeout(), 1200);
         QVERIFY(w.windowState() == Qt::WindowNoState);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(boxes->Boxes[0].Prompt, QString("Clear all Vantelo Registry Settings?"));
         QCOMPARE(boxes->Boxes[0].Style, MsgBox::YesNo | MsgBox::Question);
         QCOMPARE(boxes->Boxes[0].Title, QString("Vantelo"));
-        QCOMPARE(w.CommPort, commPort);
+        QCOMPARE(w.Session().State().CommPort, commPort);
         QCOMPARE(Keys("Options").isEmpty(), answer == MsgBox::Yes);
         QCOMPARE(Keys("Startup").isEmpty(), answer == MsgBox::Yes);
         QCOMPARE(Keys("Ports"), QStringList({"1", "9"}));
@@ -274,10 +275,10 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        w.CommPort = 7;
-        w.BaudRate = 2;
-        w.ParityStop = 3;
-        w.ModbusAddress = 200;
+        w.Session().State().CommPort = 7;
+        w.Session().State().BaudRate = 2;
+        w.Session().State().ParityStop = 3;
+        w.Session().State().ModbusAddress = 200;
         w.setGeometry(45, 30, 700, 620);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -391,11 +392,11 @@ private Q_SLOTS:
         QVERIFY(w.Form_Load({}));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.Mbaxp1->OpenConnection());
-        QSignalSpy errors(w.Mbaxp1, &Mbaxp1::RequestError);
+        QVERIFY(w.Session().Control().OpenConnection());
+        QSignalSpy errors(&w.Session().Control(), &Mbaxp1::RequestError);
 
         w.Halvo->SetParamValue(40, 1);
-        QVERIFY(w.Mbaxp1->IsBusy(UnitParams::SingleWriteHandle));
+        QVERIFY(w.Session().Control().IsBusy(UnitParams::SingleWriteHandle));
         bool secondSetReturned = false;
         bool closedInsideWait = true;
         QTimer::singleShot(0, &w, [&] {
@@ -412,7 +413,7 @@ private Q_SLOTS:
         QVERIFY(!prompts.isEmpty());
         QCOMPARE(prompts.count("Error writing parameter"), prompts.size());
         QCOMPARE(Store().value("Options/BaudRate").toString(), QString("0"));
-        w.Mbaxp1->CloseConnection();
+        w.Session().Control().CloseConnection();
         ::close(master);
     }
 

@@ -3,6 +3,7 @@
 #include "ClassMyHtmlHelp.h"
 #include "CommandLine.h"
 #include "ConnectionController.h"
+#include "ConnectionSession.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FormMainFixture.h"
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(command->isEnabled(), offline);
         QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
         QVERIFY(!Child<QPushButton>(&w, "cmdStartWizard")->isEnabled());
-        w.Controller->SetUserInterfaceState(true);
+        w.Controller().SetUserInterfaceState(true);
         QCOMPARE(command->isEnabled(), online);
         QVERIFY(Child<QAction>(&w, "mnuOnline")->isChecked());
         QVERIFY(Child<QPushButton>(&w, "cmdStartWizard")->isEnabled());
@@ -124,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(w.Form_Load({}));
         AnswerPrompt("Cancel");
         Command(w, way)->trigger();
-        QVERIFY(!w.Mbaxp1->IsOpen());
+        QVERIFY(!w.Session().Control().IsOpen());
         QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
         QVERIFY(w.ToolbarButton("Online")->isEnabled());
         QVERIFY(boxes->Boxes.isEmpty());

@@ -1,5 +1,6 @@
 #include "Child.h"
 #include "ClassHalvo.h"
+#include "ConnectionSession.h"
 #include "UnitParams.h"
 #include "CommandLine.h"
 #include "FakeMessageBoxService.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
 
         AnswerPrompt("Read");
         w.ToolbarButton("Online")->trigger();
-        QVERIFY(w.Mbaxp1->IsOpen());
+        QVERIFY(w.Session().Control().IsOpen());
         QVERIFY(Child<QAction>(&w, "mnuOnline")->isChecked());
         QVERIFY(!w.ToolbarButton("Online")->isEnabled());
         QVERIFY(w.ToolbarButton("Offline")->isEnabled());
@@ -94,12 +95,12 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(UnitParams::ParamFarDistance), unitValue, Wait);
         QCOMPARE(w.StatusText(), StatusOnline);
-        QCOMPARE(w.AddressingMode, layout);
+        QCOMPARE(w.Session().State().AddressingMode, layout);
         QVERIFY(boxes->Boxes.isEmpty());
 
         // Tools > Online with its check mark goes offline.
         Child<QAction>(&w, "mnuOnline")->trigger();
-        QVERIFY(!w.Mbaxp1->IsOpen());
+        QVERIFY(!w.Session().Control().IsOpen());
         QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
         QVERIFY(w.ToolbarButton("Online")->isEnabled());
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
@@ -149,8 +150,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(w.StatusText(), StatusOnline, Wait);
         QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(UnitParams::ParamNearDistance), nearInFile, Wait);
         // The unit and the window both take the layout the file carries.
-        QCOMPARE(w.AddressingMode, int(w.Halvo->ParamValue(68)));
-        QCOMPARE(Sim->Unit().Layout(), w.AddressingMode);
+        QCOMPARE(w.Session().State().AddressingMode, int(w.Halvo->ParamValue(68)));
+        QCOMPARE(Sim->Unit().Layout(), w.Session().State().AddressingMode);
         w.GoOffline();
     }
 
@@ -162,7 +163,7 @@ private Q_SLOTS:
         FormMain w;
         QVERIFY(w.Form_Load({}));
         w.GoOnline(true);
-        QVERIFY(w.Mbaxp1->IsOpen());
+        QVERIFY(w.Session().Control().IsOpen());
         boxes->Answers << MsgBox::No;
         w.mnuFileOpen_Click();
         QCOMPARE(boxes->Prompts(), QStringList({OnlineQuestion}));

@@ -1,5 +1,6 @@
 #include "AdvancedTab.h"
 #include "Child.h"
+#include "ConnectionSession.h"
 #include "UnitParams.h"
 #include "BasicTabWidget.h"
 #include "ClassHalvo.h"
@@ -155,8 +156,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         AnswerPrompt("Read");
         w.ToolbarButton("Online")->trigger();
-        QVERIFY(w.Mbaxp1->IsOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(w.Controller->ConnectionPhase() == ConnectionController::Phase::Polling, Wait);
+        QVERIFY(w.Session().Control().IsOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(w.Controller().ConnectionPhase() == ConnectionController::Phase::Polling, Wait);
         // The read-or-write prompt took the activation.
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -181,7 +182,7 @@ private Q_SLOTS:
             QCOMPARE(Child<QTabBar>(&w, "TabStrip1")->currentIndex(), tabBefore - 1);
             QCOMPARE(stripWhileAsking, tabBefore - 1);
             QVERIFY(w.TabFrame(tabBefore)->isVisible());
-            QVERIFY(w.Mbaxp1->IsOpen());
+            QVERIFY(w.Session().Control().IsOpen());
             QVERIFY(w.isVisible());
             QCOMPARE(w.Halvo->ParamValue(param), before);
             QCOMPARE(qint32(Sim->Unit().Value(param)), before);
@@ -198,7 +199,7 @@ private Q_SLOTS:
         if (way == "menu")
             QCOMPARE(boxes->Prompts(), QStringList({ReinitQuestion}));
         else if (way == "offline")
-            QVERIFY(!w.Mbaxp1->IsOpen());
+            QVERIFY(!w.Session().Control().IsOpen());
         else if (way == "close")
             QVERIFY(!w.isVisible());
         if (!way.startsWith("tab"))
