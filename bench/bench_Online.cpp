@@ -3,7 +3,10 @@
 // against vantelo-sim running as its own process on a pty; the floor is an
 // empty QMainWindow shown the same way in the same run.
 //
-//   bench_Online [--seconds S]
+//   bench_Online [--seconds S] [--paints]
+//
+// --paints lists, for the offline and the online phase, which widgets were
+// painted how often and over how many pixels.
 //
 // Runs on a private Xvfb that it starts itself, so the X server's own CPU is
 // counted beside the program's; a private HOME and XDG folders; port 1 is the unit.
@@ -14,6 +17,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMap>
+#include <QPaintEvent>
 #include <QMainWindow>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -51,6 +56,41 @@ double OtherProcessCpuSeconds(qint64 Pid)
     const double Ticks = double(Fields.at(11).toLongLong() + Fields.at(12).toLongLong());
     return Ticks / double(::sysconf(_SC_CLK_TCK));
 }
+
+// Paint events per widget: how many and how many pixels, while on.
+class PaintCounter : public QObject
+{
+public:
+    struct Count
+    {
+        int Events = 0;
+        qint64 Pixels = 0;
+    };
+    QMap<QString, Count> Counts;
+
+    void Print(const char* Phase, double Seconds) const
+    {
+        std::printf("paints %s, per second:\n", Phase);
+        for (auto It = Counts.cbegin(); It != Counts.cend(); ++It)
+            std::printf("  %-44s %6.2f events %9.0f px\n", qPrintable(It.key()), It->Events / Seconds,
+                        double(It->Pixels) / Seconds);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint) {
+            QString Name = QString::fromLatin1(Watched->metaObject()->className());
+            if (!Watched->objectName().isEmpty())
+                Name += QLatin1Char(' ') + Watched->objectName();
+            Count& C = Counts[Name];
+            ++C.Events;
+            for (const QRect& R : static_cast<QPaintEvent*>(Event)->region())
+                C.Pixels += qint64(R.width()) * R.height();
+        }
+        return false;
+    }
+};
 
 void RunFor(int Milliseconds)
 {
@@ -143,6 +183,7 @@ int main(int argc, char** argv)
 
     int Seconds = 20;
     const QStringList Args = App.arguments();
+    const bool ListPaints = Args.contains(QStringLiteral("--paints"));
     if (const auto At = Args.indexOf(QStringLiteral("--seconds")); At >= 0 && At + 1 < Args.size())
         Seconds = std::max(1, Args.at(At + 1).toInt());
 
@@ -216,7 +257,11 @@ int main(int argc, char** argv)
                     Timer1 && Timer1->isActive() ? "running" : "stopped", Timer1 ? Timer1->interval() : 0, Seconds);
 
         RunFor(2000);
+        PaintCounter OfflinePaints;
+        if (ListPaints)
+            App.installEventFilter(&OfflinePaints);
         const Sample Offline = Measure(Seconds, Server.processId(), Reads, Failures);
+        App.removeEventFilter(&OfflinePaints);
 
         Window.GoOnline(true);
         QElapsedTimer Wait;
@@ -229,7 +274,11 @@ int main(int argc, char** argv)
         } else {
             std::printf("status: %s\n", qPrintable(Window.StatusText()));
             RunFor(2000);
+            PaintCounter OnlinePaints;
+            if (ListPaints)
+                App.installEventFilter(&OnlinePaints);
             const Sample Online = Measure(Seconds, Server.processId(), Reads, Failures);
+            App.removeEventFilter(&OnlinePaints);
             Print("empty QMainWindow (floor)", Empty);
             Print("  with a 50 ms timer doing nothing", EmptyTimer);
             Print("  with a 50 ms timer repainting 5x20 px", EmptyTick);
@@ -242,6 +291,10 @@ int main(int argc, char** argv)
             if (Online.Reads > 0)
                 std::printf("added CPU per read: %.3f ms\n",
                             1000 * (Online.Cpu - Offline.Cpu / Offline.Wall * Online.Wall) / Online.Reads);
+            if (ListPaints) {
+                OfflinePaints.Print("offline", Offline.Wall);
+                OnlinePaints.Print("online", Online.Wall);
+            }
             Window.GoOffline();
         }
     }

@@ -191,12 +191,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const QList<qint32> Before = Values(H);
     const QString NotesBefore = H.FileNotes();
 
-    const int Result = H.OpenFile(Path);
+    QString Error;
+    const int Result = H.OpenFile(Path, &Error);
     FUZZ_CHECK(Result >= 0 && Result <= 2);
     // Read, never run.
     FUZZ_CHECK(!Executes || Result == 2);
     if (Result == 2) {
-        FUZZ_CHECK(F.Boxes.Boxes.size() == 1);
+        FUZZ_CHECK(!Error.isEmpty() && F.Boxes.Boxes.isEmpty());
         FUZZ_CHECK(Values(H) == Before && H.FileNotes() == NotesBefore);
         FUZZ_CHECK(F.Connection.Calls.isEmpty());
         return 0;

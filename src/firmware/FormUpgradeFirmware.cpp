@@ -76,8 +76,6 @@ void FormUpgradeFirmware::Init()
     });
     connect(ToolsPart.get(), &FirmwareTools::DeviceButtonsChanged, this, [this] { UpdateButtons(); });
     connect(ToolsPart.get(), &FirmwareTools::ViewFileRequested, this, &FormUpgradeFirmware::OpenViewer);
-    connect(SequencePart.get(), &UpgradeSequence::Started, this, &FormUpgradeFirmware::BeginBusy);
-    connect(SequencePart.get(), &UpgradeSequence::Finished, this, &FormUpgradeFirmware::EndBusy);
     SetHeightTwips(CompactHeight);
     UpdateButtons();
 }
@@ -325,7 +323,15 @@ void FormUpgradeFirmware::lblTitle_MouseDown(int Button)
 
 void FormUpgradeFirmware::CommandUpgradeFirmware_Click()
 {
-    SequencePart->Run();
+    UpgradeSequence::Result Step = SequencePart->Start();
+    if (Step.Kind != UpgradeSequence::Outcome::NeedsAnswer)
+        return;
+    const int Answer = Global::ShowMessageBox(Step.Message);
+    // Busy until the outcome's message is closed: the unit may be touched.
+    BusyScope Busy(*this);
+    Step = SequencePart->Run(Answer);
+    if (!Step.Message.IsEmpty())
+        Global::ShowMessageBox(Step.Message);
 }
 
 void FormUpgradeFirmware::CommandClose_Click()

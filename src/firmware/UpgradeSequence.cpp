@@ -3,7 +3,6 @@
 #include "ClassHalvo.h"
 #include "FileFunctions.h"
 #include "FirmwareTools.h"
-#include "Global.h"
 #include "MessageBoxService.h"
 #include "UnitParams.h"
 #include "UpgradeHost.h"
@@ -22,7 +21,7 @@ void UpgradeSequence::Cancel()
     Tools.Abort();
 }
 
-UpgradeSequence::Outcome UpgradeSequence::Run()
+UpgradeSequence::Result UpgradeSequence::Start()
 {
     Q_ASSERT(!Running);
     // Found before anything reaches the unit, so a missing file cannot leave
@@ -30,64 +29,59 @@ UpgradeSequence::Outcome UpgradeSequence::Run()
     const QString Image = Host.FirmwareImagePath();
     if (!FileFunctions::FileExists(Image)) {
         Tools.SetPanelText(FirmwareTools::PanelStatus, QStringLiteral("Firmware image not found: %1").arg(Image));
-        return Outcome::ImageMissing;
+        return {Outcome::ImageMissing, {}};
     }
-    if (Global::ShowMessageBox(QStringLiteral("This utility will upgrade the HVR410-010 firmware.\r\n\r\nContinue?"),
-                               MsgBox::YesNo | MsgBox::Question)
-        != MsgBox::Yes)
-        return Outcome::Declined;
+    return {Outcome::NeedsAnswer,
+            {QStringLiteral("This utility will upgrade the HVR410-010 firmware.\r\n\r\nContinue?"),
+             MsgBox::YesNo | MsgBox::Question, QString()}};
+}
+
+UpgradeSequence::Result UpgradeSequence::Run(int Answer)
+{
+    Q_ASSERT(!Running);
+    if (Answer != MsgBox::Yes)
+        return {Outcome::Declined, {}};
 
     Running = true;
     Cancelled = false;
-    Q_EMIT Started();
     // A unit already in its boot loader answers at once.
-    const bool InBootLoader = Tools.ConnectBootloader() || (!Cancelled && EnterBootMode());
-    const Outcome Result = Cancelled ? Outcome::Cancelled : InBootLoader ? Program() : Outcome::BootModeFailed;
+    const int Failed = Tools.ConnectBootloader() || Cancelled ? 0 : EnterBootMode();
+    const Result Ended = Cancelled ? Result{Outcome::Cancelled, {}} : Failed ? BootModeError(Failed) : Program();
     Host.GoOffline();
     Running = false;
-    Q_EMIT Finished();
-    return Result;
+    return Ended;
 }
 
-bool UpgradeSequence::EnterBootMode()
+int UpgradeSequence::EnterBootMode()
 {
     Tools.SetPanelText(FirmwareTools::PanelStatus, QStringLiteral("Placing in boot mode..."));
     Host.GoOnline();
     // The continuous read runs once the unit has answered the identification.
-    if (!WaitFor([this] { return Host.IsBusy(UnitParams::PollHandle); })) {
-        BootModeError(1);
-        return false;
-    }
+    if (!WaitFor([this] { return Host.IsBusy(UnitParams::PollHandle); }))
+        return 1;
     // The model sends only a changed value: the 0 makes sure the 99 is one.
     Host.Halvo().SetParamValue(UnitParams::ParamCommand, 0);
     Host.Halvo().SetParamValue(UnitParams::ParamCommand, UnitParams::CommandBootloader);
-    if (!WaitFor([this] { return !Host.IsBusy(UnitParams::SingleWriteHandle); })) {
-        BootModeError(2);
-        return false;
-    }
+    if (!WaitFor([this] { return !Host.IsBusy(UnitParams::SingleWriteHandle); }))
+        return 2;
     // The main window goes offline on the acknowledged write.
-    if (!WaitFor([this] { return !Host.IsOpen(); })) {
-        BootModeError(3);
-        return false;
-    }
-    if (Cancelled || !Tools.ConnectBootloader()) {
-        BootModeError(4);
-        return false;
-    }
-    return true;
+    if (!WaitFor([this] { return !Host.IsOpen(); }))
+        return 3;
+    if (Cancelled || !Tools.ConnectBootloader())
+        return 4;
+    return 0;
 }
 
-UpgradeSequence::Outcome UpgradeSequence::Program()
+UpgradeSequence::Result UpgradeSequence::Program()
 {
     Tools.Boot().ReadEepromByte(EepromProbeAddress);
     const bool Done = Tools.ImportHexFile(Host.FirmwareImagePath()) && !Cancelled && Tools.EraseDevice()
         && !Cancelled && Tools.WriteDevice() && !Cancelled && Tools.SetRunMode();
     if (!Done)
-        return Cancelled ? Outcome::Cancelled : Outcome::ProgramFailed;
+        return {Cancelled ? Outcome::Cancelled : Outcome::ProgramFailed, {}};
     Tools.Boot().ResetProcessor();
-    Global::ShowMessageBox(QStringLiteral("Firmware has been sucessfully upgraded!"),
-                           MsgBox::OkOnly | MsgBox::Exclamation);
-    return Outcome::Upgraded;
+    return {Outcome::Upgraded,
+            {QStringLiteral("Firmware has been sucessfully upgraded!"), MsgBox::OkOnly | MsgBox::Exclamation, QString()}};
 }
 
 void UpgradeSequence::ArmTimer()
@@ -106,11 +100,10 @@ bool UpgradeSequence::WaitFor(const std::function<bool()>& Condition)
     return !Cancelled && TimerTimeout.isActive();
 }
 
-void UpgradeSequence::BootModeError(int MessageNumber)
+UpgradeSequence::Result UpgradeSequence::BootModeError(int MessageNumber)
 {
-    if (Cancelled)
-        return;
-    Global::ShowMessageBox(QStringLiteral("Error Connecting to HVR410-010. (MSG#%1)").arg(MessageNumber),
-                           MsgBox::OkOnly | MsgBox::Exclamation);
     Tools.SetPanelText(FirmwareTools::PanelStatus, QStringLiteral("Failed to put in Boot mode"));
+    return {Outcome::BootModeFailed,
+            {QStringLiteral("Error Connecting to HVR410-010. (MSG#%1)").arg(MessageNumber),
+             MsgBox::OkOnly | MsgBox::Exclamation, QString()}};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageBoxService.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -13,7 +15,9 @@ class UpgradeHost;
 // window's Modbus connection (unless it is there already), hand the port over
 // to the boot loader, and program the shipped image. Runs inside the click
 // that starts it; every wait pumps events and ends by its condition, by the
-// one-shot TimerTimeout, or by Cancel.
+// one-shot TimerTimeout, or by Cancel. It shows no box: Start() hands back the
+// confirmation to ask, Run() takes its answer and hands back the message of
+// its outcome, and the window shows them.
 class UpgradeSequence : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,7 @@ public:
     static constexpr int EepromProbeAddress = 0x3FE;
 
     enum class Outcome {
+        NeedsAnswer,     // Start(): ask the message's question, then Run() with the answer
         Declined,        // the user answered No; nothing touched
         ImageMissing,    // the shipped image is not there; nothing touched
         BootModeFailed,  // one of MSG#1 .. MSG#4
@@ -36,24 +41,30 @@ public:
     // The one-shot time-out; it has expired exactly when it is not active.
     QTimer TimerTimeout;
 
-    Outcome Run();
+    struct Result
+    {
+        Outcome Kind;
+        // The question, or the message that ends the run; empty when there is none.
+        RuleMessage Message;
+    };
+
+    // Looks for the shipped image, then asks for the confirmation.
+    Result Start();
+    // With the answer to Start()'s question: the upgrade itself.
+    Result Run(int Answer);
     bool IsRunning() const { return Running; }
     // Ends a running sequence at its next test, without messages; the
     // Modbus connection is still closed on the way out.
     void Cancel();
 
-Q_SIGNALS:
-    // Around the part after the confirmation, while the unit may be touched.
-    void Started();
-    void Finished();
-
 private:
-    Outcome Program();
-    bool EnterBootMode();
+    Result Program();
+    // 0 once the unit is in its boot loader, else the number of the failed step.
+    int EnterBootMode();
     void ArmTimer();
     // False when the timer expired (or the sequence was cancelled) first.
     bool WaitFor(const std::function<bool()>& Condition);
-    void BootModeError(int MessageNumber);
+    Result BootModeError(int MessageNumber);
 
     UpgradeHost& Host;
     FirmwareTools& Tools;

@@ -89,6 +89,9 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
     , Geometry(Model)
 {
     setObjectName(QStringLiteral("BasicTab"));
+    // Opaque, so a repaint of the picture does not repaint the frames and the
+    // window behind it first.
+    setAutoFillBackground(true);
     const BasicGraphLayout& l = Geometry.Layout();
     setMinimumSize(Px(l.FrameGraphGroup.Width), Px(l.FrameRange.Top + l.FrameRange.Height));
 
@@ -354,8 +357,13 @@ void BasicTabWidget::paintEvent(QPaintEvent* Event)
 
     const QPointF group(l.FrameGraphGroup.Left, l.FrameGraphGroup.Top);
     const QPointF graph = group + QPointF(l.FrameGraph.Left, l.FrameGraph.Top);
-    const auto line = [&p](const TwipLine& Line, const QPointF& At, const QPen& Pen) {
-        if (!Line.Visible)
+    // Most repaints cover a few small areas: what lies outside them is not drawn at all.
+    const QRegion& dirty = Event->region();
+    const auto needed = [&dirty](const QRectF& Twips) {
+        return dirty.intersects(PixelRect(Twips).adjusted(-1, -1, 1, 1));
+    };
+    const auto line = [&p, &dirty](const TwipLine& Line, const QPointF& At, const QPen& Pen) {
+        if (!Line.Visible || !dirty.intersects(LineRect(Line, At)))
             return;
         p.setPen(Pen);
         p.drawLine(Line.ToLine().translated(At));
@@ -363,10 +371,13 @@ void BasicTabWidget::paintEvent(QPaintEvent* Event)
 
     // A tick repaints the pulse alone, which lies below the graph.
     if (Event->rect().intersects(PixelRect(l.FrameGraphGroup.ToRect()))) {
-        p.setPen(LinePen(palette().color(QPalette::Dark), Qt::SolidLine));
-        p.setBrush(palette().color(QPalette::Base));
-        p.drawRect(l.FrameGraph.ToRect().translated(group));
-        p.setBrush(Qt::NoBrush);
+        const QRectF frame = l.FrameGraph.ToRect().translated(group);
+        if (needed(frame)) {
+            p.setPen(LinePen(palette().color(QPalette::Dark), Qt::SolidLine));
+            p.setBrush(palette().color(QPalette::Base));
+            p.drawRect(frame);
+            p.setBrush(Qt::NoBrush);
+        }
 
         const QPen blue = LinePen(Qt::blue, Qt::SolidLine, 2);
         const QPen dotted = LinePen(Qt::black, Qt::DotLine);
@@ -406,17 +417,20 @@ void BasicTabWidget::paintEvent(QPaintEvent* Event)
     // The pulse picture: transducer, pulse and target.
     const QPointF range(l.FrameRange.Left, l.FrameRange.Top);
     const QRectF transducer = l.FrameTransducer.ToRect().translated(range);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::gray);
-    p.drawRect(transducer.adjusted(0, transducer.height() / 4, -transducer.width() / 2, -transducer.height() / 4));
-    p.setBrush(Qt::darkGray);
-    p.drawEllipse(transducer.adjusted(transducer.width() / 3, 0, 0, 0));
+    if (needed(transducer)) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::gray);
+        p.drawRect(transducer.adjusted(0, transducer.height() / 4, -transducer.width() / 2, -transducer.height() / 4));
+        p.setBrush(Qt::darkGray);
+        p.drawEllipse(transducer.adjusted(transducer.width() / 3, 0, 0, 0));
+    }
     if (l.FrameHalvo.Visible)
         line(l.HalvoLine, range + QPointF(l.FrameHalvo.Left, l.FrameHalvo.Top), LinePen(Qt::blue, Qt::DotLine, 2));
-    if (l.FrameTarget.Visible && l.ShapeTarget.Visible) {
+    const QRectF target = l.ShapeTarget.ToRect().translated(range + QPointF(l.FrameTarget.Left, l.FrameTarget.Top));
+    if (l.FrameTarget.Visible && l.ShapeTarget.Visible && needed(target)) {
         p.setPen(LinePen(Qt::black, Qt::SolidLine));
         p.setBrush(Qt::darkBlue);
-        p.drawEllipse(l.ShapeTarget.ToRect().translated(range + QPointF(l.FrameTarget.Left, l.FrameTarget.Top)));
+        p.drawEllipse(target);
     }
 }
 

@@ -188,6 +188,9 @@ private:
     bool LeaveEditors();
     void Combo1_Commit(int Tag, qint32 Value);
 
+    // A child created first, so the windows that hold it go before it.
+    ConnectionSession* SessionPart = nullptr;
+
     // Controls.
     QMenu* mnuFile = nullptr;
     QAction* mnuFileOpen = nullptr;
@@ -218,9 +221,6 @@ private:
     QLineEdit* Text1 = nullptr;
     QComboBox* Combo1 = nullptr;
     BasicTabWidget* BasicTab = nullptr;
-
-    // A child created first, so the windows that hold it go before it.
-    ConnectionSession* SessionPart = nullptr;
     // Menus and connection (FormMainMenus.cpp, FormMainConnection.cpp).
     void ConnectCommands();
     void CreateConnectionController();

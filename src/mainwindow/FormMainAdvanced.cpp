@@ -6,6 +6,7 @@
 #include "ClassHalvo.h"
 #include "DistanceTab.h"
 #include "FormEdit.h"
+#include "Global.h"
 #include "InPlaceEditors.h"
 #include "TextBoxFunctions.h"
 #include "UnitParams.h"
@@ -85,6 +86,7 @@ bool FormMain::ValidateAndWriteTextBoxVal(int Tag, const QString& Text, QLineEdi
 {
     const ValueCommitRules::CommitResult result = ValueCommitRules(*Halvo).ValidateAndWriteTextBoxVal(Tag, Text);
     if (!result.Written) {
+        Global::ShowMessageBox(result.Message);
         if (Box)
             TextBoxFunctions::SelectAllText(Box);
         return false;

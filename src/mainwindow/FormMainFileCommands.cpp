@@ -40,7 +40,10 @@ void FormMain::mnuFileOpen_Click()
         return;
     DialogFile = path;
 
-    const int result = Halvo->OpenFile(path);
+    QString error;
+    const int result = Halvo->OpenFile(path, &error);
+    if (!error.isEmpty())
+        Global::ShowMessageBox(error, MsgBox::OkOnly);
     if (result == Loaded) {
         CurrentFile = path;
         SaveNeedsName = false;

@@ -68,8 +68,12 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     // Registering may write files and start the MIME database update, none of
     // which the window needs: it runs once the event loop has shown the window.
     QMetaObject::invokeMethod(this, &FormMain::RegisterFileType, Qt::QueuedConnection);
-    if (!Options.CommandLineFile.isEmpty())
-        Halvo->OpenFile(Options.CommandLineFile);
+    if (!Options.CommandLineFile.isEmpty()) {
+        QString error;
+        Halvo->OpenFile(Options.CommandLineFile, &error);
+        if (!error.isEmpty())
+            Global::ShowMessageBox(error, MsgBox::OkOnly);
+    }
     if (!Options.CheckoutMode)
         TabStrip1->removeTab(TabIndexOfKey(QStringLiteral("Checkout")));
     Timer1->start();

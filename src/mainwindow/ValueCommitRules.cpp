@@ -21,10 +21,9 @@ qint32 Clamp32(qint64 Value)
         std::clamp<qint64>(Value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
-bool Refuse(const QString& Message)
+RuleMessage Refuse(const QString& Message)
 {
-    Global::ShowMessageBox(Message, MsgBox::OkOnly + MsgBox::Exclamation, RuleCaption);
-    return false;
+    return {Message, MsgBox::OkOnly + MsgBox::Exclamation, RuleCaption};
 }
 
 } // namespace
@@ -42,10 +41,11 @@ ValueCommitRules::CommitResult ValueCommitRules::ValidateAndWriteTextBoxVal(int 
     // Not numeric, or too large for 32 bits: both are out of range.
     const std::optional<qint32> raw = Global::TextToRaw(Halvo, typed, Tag);
     if (!raw || *raw < Halvo.ParamMin(Tag) || *raw > Halvo.ParamMax(Tag)) {
-        ShowRangeMessage(Tag);
+        result.Message = RangeMessage(Tag);
         return result;
     }
-    if (!CheckDistanceRules(Tag, *raw))
+    result.Message = CheckDistanceRules(Tag, *raw);
+    if (!result.Message.IsEmpty())
         return result;
 
     Halvo.SetParamValue(Tag, *raw);
@@ -61,16 +61,15 @@ ValueCommitRules::CommitResult ValueCommitRules::ValidateAndWriteTextBoxVal(int 
     return result;
 }
 
-void ValueCommitRules::ShowRangeMessage(int Tag) const
+RuleMessage ValueCommitRules::RangeMessage(int Tag) const
 {
     // Neither icon nor caption of its own.
-    Global::ShowMessageBox(QStringLiteral("Please enter a value between ") +
-                               Halvo.FormatRaw(Halvo.ParamMin(Tag), Tag) + QStringLiteral(" and ") +
-                               Halvo.FormatRaw(Halvo.ParamMax(Tag), Tag),
-                           MsgBox::OkOnly);
+    return {QStringLiteral("Please enter a value between ") + Halvo.FormatRaw(Halvo.ParamMin(Tag), Tag) +
+                QStringLiteral(" and ") + Halvo.FormatRaw(Halvo.ParamMax(Tag), Tag),
+            MsgBox::OkOnly, QString()};
 }
 
-bool ValueCommitRules::CheckDistanceRules(int Tag, qint32 Value)
+RuleMessage ValueCommitRules::CheckDistanceRules(int Tag, qint32 Value) const
 {
     // 64 bits, so a value near the ends of the 32-bit range cannot wrap a test.
     const qint64 v = Value;
@@ -83,11 +82,11 @@ bool ValueCommitRules::CheckDistanceRules(int Tag, qint32 Value)
                                          "Please enter a value of ") +
                           Halvo.FormatRaw(Clamp32(p(ParamNearDistance) - MinRangeGap), ParamMinRange) +
                           QStringLiteral(" or lesser for Min Range or increase the Near Distance value."));
-        return true;
+        return {};
     case ParamMaxRange:
         if (v < p(ParamFarDistance))
             return Refuse(QStringLiteral("The Max Range must be greater than the Far Distance."));
-        return true;
+        return {};
     case ParamNearDistance:
         if (v > p(ParamFarDistance))
             return Refuse(QStringLiteral("The Near Distance must be less than the Far Distance."));
@@ -96,7 +95,7 @@ bool ValueCommitRules::CheckDistanceRules(int Tag, qint32 Value)
                                          "Please enter a value of ") +
                           Halvo.FormatRaw(Clamp32(p(ParamMinRange) + MinRangeGap), ParamNearDistance) +
                           QStringLiteral(" or greater for the Near Distance or decrease the Min Range value."));
-        return true;
+        return {};
     case ParamFarDistance:
         if (v >= p(ParamNearDistance)) {
             if (v > p(ParamMaxRange))
@@ -104,17 +103,17 @@ bool ValueCommitRules::CheckDistanceRules(int Tag, qint32 Value)
         } else if (p(ParamMode) != ModeDiameter) {
             return Refuse(QStringLiteral("The Far Distance must be greater than the Near Distance."));
         }
-        return true;
+        return {};
     case ParamCoreDiameter:
         if (v >= p(ParamMaxDiameter))
             return Refuse(QStringLiteral("The Core Diameter must be less than than the Max Diameter."));
-        return true;
+        return {};
     case ParamMaxDiameter:
         if (v <= p(ParamCoreDiameter))
             return Refuse(QStringLiteral("The Max Diameter must be greater than than the Core Diameter."));
-        return true;
+        return {};
     default:
-        return true;
+        return {};
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageBoxService.h"
+
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -9,7 +11,8 @@ class ClassHalvo;
 // The commit of a typed parameter value and the rules that keep the range,
 // distance and diameter settings consistent with each other. No widgets: the
 // caller passes the edited box's parameter number and text, shows the returned
-// list cells and, when the commit is refused, selects the box's text again.
+// list cells and, when the commit is refused, its message, then selects the
+// box's text again.
 class ValueCommitRules
 {
 public:
@@ -30,17 +33,19 @@ public:
         // The parameters written, with their display text; a list without a row
         // for one of them changes nothing.
         QVector<CellUpdate> Cells;
+        // Why the value was refused; empty when written.
+        RuleMessage Message;
     };
 
     explicit ValueCommitRules(ClassHalvo& Model);
 
     // Turns Text into the raw value of parameter Tag, checks the limits and the
-    // distance rules (showing their message), writes it to the model and, for
+    // distance rules, writes it to the model and, for
     // Far Distance in diameter mode, writes the derived Near Distance too.
     CommitResult ValidateAndWriteTextBoxVal(int Tag, const QString& Text);
 
-    // True when Value may be written to Tag; otherwise its message has been shown.
-    bool CheckDistanceRules(int Tag, qint32 Value);
+    // Empty when Value may be written to Tag; otherwise the rule's message.
+    RuleMessage CheckDistanceRules(int Tag, qint32 Value) const;
 
     // Near Distance of a full roll: Far Distance less the roll's thickness
     // (half of Max Diameter less Core Diameter), a half going to the even
@@ -50,7 +55,7 @@ public:
     static void WriteDerivedNearDistance(ClassHalvo& Model);
 
 private:
-    void ShowRangeMessage(int Tag) const;
+    RuleMessage RangeMessage(int Tag) const;
 
     ClassHalvo& Halvo;
 };

@@ -61,12 +61,12 @@ public:
     QString FormatRaw(qint32 Value, int Tag) const;
 
     // Parameter files (.hvr): OpenFile returns 0 loaded, 1 the file held more
-    // parameters than the model, 2 reading failed (its error text shown, the
-    // model unchanged, nothing sent). Online it sends the whole block 1 ..
+    // parameters than the model, 2 reading failed (its error text in ErrorText
+    // for the window to show, the model unchanged, nothing sent). Online it sends the whole block 1 ..
     // ParamCount - 1 on WriteAllHandle and sets WriteAllPending.
     // SaveFile returns false when written, true when writing failed (the old
     // file and the file-changed mark then stay as they were).
-    int OpenFile(const QString& FileName);
+    int OpenFile(const QString& FileName, QString* ErrorText = nullptr);
     bool SaveFile(const QString& FileName);
 
     ConnectionContext& Connection() const { return Conn; }

@@ -3,7 +3,6 @@
 
 #include "ConnectionContext.h"
 #include "Global.h"
-#include "MessageBoxService.h"
 #include "PathFunctions.h"
 #include "Services.h"
 #include "SqliteFile.h"
@@ -110,14 +109,14 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
 // All or nothing: a file that cannot be read in full leaves the model as it was
 // and sends nothing. Online, the block spans parameters 1 to ParamCount - 1 and
 // positions the file does not cover carry the model's own values.
-int ClassHalvo::OpenFile(const QString& FileName)
+int ClassHalvo::OpenFile(const QString& FileName, QString* ErrorText)
 {
     FileContent content;
     const QString error = ReadParameterFile(FileName, Count, content);
-    if (!error.isEmpty()) {
-        Global::ShowMessageBox(error, MsgBox::OkOnly);
+    if (ErrorText)
+        *ErrorText = error;
+    if (!error.isEmpty())
         return 2;
-    }
 
     for (int p = 1; p < content.Values.size(); ++p) {
         const qint32 v = content.Values[p];

@@ -196,6 +196,12 @@ int ShowMessageBox(const QString& Prompt, int Style, const QString& Title)
     return MessageBoxes().Show(MessageBoxOwner(), Prompt, Style, caption);
 }
 
+int ShowMessageBox(const RuleMessage& Message)
+{
+    Q_ASSERT(!Message.IsEmpty());
+    return ShowMessageBox(Message.Prompt, Message.Style, Message.Title);
+}
+
 MessageBoxService* SetMessageBoxService(MessageBoxService* Service, QObject* Owner)
 {
     MessageBoxService* previous = InstalledService;

@@ -7,6 +7,7 @@
 
 class ClassHalvo;
 class MessageBoxService;
+struct RuleMessage;
 class QObject;
 
 // Conversions between raw register values and display or typed text, the
@@ -48,6 +49,7 @@ qint64 RoundHalfEven(double Value);
 
 // The one message box owned by the main window. Title empty: the application title.
 int ShowMessageBox(const QString& Prompt, int Style, const QString& Title = QString());
+int ShowMessageBox(const RuleMessage& Message);
 // Installs the service and owner window used by ShowMessageBox (and returns the
 // previous service); without one, the platform's message box is used. The owner
 // is held as a QObject so that this library needs no window toolkit.

@@ -23,6 +23,18 @@ enum Result : int {
 };
 }
 
+// A message a rule hands its window to show: an empty prompt is none. Style is
+// buttons + icon as above; an empty title is the application's.
+struct RuleMessage
+{
+    QString Prompt;
+    int Style = MsgBox::OkOnly;
+    QString Title;
+
+    bool IsEmpty() const { return Prompt.isEmpty(); }
+    bool operator==(const RuleMessage&) const = default;
+};
+
 // Every modal message the program shows goes through one of these, so tests
 // can answer them. Style is buttons + icon as above; the result a button code.
 // Owner is the window the box is shown over (a QWidget, or none).

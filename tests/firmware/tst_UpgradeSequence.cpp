@@ -93,6 +93,18 @@ struct Rig : UpgradeHost
     int BaudRate() const override { return State.BaudRate; }
     QString FirmwareImagePath() const override { return Image; }
 
+    // As the window runs it: the question, then the message of the outcome.
+    UpgradeSequence::Outcome Upgrade()
+    {
+        UpgradeSequence::Result Step = Sequence.Start();
+        if (Step.Kind != UpgradeSequence::Outcome::NeedsAnswer)
+            return Step.Kind;
+        Step = Sequence.Run(Global::ShowMessageBox(Step.Message));
+        if (!Step.Message.IsEmpty())
+            Global::ShowMessageBox(Step.Message);
+        return Step.Kind;
+    }
+
     // The Modbus frames the unit has seen.
     int ModbusFrames() { return Sim.Answered() + Sim.Refused(); }
 };
@@ -110,7 +122,7 @@ private Q_SLOTS:
         rig.Boxes->Answers << MsgBox::Yes;
         QVERIFY(rig.Sim.BootLoader().FirmwareVersion() != ImageVersion);
 
-        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::Upgraded);
+        QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::Upgraded);
 
         QCOMPARE(rig.Boxes->Prompts(), (QStringList{Question, Success}));
         QCOMPARE(rig.Boxes->Boxes.at(0).Style, MsgBox::YesNo | MsgBox::Question);
@@ -147,7 +159,7 @@ private Q_SLOTS:
         Rig rig;
         rig.Sim.EnterBootLoader();
         rig.Boxes->Answers << MsgBox::Yes;
-        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::Upgraded);
+        QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::Upgraded);
         QCOMPARE(rig.ModbusFrames(), 0);
         QVERIFY(!rig.StatusTexts.contains(QStringLiteral("Placing in boot mode...")));
         QCOMPARE(rig.Offline, 1);
@@ -189,7 +201,7 @@ private Q_SLOTS:
         }
         rig.Boxes->Answers << MsgBox::Yes;
 
-        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::BootModeFailed);
+        QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::BootModeFailed);
 
         const QString Text = QStringLiteral("Error Connecting to HVR410-010. (MSG#%1)").arg(Message);
         QCOMPARE(rig.Boxes->Prompts().last(), Text);
@@ -209,7 +221,7 @@ private Q_SLOTS:
         QSignalSpy Viewed(&rig.Tools, &FirmwareTools::ViewFileRequested);
         rig.Boxes->Answers << MsgBox::Yes;
 
-        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::ProgramFailed);
+        QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::ProgramFailed);
         QCOMPARE(rig.Tools.PanelText(FirmwareTools::PanelStatus), QStringLiteral("Verify error received..."));
         QCOMPARE(rig.Boxes->Prompts(), QStringList{Question});
         QCOMPARE(Viewed.count(), 1);
@@ -221,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(rig.Sim.InBootLoader());
 
         rig.Boxes->Answers << MsgBox::Yes;
-        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::Upgraded);
+        QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::Upgraded);
         QCOMPARE(rig.Sim.BootLoader().FirmwareVersion(), ImageVersion);
         QVERIFY(!rig.Sim.InBootLoader());
     }
@@ -236,7 +248,7 @@ private Q_SLOTS:
                 rig.Sim.Disconnect();
         });
         rig.Boxes->Answers << MsgBox::Yes;
-        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::ProgramFailed);
+        QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::ProgramFailed);
         QCOMPARE(rig.Tools.PanelText(FirmwareTools::PanelStatus), QStringLiteral("Failed to write device..."));
         QVERIFY(rig.Sim.InBootLoader());
 
@@ -247,7 +259,7 @@ private Q_SLOTS:
             .setValue(QStringLiteral("Ports/1"), rig.Sim.DevicePath());
         rig.StatusTexts.clear();
         rig.Boxes->Answers << MsgBox::Yes;
-        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::Upgraded);
+        QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::Upgraded);
         QCOMPARE(rig.Boxes->Prompts(), (QStringList{Question, Question, Success}));
         QVERIFY(!rig.StatusTexts.contains(QStringLiteral("Placing in boot mode...")));
 
@@ -301,7 +313,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.Image = rig.Work.filePath(QStringLiteral("Firmware/K40718.hex"));
-        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::ImageMissing);
+        QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::ImageMissing);
         QVERIFY(rig.Boxes->Boxes.isEmpty());
         QVERIFY(rig.Tools.PanelText(FirmwareTools::PanelStatus).contains(rig.Image));
         QCOMPARE(rig.ModbusFrames(), 0);
@@ -311,8 +323,12 @@ private Q_SLOTS:
     void DeclinedChangesNothing()
     {
         Rig rig;
-        rig.Boxes->Answers << MsgBox::No;
-        QCOMPARE(rig.Sequence.Run(), UpgradeSequence::Outcome::Declined);
+        // The sequence asks through its window, never with a box of its own.
+        const UpgradeSequence::Result Asked = rig.Sequence.Start();
+        QCOMPARE(Asked.Kind, UpgradeSequence::Outcome::NeedsAnswer);
+        QCOMPARE(Asked.Message, (RuleMessage{Question, MsgBox::YesNo | MsgBox::Question, QString()}));
+        QCOMPARE(rig.Sequence.Run(MsgBox::No).Kind, UpgradeSequence::Outcome::Declined);
+        QVERIFY(rig.Boxes->Boxes.isEmpty());
         QVERIFY(rig.StatusTexts.isEmpty());
         QCOMPARE(rig.Offline, 0);
         QCOMPARE(rig.ModbusFrames(), 0);

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void ValueBoxKeys();
     void TickRepaints_data();
     void TickRepaints();
+    void PartialRepaintsShowTheWholePicture_data();
+    void PartialRepaintsShowTheWholePicture();
     void OverlappingLabelsCover_data();
     void OverlappingLabelsCover();
     void Screenshots();
@@ -239,7 +242,7 @@ void TestBasicTabWidget::TickRepaints_data()
 }
 
 // A tick repaints the pulse's own path; a value read meanwhile adds only what
-// follows it, never the whole picture.
+// follows it, never the whole picture nor the window behind it.
 void TestBasicTabWidget::TickRepaints()
 {
     QFETCH(QString, values);
@@ -251,7 +254,9 @@ void TestBasicTabWidget::TickRepaints()
     QApplication::processEvents();
     const BasicGraphLayout before = t.W->Graph().Layout();
     PaintRecorder recorder;
+    PaintRecorder behind;
     t.W->installEventFilter(&recorder);
+    t.Window.installEventFilter(&behind);
     if (!moved.isEmpty())
         t.Halvo.ParamUpdate(moved.section('=', 0, 0).toInt(), moved.section('=', 1).toInt());
     for (int i = 0; i < 40; ++i) {
@@ -259,6 +264,9 @@ void TestBasicTabWidget::TickRepaints()
         QApplication::processEvents();
     }
     t.W->removeEventFilter(&recorder);
+    t.Window.removeEventFilter(&behind);
+    // The tab is opaque: nothing behind it is painted first.
+    QVERIFY2(behind.Painted.isEmpty(), qPrintable(QString::number(behind.Painted.rectCount())));
     const BasicGraphLayout& after = t.W->Graph().Layout();
     const QRegion& painted = recorder.Painted;
     QVERIFY(!painted.isEmpty());
@@ -291,6 +299,50 @@ void TestBasicTabWidget::TickRepaints()
                            .toRect();
     const QRect bandPixels(band.left() / 15 - 3, band.top() / 15 - 3, band.width() / 15 + 6, band.height() / 15 + 6);
     QVERIFY(bandPixels.contains(painted.boundingRect()));
+}
+
+void TestBasicTabWidget::PartialRepaintsShowTheWholePicture_data()
+{
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QStringList>("reads"); // one read every fourth tick
+    QTest::newRow("distance sweeping, rising output")
+        << "39=1 36=100 37=900 38=1 32=1200 46=200" << QStringList{"32=1900 46=400", "32=2600 46=600", "32=3400 46=900",
+                                                                  "32=4700 46=900", "32=1500 46=260"};
+    QTest::newRow("falling output, echo coming and going")
+        << "39=1 36=900 37=100 38=1 32=2500 46=500" << QStringList{"38=0", "32=2800 46=300", "38=1 32=1100 46=900", "38=0"};
+    QTest::newRow("manual output") << "39=0 38=1 32=2000 46=100 62=1000"
+                                   << QStringList{"46=700", "32=4000 46=300", "46=1000"};
+}
+
+// However small the areas each tick repaints, the screen ends up showing
+// exactly the picture a full repaint gives.
+void TestBasicTabWidget::PartialRepaintsShowTheWholePicture()
+{
+    QFETCH(QString, values);
+    QFETCH(QStringList, reads);
+    Tab t(Range + values);
+    QApplication::processEvents();
+    for (const QString& read : reads) {
+        for (const QString& pair : read.split(' '))
+            t.Halvo.ParamUpdate(pair.section('=', 0, 0).toInt(), pair.section('=', 1).toInt());
+        t.W->UpdateValueBoxes();
+        for (int tick = 0; tick < 4; ++tick) {
+            t.W->UpdateBasicDisplay();
+            QApplication::processEvents();
+        }
+        const QImage screen = t.Window.screen()->grabWindow(t.Window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = t.Window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(screen.size(), whole.size());
+        if (screen != whole) {
+            QRect differ;
+            for (int y = 0; y < screen.height(); ++y)
+                for (int x = 0; x < screen.width(); ++x)
+                    if (screen.pixel(x, y) != whole.pixel(x, y))
+                        differ |= QRect(x, y, 1, 1);
+            QFAIL(qPrintable(QStringLiteral("after %1 the screen differs in %2,%3 %4x%5").arg(read).arg(differ.x())
+                                 .arg(differ.y()).arg(differ.width()).arg(differ.height())));
+        }
+    }
 }
 
 void TestBasicTabWidget::OverlappingLabelsCover_data()

@@ -26,7 +26,10 @@ struct Dialog
     Dialog(int Tag, const QString& CellText)
     {
         W = std::make_unique<FormEdit>(Halvo, [this](int ParamTag, const QString& Text) {
-            return ValueCommitRules(Halvo).ValidateAndWriteTextBoxVal(ParamTag, Text).Written;
+            const ValueCommitRules::CommitResult result = ValueCommitRules(Halvo).ValidateAndWriteTextBoxVal(ParamTag, Text);
+            if (!result.Written)
+                Global::ShowMessageBox(result.Message);
+            return result.Written;
         });
         W->Load(Tag, CellText);
         W->open();

@@ -146,14 +146,14 @@ void TestValueCommitRules::Commit()
 
     QCOMPARE(result.Written, written);
     QCOMPARE(SentWrites(m.Connection), sent);
-    if (message.isEmpty()) {
-        QCOMPARE(boxes->Prompts(), QStringList());
-    } else {
-        QCOMPARE(boxes->Prompts(), QStringList{message});
+    // The rules show nothing themselves; the window shows their message.
+    QCOMPARE(boxes->Prompts(), QStringList());
+    QCOMPARE(result.Message.Prompt, message);
+    if (!message.isEmpty()) {
         const bool rangeMessage = message.startsWith(QLatin1String("Please enter"));
         // The range message has neither icon nor caption of its own.
-        QCOMPARE(boxes->Boxes[0].Style, rangeMessage ? 0 : 48);
-        QCOMPARE(boxes->Boxes[0].Title, rangeMessage ? QString::fromLatin1(Global::AppTitle) : "Invalid Value");
+        QCOMPARE(result.Message.Style, rangeMessage ? 0 : 48);
+        QCOMPARE(result.Message.Title, rangeMessage ? QString() : "Invalid Value");
     }
     if (!written) {
         QCOMPARE(halvo.ParamValue(tag), before);

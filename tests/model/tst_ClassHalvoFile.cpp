@@ -418,16 +418,17 @@ void TestClassHalvoFile::OpenFailures()
 
     ScopedFakeMessageBoxes boxes;
     ModelFixture::CreationWatch sqliteTemp(ModelFixture::OwnSqliteTempFolder());
-    QCOMPARE(m.Halvo->OpenFile(path), 2);
+    QString error;
+    QCOMPARE(m.Halvo->OpenFile(path, &error), 2);
     QVERIFY(!sqliteTemp.SawCreation());
     QCOMPARE(Values(*m.Halvo), before);
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
     QVERIFY(!m.Halvo->WriteAllPending());
     QCOMPARE(m.Connection.Calls, QStringList());
-    QCOMPARE(boxes->Boxes.size(), 1);
-    QCOMPARE(boxes->Boxes[0].Style, int(MsgBox::OkOnly));
-    QVERIFY(!boxes->Boxes[0].Prompt.isEmpty());
-    QVERIFY2(boxes->Boxes[0].Prompt.contains(Expected), qPrintable(boxes->Boxes[0].Prompt));
+    // The model shows nothing; the window shows the text.
+    QVERIFY(boxes->Boxes.isEmpty());
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(Expected), qPrintable(error));
     if (Sql.isEmpty())
         QVERIFY(!QFile::exists(path)); // reading never creates the file
 }
