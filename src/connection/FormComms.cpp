@@ -316,9 +316,28 @@ void FormComms::CommandSearch_Click()
     // The search reads the port box: it must hold a valid number.
     if (!Validator->ValidateFocused())
         return;
-    if (!Search)
-        Search = new FormSearch(*this, Session, Halvo, HelpFile);
-    Search->exec();
+    PrepareSearch().exec();
+}
+
+FormSearch& FormComms::PrepareSearch()
+{
+    if (!Search) {
+        Search = new FormSearch(Session, Halvo, HelpFile, this);
+        connect(Search, &QDialog::finished, this, &FormComms::Search_Finished);
+    }
+    // The dialog's current choices, not yet accepted.
+    Search->SetStartSettings(TypedCommPort(), SelectedBaudIndex(), SelectedParityStopIndex());
+    return *Search;
+}
+
+void FormComms::Search_Finished()
+{
+    const std::optional<FormSearch::Choice> chosen = Search->ChosenSettings();
+    if (!chosen)
+        return;
+    TextModbusAddress->setText(QString::number(chosen->Address));
+    SelectBaudIndex(chosen->BaudIndex);
+    SelectParityStopIndex(chosen->ParityStopIndex);
 }
 
 void FormComms::CommandReset_Click()

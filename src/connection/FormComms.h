@@ -29,17 +29,10 @@ public:
 
     void EnableDisableCommSettings(const bool& CommStatus);
 
-    // The baud and parity/stop index an entry stands for; the state's own index
-    // while no entry is selected.
-    int SelectedBaudIndex() const;
-    int SelectedParityStopIndex() const;
-    // Selects the entry of that index, if the list holds one.
-    void SelectBaudIndex(int Index);
-    void SelectParityStopIndex(int Index);
-    // The port number typed, as the search uses it.
-    int TypedCommPort() const;
-
     FormSearch* SearchWindow() const { return Search; }
+    // The search window, made once, set to start from the dialog's current
+    // choices; Search shows it modally and takes back the row chosen in it.
+    FormSearch& PrepareSearch();
 
     QLabel* LabelAddress = nullptr;
     QLineEdit* TextModbusAddress = nullptr;
@@ -77,7 +70,17 @@ protected:
 
 private:
     void Form_Load();
+    // The baud and parity/stop index an entry stands for; the state's own index
+    // while no entry is selected.
+    int SelectedBaudIndex() const;
+    int SelectedParityStopIndex() const;
+    // Selects the entry of that index, if the list holds one.
+    void SelectBaudIndex(int Index);
+    void SelectParityStopIndex(int Index);
+    // The port number typed, as the search uses it.
+    int TypedCommPort() const;
     void ShowPortPath();
+    void Search_Finished();
     bool TextPort_Validate(QLineEdit* Box);
     bool TextModbusAddress_Validate(QLineEdit* Box);
     void FillList(QComboBox* List, int Param, int LastIndex);

@@ -6,7 +6,6 @@
 #include "ConnectionSession.h"
 #include "DecimalText.h"
 #include "FocusValidator.h"
-#include "FormComms.h"
 #include "Global.h"
 #include "MessageBoxService.h"
 
@@ -48,9 +47,8 @@ QLabel* StatusLabel(const QString& Name)
 
 } // namespace
 
-FormSearch::FormSearch(FormComms& Comms, ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlHelp* Help)
-    : QDialog(&Comms, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , Comms(Comms)
+FormSearch::FormSearch(ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlHelp* Help, QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , Halvo(Halvo)
     , HelpFile(Help)
 {
@@ -171,9 +169,17 @@ void FormSearch::keyPressEvent(QKeyEvent* Event)
     QDialog::keyPressEvent(Event);
 }
 
+void FormSearch::SetStartSettings(int CommPort, int BaudIndex, int ParityStopIndex)
+{
+    StartPort = CommPort;
+    StartBaudIndex = BaudIndex;
+    StartParityStopIndex = ParityStopIndex;
+}
+
 void FormSearch::Form_Load()
 {
     CloseWhenEnded = false;
+    Chosen.reset();
     TextAddressRange[0]->setText(QString::number(MinAddress));
     TextAddressRange[1]->setText(QString::number(MaxAddress));
     AcceptedRange[0] = MinAddress;
@@ -192,8 +198,7 @@ void FormSearch::Form_Load()
     LabelCommStatus->hide();
     CommandStart->setFocus(Qt::OtherFocusReason);
 
-    // The dialog's current choices, not yet accepted.
-    Engine->Load(Comms.TypedCommPort(), Comms.SelectedBaudIndex(), Comms.SelectedParityStopIndex());
+    Engine->Load(StartPort, StartBaudIndex, StartParityStopIndex);
 }
 
 void FormSearch::Form_Unload()
@@ -204,9 +209,8 @@ void FormSearch::Form_Unload()
     if (selected.isEmpty())
         return;
     const QTreeWidgetItem* row = selected.first();
-    Comms.TextModbusAddress->setText(row->text(ColumnAddress));
-    Comms.SelectBaudIndex(row->data(ColumnBaud, TagRole).toInt());
-    Comms.SelectParityStopIndex(row->data(ColumnParityStop, TagRole).toInt());
+    Chosen = Choice{row->text(ColumnAddress).toInt(), row->data(ColumnBaud, TagRole).toInt(),
+                    row->data(ColumnParityStop, TagRole).toInt()};
 }
 
 std::optional<int> FormSearch::AddressOf(const QString& Text)

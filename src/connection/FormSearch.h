@@ -10,7 +10,6 @@ class ClassHalvo;
 class ClassMyHtmlHelp;
 class ConnectionSession;
 class FocusValidator;
-class FormComms;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -18,10 +17,11 @@ class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 
-// "Search": scans a range of slave addresses on the port chosen in the
-// communications dialog and lists every unit that answers with the settings it
-// answered under. Closing it while a probe is out waits for that probe's
-// outcome, so the search has ended and the port is closed before it goes.
+// "Search": scans a range of slave addresses on the port it is given and lists
+// every unit that answers with the settings it answered under; the row picked
+// with "Use Selected Comm Settings" is handed back when it closes. Closing it
+// while a probe is out waits for that probe's outcome, so the search has ended
+// and the port is closed before it goes.
 class FormSearch : public QDialog
 {
     Q_OBJECT
@@ -30,8 +30,22 @@ public:
     static constexpr int MinAddress = 1;
     static constexpr int MaxAddress = 247;
 
-    FormSearch(FormComms& Comms, ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlHelp* Help);
+    // What a unit in the results answered under.
+    struct Choice
+    {
+        int Address = MinAddress;
+        int BaudIndex = 0;
+        int ParityStopIndex = 0;
+    };
+
+    FormSearch(ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlHelp* Help, QWidget* Parent = nullptr);
     ~FormSearch() override;
+
+    // The port and line settings the next showing starts from.
+    void SetStartSettings(int CommPort, int BaudIndex, int ParityStopIndex);
+    // The row chosen when the window last closed; nothing when none was, or
+    // "Use Selected Comm Settings" was not ticked.
+    std::optional<Choice> ChosenSettings() const { return Chosen; }
 
     // An address box's text as a whole address (halves to even); nothing when
     // it is not numeric or lies outside 1..247.
@@ -78,13 +92,16 @@ private:
     void Search_Ended();
     void SetBusy(bool Busy);
 
-    FormComms& Comms;
     ClassHalvo& Halvo;
     ClassMyHtmlHelp* HelpFile;
     FocusValidator* Validator = nullptr;
     DeviceSearch* Engine = nullptr;
     // The last values the boxes were left with, for a box being typed into.
     int AcceptedRange[2] = {MinAddress, MaxAddress};
+    int StartPort = 1;
+    int StartBaudIndex = DeviceSearch::LastBaudIndex;
+    int StartParityStopIndex = 0;
+    std::optional<Choice> Chosen;
     bool CloseWhenEnded = false;
     bool BusyCursor = false;
 };

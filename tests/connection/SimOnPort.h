@@ -1,8 +1,8 @@
 #pragma once
 
+#include "OnlineRig.h"
 #include "SimUnit.h"
 
-#include <QSettings>
 #include <QString>
 
 // A simulated unit on a fresh pty, reachable as serial port number Port
@@ -14,8 +14,7 @@ public:
     {
         QString Error;
         Started = Sim.Start(QString(), &Error);
-        QSettings Store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
-        Store.setValue(QStringLiteral("Ports/%1").arg(Port), Sim.DevicePath());
+        MapPort(Port, Sim.DevicePath());
     }
 
     SimUnit Sim;

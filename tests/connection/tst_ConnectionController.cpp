@@ -1,18 +1,10 @@
-#include "ClassHalvo.h"
-#include "CommSettings.h"
-#include "ConnectionContext.h"
 #include "ConnectionController.h"
-#include "ControlConnectionContext.h"
-#include "ConnectionState.h"
 #include "ConnectionWindow.h"
-#include "FakeMessageBoxService.h"
 #include "Mbaxp1.h"
-#include "SimPresets.h"
-#include "SimUnit.h"
+#include "OnlineRig.h"
 #include "UnitParams.h"
 
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -70,48 +62,10 @@ public:
     }
 };
 
-QString PresetsPath()
+// The whole connection without the window, recording every call of the controller.
+struct Rig : OnlineRig<RecordingWindow>
 {
-    return QStringLiteral(VANTELO_BIN_DIR "/Presets.fil");
-}
-
-void MapPort(int CommPort, const QString& Path)
-{
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
-    store.setValue(QStringLiteral("Ports/%1").arg(CommPort), Path);
-    store.sync();
-}
-
-// The whole connection without the window: the simulated unit on a pty with
-// the presets' values, the real control, the model and the controller.
-struct Rig
-{
-    SimUnit Sim;
-    ConnectionState State;
-    Mbaxp1 Control;
-    ControlConnectionContext Context{Control, State};
-    ClassHalvo Halvo{Context};
-    RecordingWindow Window;
-    ConnectionController Controller{Halvo, Control, State, Window};
-    ScopedFakeMessageBoxes Boxes;
-
-    explicit Rig(int Layout)
-    {
-        QString error;
-        const auto values = SimPresets::LoadValues(PresetsPath(), &error);
-        QVERIFY2(values, qPrintable(error));
-        Sim.ReplaceUnit(*values);
-        QVERIFY(Sim.Unit().SetLayout(Layout));
-        QVERIFY2(Sim.Start(QString(), &error), qPrintable(error));
-        QVERIFY2(Halvo.Class_Initialize(PresetsPath(), &error), qPrintable(error));
-        MapPort(1, Sim.DevicePath());
-        State.BaudRate = Sim.Unit().BaudIndex();
-        State.ParityStop = Sim.Unit().ParityStopIndex();
-        State.ModbusAddress = Sim.Unit().Address();
-        // The unit's layout is what the probe must find; start from the other one.
-        State.AddressingMode = 1 - Layout;
-        CommSettings::SetMbaxp1CommProperties(Control, State.CommPort, State.BaudRate, State.ParityStop, 0);
-    }
+    explicit Rig(int Layout) : OnlineRig(Layout) {}
 
     // Pumps the event loop until Done holds or the limit passes.
     static bool WaitUntil(const std::function<bool()>& Done)
@@ -473,7 +427,7 @@ private Q_SLOTS:
         Rig rig(1);
         if (BadPort) {
             MapPort(1, QStringLiteral("/nonexistent/vantelo-tty"));
-            CommSettings::SetMbaxp1CommProperties(rig.Control, 1, rig.State.BaudRate, rig.State.ParityStop, 0);
+            rig.Session.ApplyStateCommProperties();
         }
         rig.Window.Choice = Choice;
         rig.Controller.GoOnline(ReadFlag);

@@ -2,12 +2,12 @@
 #include "DeviceSearch.h"
 #include "FakeMessageBoxService.h"
 #include "Mbaxp1.h"
+#include "OnlineRig.h"
 #include "SimUnit.h"
 #include "UnitParams.h"
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,13 +18,6 @@ namespace {
 constexpr int Wait = 20000;  // generous: sanitizer builds and busy machines
 
 const QStringList BaudTexts = {"2400", "4800", "9600", "19200", "38400"};
-
-void MapPort(int CommPort, const QString& Path)
-{
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
-    store.setValue(QStringLiteral("Ports/%1").arg(CommPort), Path);
-    store.sync();
-}
 
 // The engine on the real control; the probe outcomes come straight from the
 // control, as the main window's completion handling passes them on.

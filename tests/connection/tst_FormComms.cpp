@@ -10,6 +10,7 @@
 #include "FormComms.h"
 #include "FormSearch.h"
 #include "Mbaxp1.h"
+#include "OnlineRig.h"
 #include "SimUnit.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,16 +29,12 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr int Wait = 10000;         // generous: sanitizer builds and busy machines
 constexpr int WholeRangeWait = 120000;
-
-QString PresetsPath()
-{
-    return QStringLiteral(VANTELO_BIN_DIR "/Presets.fil");
-}
 
 // The dialog over the real control and controller, with a simulated unit on
 // the pty that port 1 maps to. The unit runs at the state's settings: slave 5,
@@ -66,10 +62,7 @@ struct Rig
         Sim.Unit().SetBaudIndex(4);
         Sim.Unit().SetParityStopIndex(1);
         QVERIFY2(Sim.Start(QString(), &error), qPrintable(error));
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"),
-                        QStringLiteral("Vantelo"));
-        store.setValue(QStringLiteral("Ports/1"), Sim.DevicePath());
-        store.sync();
+        MapPort(1, Sim.DevicePath());
         State.CommPort = 1;
         State.BaudRate = 4;
         State.ParityStop = 1;
@@ -91,13 +84,13 @@ struct Rig
         return QTest::qWaitForWindowActive(Window) && QTest::qWaitFor([Window] { return QApplication::activeWindow() == Window; }, Wait);
     }
 
-    // The dialog, and the search window over it as its Search button makes it but not modal.
-    std::unique_ptr<FormSearch> OpenSearch()
+    // The dialog, and its search window over it as its Search button prepares it but not modal.
+    FormSearch* OpenSearch()
     {
         if (!Comms->isVisible() && !ShowActive(Comms.get()))
             return nullptr;
-        auto search = std::make_unique<FormSearch>(*Comms, Session, Halvo, nullptr);
-        if (!ShowActive(search.get()))
+        FormSearch* search = &Comms->PrepareSearch();
+        if (!ShowActive(search))
             return nullptr;
         return search;
     }
@@ -369,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         rig.Comms->ComboParityStopBits->setCurrentIndex(3);
         rig.Applied.clear();
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         QCOMPARE(search->windowTitle(), QStringLiteral("Search"));
         QVERIFY(search->OptionAddressRange[0]->isChecked());
@@ -397,7 +390,7 @@ private Q_SLOTS:
         other.SetAddress(9);
         other.SetBaudIndex(2);
         other.SetParityStopIndex(0);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->CommandStart->click();
         QVERIFY(!search->CommandStart->isEnabled());
@@ -425,7 +418,7 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.Ready);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->OptionAddressRange[1]->click();
         TypeAndLeave(search->TextAddressRange[0], QStringLiteral("10"));
@@ -443,7 +436,7 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(rig.Ready);
         rig.Sim.Unit().SetAddress(1);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->CommandStart->click();
         search->CommandStop->click();
@@ -481,7 +474,7 @@ private Q_SLOTS:
         QFETCH(QString, Title);
         Rig rig;
         QVERIFY(rig.Ready);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->OptionAddressRange[1]->click();
         search->TextAddressRange[1 - Box]->setText(Other);
@@ -505,7 +498,7 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(rig.Ready);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->OptionAddressRange[1]->click();
         search->TextAddressRange[0]->setFocus();
@@ -534,7 +527,7 @@ private Q_SLOTS:
         rig.Sim.Unit().SetAddress(12);
         rig.Sim.Unit().SetBaudIndex(2);
         rig.Sim.Unit().SetParityStopIndex(3);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->OptionAddressRange[1]->click();
         TypeAndLeave(search->TextAddressRange[0], QStringLiteral("12"));
@@ -553,6 +546,10 @@ private Q_SLOTS:
             search->CheckUseSelectedCommSettings->setChecked(false);
         search->CommandClose->click();
         QVERIFY(!search->isVisible());
+        const std::optional<FormSearch::Choice> chosen = search->ChosenSettings();
+        QCOMPARE(bool(chosen), Ticked);
+        if (chosen)
+            QCOMPARE((QList<int>{chosen->Address, chosen->BaudIndex, chosen->ParityStopIndex}), (QList<int>{12, 2, 3}));
 
         FormComms& comms = *rig.Comms;
         QCOMPARE(comms.TextModbusAddress->text(), Ticked ? QStringLiteral("12") : QStringLiteral("1"));
@@ -571,7 +568,7 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(rig.Ready);
         rig.Sim.SetFault(SimUnit::Fault::Silence);
-        auto search = rig.OpenSearch();
+        FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         search->CommandStart->click();
         QVERIFY(search->Search().IsSearching());
@@ -583,7 +580,7 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(rig.Frames.size() <= 1);
         // Shown again, it loads afresh.
-        QVERIFY(Rig::ShowActive(search.get()));
+        QVERIFY(Rig::ShowActive(search));
         QVERIFY(search->CommandStart->isEnabled());
         QCOMPARE(search->LabelDevicesFound->text(), QStringLiteral("Devices Found: 0"));
     }

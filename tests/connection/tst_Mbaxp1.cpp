@@ -1,9 +1,9 @@
 #include "CommSettings.h"
 #include "Mbaxp1.h"
+#include "OnlineRig.h"
 #include "SimOnPort.h"
 
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -270,8 +270,7 @@ private Q_SLOTS:
         SimPty Noisy;
         QString Error;
         QVERIFY2(Noisy.Open(&Error), qPrintable(Error));
-        QSettings Store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
-        Store.setValue(QStringLiteral("Ports/1"), Noisy.SlavePath());
+        MapPort(1, Noisy.SlavePath());
         QTimer Babble;
         connect(&Babble, &QTimer::timeout, &Noisy, [&Noisy] { Noisy.Send(QByteArray(1, '\x7E')); });
         Babble.start(20);
@@ -330,10 +329,8 @@ private Q_SLOTS:
         QFETCH(QString, Path);
         QFETCH(int, Timeout);
         QFETCH(int, Code);
-        if (!Path.isEmpty()) {
-            QSettings Store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
-            Store.setValue(QStringLiteral("Ports/1"), Path);
-        }
+        if (!Path.isEmpty())
+            MapPort(1, Path);
         CommSettings::SetMbaxp1CommProperties(*Control, 1, 4, 0, Timeout);
         QVERIFY(!Control->OpenConnection());
         QCOMPARE(Control->LastError(), Code);

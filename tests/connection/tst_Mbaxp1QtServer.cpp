@@ -1,10 +1,10 @@
 #include "CommSettings.h"
 #include "Mbaxp1.h"
+#include "OnlineRig.h"
 #include "SimPty.h"
 
 #include <QModbusRtuSerialServer>
 #include <QSerialPort>
-#include <QSettings>
 #include <QTest>
 
 // Our master against Qt's own Modbus RTU server, so a fault shared by our
@@ -51,8 +51,7 @@ private Q_SLOTS:
         QVERIFY(Server.setData(QModbusDataUnit::HoldingRegisters, 69, 0x5555));
         QVERIFY(Server.setData(QModbusDataUnit::HoldingRegisters, 70, 0xFFFF));
 
-        QSettings Store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
-        Store.setValue(QStringLiteral("Ports/1"), MasterEnd.SlavePath());
+        MapPort(1, MasterEnd.SlavePath());
         connect(&Control, &Mbaxp1::RequestDone, this, [this](int Handle) { Events.append({Handle, 0}); });
         connect(&Control, &Mbaxp1::RequestError, this, [this](int Handle, int Code) { Events.append({Handle, Code}); });
         CommSettings::SetMbaxp1CommProperties(Control, 1, 3, 0, 500);

@@ -1,28 +1,18 @@
-#include "ClassHalvo.h"
-#include "CommSettings.h"
-#include "ConnectionContext.h"
 #include "ConnectionController.h"
-#include "ControlConnectionContext.h"
-#include "ConnectionState.h"
-#include "ConnectionWindow.h"
-#include "QuietConnectionWindow.h"
-#include "FakeMessageBoxService.h"
 #include "FirmwareTools.h"
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
+#include "OnlineRig.h"
 #include "PortResolver.h"
 #include "RegionFile.h"
 #include "SerialBootLoader.h"
-#include "SimPresets.h"
 #include "SimModbusUnit.h"
-#include "SimUnit.h"
 #include "UnitParams.h"
 #include "UpgradeHost.h"
 #include "UpgradeSequence.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,14 +28,13 @@ constexpr int ImageVersion = 718;
 // serial boot loader on the same port number.
 struct Rig : UpgradeHost
 {
-    SimUnit Sim;
-    ConnectionState State;
-    Mbaxp1 Control;
-    ControlConnectionContext Context{Control, State};
-    ClassHalvo Model{Context};
-    QuietConnectionWindow Window;
-    ConnectionController Controller{Model, Control, State, Window};
-    ScopedFakeMessageBoxes Boxes;
+    OnlineRig<> Online;
+    SimUnit& Sim = Online.Sim;
+    ConnectionState& State = Online.State;
+    Mbaxp1& Control = Online.Control;
+    ClassHalvo& Model = Online.Halvo;
+    ConnectionController& Controller = Online.Controller;
+    ScopedFakeMessageBoxes& Boxes = Online.Boxes;
     SerialBootLoader Library{PortResolver::DevicePath};
     FirmwareTools Tools{Library};
     UpgradeSequence Sequence{*this, Tools};
@@ -56,21 +45,6 @@ struct Rig : UpgradeHost
 
     Rig()
     {
-        const QString Presets = QStringLiteral(VANTELO_BIN_DIR "/Presets.fil");
-        QString Error;
-        const auto Values = SimPresets::LoadValues(Presets, &Error);
-        QVERIFY2(Values, qPrintable(Error));
-        Sim.ReplaceUnit(*Values);
-        QVERIFY2(Sim.Start(QString(), &Error), qPrintable(Error));
-        QVERIFY2(Model.Class_Initialize(Presets, &Error), qPrintable(Error));
-        QSettings Store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"),
-                        QStringLiteral("Vantelo"));
-        Store.setValue(QStringLiteral("Ports/1"), Sim.DevicePath());
-        Store.sync();
-        State.BaudRate = Sim.Unit().BaudIndex();
-        State.ParityStop = Sim.Unit().ParityStopIndex();
-        State.ModbusAddress = Sim.Unit().Address();
-        CommSettings::SetMbaxp1CommProperties(Control, State.CommPort, State.BaudRate, State.ParityStop, 0);
         Tools.Boot().WorkFolder = Work.path();
         Tools.LoadSettings(CommPort(), Model.BaudRateString(BaudRate()).toInt());
         QObject::connect(&Tools, &FirmwareTools::PanelChanged, [this](int Index, const QString& Text) {
@@ -255,8 +229,7 @@ private Q_SLOTS:
         // The adapter is back; the unit still waits in its boot loader.
         QString Error;
         QVERIFY2(rig.Sim.Start(QString(), &Error), qPrintable(Error));
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"))
-            .setValue(QStringLiteral("Ports/1"), rig.Sim.DevicePath());
+        MapPort(1, rig.Sim.DevicePath());
         rig.StatusTexts.clear();
         rig.Boxes->Answers << MsgBox::Yes;
         QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::Upgraded);

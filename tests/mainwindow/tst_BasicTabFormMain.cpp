@@ -7,11 +7,10 @@
 #include "FakeServices.h"
 #include "FormMain.h"
 #include "InPlaceEditors.h"
+#include "OnlineRig.h"
 #include "ProgramFolder.h"
-#include "SimPresets.h"
 #include "SimUnit.h"
 
-#include <QSettings>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -119,15 +118,10 @@ private Q_SLOTS:
     {
         QFETCH(int, mode);
         QFETCH(QString, shown);
-        QString error;
-        const auto values = SimPresets::LoadValues(VANTELO_BIN_DIR "/Presets.fil", &error);
-        QVERIFY2(values, qPrintable(error));
         SimUnit sim;
-        sim.ReplaceUnit(*values);
+        QString error;
+        QVERIFY2(StartWithPresets(sim, -1, &error), qPrintable(error));
         sim.Unit().SetValue(SimModbusUnit::ParamOperatingMode, quint16(mode));
-        QVERIFY2(sim.Start(QString(), &error), qPrintable(error));
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo")
-            .setValue("Ports/1", sim.DevicePath());
 
         ScopedFakeMessageBoxes boxes;
         FormMain w;

@@ -8,6 +8,7 @@
 #include "FormMain.h"
 #include "Global.h"
 #include "Mbaxp1.h"
+#include "OnlineRig.h"
 #include "PresetsModel.h"
 #include "ProgramFolder.h"
 
@@ -17,7 +18,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -51,7 +51,7 @@ private Q_SLOTS:
     void initTestCase() { ProgramFolder::SetOverride(VANTELO_BIN_DIR); }
     void init()
     {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo").clear();
+        ResetStartup();
         Starter.Started.clear();
         Starter.Result = true;
     }

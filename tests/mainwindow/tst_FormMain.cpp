@@ -8,6 +8,7 @@
 #include "FileAssociation.h"
 #include "FormMain.h"
 #include "Mbaxp1.h"
+#include "OnlineRig.h"
 #include "PortResolver.h"
 #include "ProgramFolder.h"
 #include "UnitParams.h"
@@ -379,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(master >= 0);
         QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
         const QString slave = QString::fromLocal8Bit(ptsname(master));
-        Store().setValue("Ports/1", slave);
+        MapPort(1, slave);
         Store().setValue("Options/BaudRate", "0");
 
         ScopedFakeMessageBoxes boxes;

@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -134,8 +133,7 @@ private Q_SLOTS:
 
     void PortThatCannotOpenGivesOneMessage()
     {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vantelo", "Vantelo")
-            .setValue("Ports/1", "/nonexistent/vantelo-port");
+        MapPort(1, "/nonexistent/vantelo-port");
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));

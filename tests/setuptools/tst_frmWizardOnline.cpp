@@ -1,16 +1,7 @@
-#include "ClassHalvo.h"
-#include "CommSettings.h"
-#include "ConnectionContext.h"
 #include "ConnectionController.h"
-#include "ControlConnectionContext.h"
-#include "ConnectionState.h"
 #include "ConnectionWindow.h"
-#include "QuietConnectionWindow.h"
-#include "FakeMessageBoxService.h"
 #include "Global.h"
-#include "Mbaxp1.h"
-#include "SimPresets.h"
-#include "SimUnit.h"
+#include "OnlineRig.h"
 #include "UnitParams.h"
 #include "WizardRules.h"
 #include "frmWizard.h"
@@ -19,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -40,37 +30,13 @@ private Q_SLOTS:
 // master and connection controller, to Finish; the unit then holds the values.
 void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
 {
-    const QString presets = QStringLiteral(VANTELO_BIN_DIR "/Presets.fil");
-    SimUnit sim;
-    ConnectionState state;
-    Mbaxp1 control;
-    ControlConnectionContext context{control, state};
-    ClassHalvo halvo{context};
-    QuietConnectionWindow window{ConnectionWindow::ChoiceRead};
-    ConnectionController controller{halvo, control, state, window};
-    ScopedFakeMessageBoxes boxes;
+    OnlineRig<> rig;
+    rig.Window.Answer = ConnectionWindow::ChoiceRead;
+    rig.Controller.GoOnline(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Controller.ConnectionPhase() == ConnectionController::Phase::Polling, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Window.Refreshes > 0, Wait);
 
-    QString error;
-    const auto values = SimPresets::LoadValues(presets, &error);
-    QVERIFY2(values, qPrintable(error));
-    sim.ReplaceUnit(*values);
-    QVERIFY2(sim.Start(QString(), &error), qPrintable(error));
-    QVERIFY2(halvo.Class_Initialize(presets, &error), qPrintable(error));
-    {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"),
-                        QStringLiteral("Vantelo"));
-        store.setValue(QStringLiteral("Ports/1"), sim.DevicePath());
-    }
-    state.CommPort = 1;
-    state.BaudRate = sim.Unit().BaudIndex();
-    state.ParityStop = sim.Unit().ParityStopIndex();
-    state.ModbusAddress = sim.Unit().Address();
-    CommSettings::SetMbaxp1CommProperties(control, state.CommPort, state.BaudRate, state.ParityStop, 0);
-    controller.GoOnline(true);
-    QTRY_VERIFY_WITH_TIMEOUT(controller.ConnectionPhase() == ConnectionController::Phase::Polling, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(window.Refreshes > 0, Wait);
-
-    frmWizard w{halvo, nullptr};
+    frmWizard w{rig.Halvo, nullptr};
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -84,7 +50,7 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
             QTest::qWait(20);
         w.findChild<QPushButton*>(QStringLiteral("CommandRecordDistance(%1)").arg(Index))->click();
         const QString caption = w.findChild<QLabel*>(QStringLiteral("LabelRecordedDistance(%1)").arg(Index))->text();
-        return Global::TextToRaw(halvo, caption, UnitParams::ParamActualDistance);
+        return Global::TextToRaw(rig.Halvo, caption, UnitParams::ParamActualDistance);
     };
     const auto typeVoltage = [&](int Index, const char* Text) {
         auto* box = w.findChild<QLineEdit*>(QStringLiteral("TextVoltageOutput(%1)").arg(Index));
@@ -108,11 +74,11 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
     QCOMPARE(page(), 7);
     nav(frmWizard::NavFinish);
     QVERIFY(!w.isVisible());
-    QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join(QLatin1Char('\n'))));
+    QVERIFY2(rig.Boxes->Boxes.isEmpty(), qPrintable(rig.Boxes->Prompts().join(QLatin1Char('\n'))));
 
     const WizardRules::RangeValues ranges = WizardRules::RangesFromNearFar(
-        *far, *near, halvo.ParamPreset(UnitParams::ParamFarDistance), halvo.ParamPreset(UnitParams::ParamNearDistance),
-        halvo.ParamPreset(UnitParams::ParamMaxRange), halvo.ParamPreset(UnitParams::ParamMinRange));
+        *far, *near, rig.Halvo.ParamPreset(UnitParams::ParamFarDistance), rig.Halvo.ParamPreset(UnitParams::ParamNearDistance),
+        rig.Halvo.ParamPreset(UnitParams::ParamMaxRange), rig.Halvo.ParamPreset(UnitParams::ParamMinRange));
     const QList<QPair<int, qint32>> expected{{UnitParams::ParamMode, UnitParams::ModeDistance},
                                              {UnitParams::ParamFarDistance, *far},
                                              {UnitParams::ParamNearDistance, *near},
@@ -121,9 +87,9 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
                                              {UnitParams::ParamFarVoltage, 800},
                                              {UnitParams::ParamNearVoltage, 200}};
     for (const auto& [param, value] : expected)
-        QTRY_COMPARE_WITH_TIMEOUT(qint32(sim.Unit().Value(param)), value, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(!control.IsBusy(UnitParams::SingleWriteHandle), Wait);
-    controller.GoOffline();
+        QTRY_COMPARE_WITH_TIMEOUT(qint32(rig.Sim.Unit().Value(param)), value, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Control.IsBusy(UnitParams::SingleWriteHandle), Wait);
+    rig.Controller.GoOffline();
 }
 
 QTEST_MAIN(tst_frmWizardOnline)
