@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "CommSettings.h"
 #include "ConnectionController.h"
@@ -35,6 +36,10 @@ namespace {
 
 constexpr int Wait = 10000;         // generous: sanitizer builds and busy machines
 constexpr int WholeRangeWait = 120000;
+
+// The controls that change the line settings, disabled while online.
+const char* const CommSettingControls[] = {"TextPort",          "ComboBaudRate", "ComboParityStopBits",
+                                           "TextModbusAddress", "CommandOK",     "CommandSearch"};
 
 // The dialog over the real control and controller, with a simulated unit on
 // the pty that port 1 maps to. The unit runs at the state's settings: slave 5,
@@ -150,32 +155,31 @@ private Q_SLOTS:
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         FormComms& comms = *rig.Comms;
         QCOMPARE(comms.windowTitle(), QStringLiteral("Communications Setup"));
-        QCOMPARE(comms.TextPort->text(), QStringLiteral("1"));
-        QCOMPARE(comms.TextModbusAddress->text(), QStringLiteral("17"));
-        QCOMPARE(comms.LabelPortPath->text(), rig.Sim.DevicePath());
-        QCOMPARE(ListTexts(comms.ComboBaudRate), (QStringList{"2400", "4800", "9600", "19200", "38400"}));
-        QCOMPARE(ListTexts(comms.ComboParityStopBits), (QStringList{"N1", "N2", "E1", "O1"}));
-        QCOMPARE(comms.ComboBaudRate->currentText(), QStringLiteral("9600"));
-        QCOMPARE(comms.ComboParityStopBits->currentText(), QStringLiteral("O1"));
-        for (QWidget* control : std::initializer_list<QWidget*>{comms.TextPort, comms.ComboBaudRate,
-                                                                comms.ComboParityStopBits, comms.TextModbusAddress,
-                                                                comms.CommandOK, comms.CommandSearch})
-            QVERIFY(control->isEnabled());
+        QCOMPARE(Child<QLineEdit>(&comms, "TextPort")->text(), QStringLiteral("1"));
+        QCOMPARE(Child<QLineEdit>(&comms, "TextModbusAddress")->text(), QStringLiteral("17"));
+        QCOMPARE(Child<QLabel>(&comms, "LabelPortPath")->text(), rig.Sim.DevicePath());
+        QCOMPARE(ListTexts(Child<QComboBox>(&comms, "ComboBaudRate")),
+                 (QStringList{"2400", "4800", "9600", "19200", "38400"}));
+        QCOMPARE(ListTexts(Child<QComboBox>(&comms, "ComboParityStopBits")), (QStringList{"N1", "N2", "E1", "O1"}));
+        QCOMPARE(Child<QComboBox>(&comms, "ComboBaudRate")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(Child<QComboBox>(&comms, "ComboParityStopBits")->currentText(), QStringLiteral("O1"));
+        for (const char* name : CommSettingControls)
+            QVERIFY2(Child<QWidget>(&comms, name)->isEnabled(), name);
         // "0" until the first refresh, whatever the counters hold.
-        QCOMPARE(comms.LabelTimeouts[1]->text(), QStringLiteral("0"));
-        QCOMPARE(comms.LabelCrcErrors[1]->text(), QStringLiteral("0"));
-        QTRY_COMPARE_WITH_TIMEOUT(comms.LabelTimeouts[1]->text(), QStringLiteral("7"), Wait);
-        QCOMPARE(comms.LabelCrcErrors[1]->text(), QStringLiteral("3"));
+        QCOMPARE(Child<QLabel>(&comms, "LabelTimeouts", 1)->text(), QStringLiteral("0"));
+        QCOMPARE(Child<QLabel>(&comms, "LabelCrcErrors", 1)->text(), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&comms, "LabelTimeouts", 1)->text(), QStringLiteral("7"), Wait);
+        QCOMPARE(Child<QLabel>(&comms, "LabelCrcErrors", 1)->text(), QStringLiteral("3"));
 
-        comms.CommandReset->click();
+        Child<QPushButton>(&comms, "CommandReset")->click();
         QCOMPARE(rig.State.TimeoutCount, 0);
         QCOMPARE(rig.State.CrcErrorCount, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(comms.LabelTimeouts[1]->text(), QStringLiteral("0"), Wait);
-        QCOMPARE(comms.LabelCrcErrors[1]->text(), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&comms, "LabelTimeouts", 1)->text(), QStringLiteral("0"), Wait);
+        QCOMPARE(Child<QLabel>(&comms, "LabelCrcErrors", 1)->text(), QStringLiteral("0"));
 
         // A port number that maps to nothing says so.
-        comms.TextPort->setText(QStringLiteral("200"));
-        QCOMPARE(comms.LabelPortPath->text(), QStringLiteral("(no device)"));
+        Child<QLineEdit>(&comms, "TextPort")->setText(QStringLiteral("200"));
+        QCOMPARE(Child<QLabel>(&comms, "LabelPortPath")->text(), QStringLiteral("(no device)"));
     }
 
     void OnlineOnlyCancelResetAndHelpWork()
@@ -186,15 +190,13 @@ private Q_SLOTS:
         rig.State.TimeoutCount = 4;
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         FormComms& comms = *rig.Comms;
-        for (QWidget* control : std::initializer_list<QWidget*>{comms.TextPort, comms.ComboBaudRate,
-                                                                comms.ComboParityStopBits, comms.TextModbusAddress,
-                                                                comms.CommandOK, comms.CommandSearch})
-            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
-        QVERIFY(comms.CommandCancel->isEnabled());
-        QVERIFY(comms.CommandReset->isEnabled());
-        QVERIFY(comms.CommandHelp->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(comms.LabelTimeouts[1]->text(), QStringLiteral("4"), Wait);
-        comms.CommandCancel->click();
+        for (const char* name : CommSettingControls)
+            QVERIFY2(!Child<QWidget>(&comms, name)->isEnabled(), name);
+        QVERIFY(Child<QPushButton>(&comms, "CommandCancel")->isEnabled());
+        QVERIFY(Child<QPushButton>(&comms, "CommandReset")->isEnabled());
+        QVERIFY(Child<QPushButton>(&comms, "CommandHelp")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&comms, "LabelTimeouts", 1)->text(), QStringLiteral("4"), Wait);
+        Child<QPushButton>(&comms, "CommandCancel")->click();
         QVERIFY(!comms.isVisible());
         // Cancel touches only settings, never the open connection.
         QVERIFY(rig.Control.IsOpen());
@@ -225,7 +227,7 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(rig.Ready);
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
-        QLineEdit* box = Port ? rig.Comms->TextPort : rig.Comms->TextModbusAddress;
+        QLineEdit* box = Child<QLineEdit>(rig.Comms.get(), Port ? "TextPort" : "TextModbusAddress");
         TypeAndLeave(box, Typed);
         if (Kept.isEmpty()) {
             QTRY_VERIFY(box->hasFocus());
@@ -246,18 +248,18 @@ private Q_SLOTS:
         QVERIFY(rig.Ready);
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         FormComms& comms = *rig.Comms;
-        comms.TextPort->setFocus();
-        comms.TextPort->setText(QStringLiteral("0"));
+        Child<QLineEdit>(&comms, "TextPort")->setFocus();
+        Child<QLineEdit>(&comms, "TextPort")->setText(QStringLiteral("0"));
         rig.Applied.clear();
         // As an access key does: a click without the focus leaving the field.
-        comms.CommandOK->click();
+        Child<QPushButton>(&comms, "CommandOK")->click();
         QCOMPARE(rig.Boxes->Boxes.size(), 1);
         QVERIFY(comms.isVisible());
-        QVERIFY(comms.TextPort->hasFocus());
+        QVERIFY(Child<QLineEdit>(&comms, "TextPort")->hasFocus());
         QCOMPARE(rig.State.CommPort, 1);
         QVERIFY(rig.Applied.isEmpty());
         // The search reads the port box: it does not open over a bad one.
-        comms.CommandSearch->click();
+        Child<QPushButton>(&comms, "CommandSearch")->click();
         QCOMPARE(rig.Boxes->Boxes.size(), 2);
         QVERIFY(!comms.SearchWindow());
     }
@@ -268,10 +270,10 @@ private Q_SLOTS:
         QVERIFY(rig.Ready);
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         FormComms& comms = *rig.Comms;
-        comms.TextModbusAddress->setText(QStringLiteral("9"));
-        comms.ComboBaudRate->setCurrentIndex(2);
-        comms.ComboParityStopBits->setCurrentIndex(3);
-        comms.CommandOK->click();
+        Child<QLineEdit>(&comms, "TextModbusAddress")->setText(QStringLiteral("9"));
+        Child<QComboBox>(&comms, "ComboBaudRate")->setCurrentIndex(2);
+        Child<QComboBox>(&comms, "ComboParityStopBits")->setCurrentIndex(3);
+        Child<QPushButton>(&comms, "CommandOK")->click();
         QVERIFY(!comms.isVisible());
         QCOMPARE(rig.State.ModbusAddress, 9);
         QCOMPARE(rig.State.BaudRate, 2);
@@ -300,12 +302,12 @@ private Q_SLOTS:
         rig.State.ParityStop = 0;
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         FormComms& comms = *rig.Comms;
-        QCOMPARE(ListTexts(comms.ComboBaudRate), (QStringList{"4800", "9600", "19200", "38400"}));
-        QCOMPARE(comms.ComboBaudRate->currentText(), QStringLiteral("19200"));
+        QCOMPARE(ListTexts(Child<QComboBox>(&comms, "ComboBaudRate")), (QStringList{"4800", "9600", "19200", "38400"}));
+        QCOMPARE(Child<QComboBox>(&comms, "ComboBaudRate")->currentText(), QStringLiteral("19200"));
         // N1 has no entry: nothing is shown and OK keeps the index.
-        QCOMPARE(comms.ComboParityStopBits->currentIndex(), -1);
-        comms.ComboBaudRate->setCurrentIndex(1);
-        comms.CommandOK->click();
+        QCOMPARE(Child<QComboBox>(&comms, "ComboParityStopBits")->currentIndex(), -1);
+        Child<QComboBox>(&comms, "ComboBaudRate")->setCurrentIndex(1);
+        Child<QPushButton>(&comms, "CommandOK")->click();
         QCOMPARE(rig.State.BaudRate, 2);
         QCOMPARE(rig.State.ParityStop, 0);
     }
@@ -326,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(rig.Ready);
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         FormComms& comms = *rig.Comms;
-        comms.ComboBaudRate->setCurrentIndex(2);  // not accepted
+        Child<QComboBox>(&comms, "ComboBaudRate")->setCurrentIndex(2);  // not accepted
         int searchTimeout = 0;
         int searchBaud = 0;
         bool searchModal = false;
@@ -339,7 +341,7 @@ private Q_SLOTS:
             searchBaud = rig.Control.BaudCode();
             search->close();
         });
-        comms.CommandSearch->click();
+        Child<QPushButton>(&comms, "CommandSearch")->click();
         QVERIFY(searchModal);
         // The search ran with the dialog's choice and its own time-out.
         QCOMPARE(searchTimeout, 30);
@@ -347,7 +349,7 @@ private Q_SLOTS:
         if (CloseBox)
             comms.close();
         else
-            comms.CommandCancel->click();
+            Child<QPushButton>(&comms, "CommandCancel")->click();
         QVERIFY(!comms.isVisible());
         QCOMPARE(rig.State.BaudRate, 4);
         QCOMPARE(rig.Control.BaudCode(), 8);
@@ -360,7 +362,7 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(rig.Ready);
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
-        rig.Comms->ComboParityStopBits->setCurrentIndex(3);
+        Child<QComboBox>(rig.Comms.get(), "ComboParityStopBits")->setCurrentIndex(3);
         rig.Applied.clear();
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
@@ -552,10 +554,10 @@ private Q_SLOTS:
             QCOMPARE((QList<int>{chosen->Address, chosen->BaudIndex, chosen->ParityStopIndex}), (QList<int>{12, 2, 3}));
 
         FormComms& comms = *rig.Comms;
-        QCOMPARE(comms.TextModbusAddress->text(), Ticked ? QStringLiteral("12") : QStringLiteral("1"));
-        QCOMPARE(comms.ComboBaudRate->currentText(), Ticked ? QStringLiteral("9600") : QStringLiteral("38400"));
-        QCOMPARE(comms.ComboParityStopBits->currentText(), Ticked ? QStringLiteral("O1") : QStringLiteral("N2"));
-        comms.CommandOK->click();
+        QCOMPARE(Child<QLineEdit>(&comms, "TextModbusAddress")->text(), QString(Ticked ? "12" : "1"));
+        QCOMPARE(Child<QComboBox>(&comms, "ComboBaudRate")->currentText(), QString(Ticked ? "9600" : "38400"));
+        QCOMPARE(Child<QComboBox>(&comms, "ComboParityStopBits")->currentText(), QString(Ticked ? "O1" : "N2"));
+        Child<QPushButton>(&comms, "CommandOK")->click();
         QCOMPARE(rig.State.ModbusAddress, Ticked ? 12 : 1);
         QCOMPARE(rig.State.BaudRate, Ticked ? 2 : 4);
         QCOMPARE(rig.State.ParityStop, Ticked ? 3 : 1);
