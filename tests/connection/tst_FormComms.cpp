@@ -367,20 +367,20 @@ private Q_SLOTS:
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         QCOMPARE(search->windowTitle(), QStringLiteral("Search"));
-        QVERIFY(search->OptionAddressRange[0]->isChecked());
-        QVERIFY(!search->TextAddressRange[0]->isEnabled());
-        QCOMPARE(search->TextAddressRange[0]->text(), QStringLiteral("1"));
-        QCOMPARE(search->TextAddressRange[1]->text(), QStringLiteral("247"));
-        QVERIFY(search->CommandStart->isEnabled());
-        QVERIFY(!search->CommandStop->isEnabled());
-        QVERIFY(!search->CheckUseSelectedCommSettings->isEnabled());
-        QVERIFY(search->LabelSearchStatus->isHidden());
-        QVERIFY(search->LabelCommStatus->isHidden());
-        QCOMPARE(search->LabelDevicesFound->text(), QStringLiteral("Devices Found: 0"));
+        QVERIFY(Child<QRadioButton>(search, "OptionAddressRange", 0)->isChecked());
+        QVERIFY(!Child<QLineEdit>(search, "TextAddressRange", 0)->isEnabled());
+        QCOMPARE(Child<QLineEdit>(search, "TextAddressRange", 0)->text(), QStringLiteral("1"));
+        QCOMPARE(Child<QLineEdit>(search, "TextAddressRange", 1)->text(), QStringLiteral("247"));
+        QVERIFY(Child<QPushButton>(search, "CommandStart")->isEnabled());
+        QVERIFY(!Child<QPushButton>(search, "CommandStop")->isEnabled());
+        QVERIFY(!Child<QCheckBox>(search, "CheckUseSelectedCommSettings")->isEnabled());
+        QVERIFY(Child<QLabel>(search, "LabelSearchStatus")->isHidden());
+        QVERIFY(Child<QLabel>(search, "LabelCommStatus")->isHidden());
+        QCOMPARE(Child<QLabel>(search, "LabelDevicesFound")->text(), QStringLiteral("Devices Found: 0"));
         QCOMPARE(rig.Applied, QStringList{"1,4,3,30"});
-        search->OptionAddressRange[1]->click();
-        QVERIFY(search->TextAddressRange[0]->isEnabled());
-        QVERIFY(search->TextAddressRange[1]->isEnabled());
+        Child<QRadioButton>(search, "OptionAddressRange", 1)->click();
+        QVERIFY(Child<QLineEdit>(search, "TextAddressRange", 0)->isEnabled());
+        QVERIFY(Child<QLineEdit>(search, "TextAddressRange", 1)->isEnabled());
     }
 
     void WholeRangeFindsTheUnitAtAddress5()
@@ -394,23 +394,23 @@ private Q_SLOTS:
         other.SetParityStopIndex(0);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->CommandStart->click();
-        QVERIFY(!search->CommandStart->isEnabled());
-        QVERIFY(search->CommandStop->isEnabled());
+        Child<QPushButton>(search, "CommandStart")->click();
+        QVERIFY(!Child<QPushButton>(search, "CommandStart")->isEnabled());
+        QVERIFY(Child<QPushButton>(search, "CommandStop")->isEnabled());
         QVERIFY(QApplication::overrideCursor());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         QVERIFY(rig.Control.IsOpen());
 
-        QTRY_VERIFY_WITH_TIMEOUT(search->CommandStart->isEnabled(), WholeRangeWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(search, "CommandStart")->isEnabled(), WholeRangeWait);
         QCOMPARE(rig.Frames.size(), 247);
         QCOMPARE(rig.ProbedSlaves().first(), 1);
         QCOMPARE(rig.ProbedSlaves().last(), 247);
-        QCOMPARE(RowTexts(search->ListViewResults), QStringList{"5 38400 N2"});
-        QCOMPARE(search->LabelDevicesFound->text(), QStringLiteral("Devices Found: 1"));
-        QVERIFY(!search->CommandStop->isEnabled());
-        QVERIFY(search->LabelSearchStatus->isHidden());
-        QVERIFY(!search->LabelCommStatus->isHidden());
-        QCOMPARE(search->LabelCommStatus->text(), QStringLiteral("38400,N2"));
+        QCOMPARE(RowTexts(Child<QTreeWidget>(search, "ListViewResults")), QStringList{"5 38400 N2"});
+        QCOMPARE(Child<QLabel>(search, "LabelDevicesFound")->text(), QStringLiteral("Devices Found: 1"));
+        QVERIFY(!Child<QPushButton>(search, "CommandStop")->isEnabled());
+        QVERIFY(Child<QLabel>(search, "LabelSearchStatus")->isHidden());
+        QVERIFY(!Child<QLabel>(search, "LabelCommStatus")->isHidden());
+        QCOMPARE(Child<QLabel>(search, "LabelCommStatus")->text(), QStringLiteral("38400,N2"));
         QVERIFY(!rig.Control.IsOpen());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(rig.Boxes->Boxes.isEmpty());
@@ -422,14 +422,14 @@ private Q_SLOTS:
         QVERIFY(rig.Ready);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->OptionAddressRange[1]->click();
-        TypeAndLeave(search->TextAddressRange[0], QStringLiteral("10"));
-        TypeAndLeave(search->TextAddressRange[1], QStringLiteral("10"));
+        Child<QRadioButton>(search, "OptionAddressRange", 1)->click();
+        TypeAndLeave(Child<QLineEdit>(search, "TextAddressRange", 0), QStringLiteral("10"));
+        TypeAndLeave(Child<QLineEdit>(search, "TextAddressRange", 1), QStringLiteral("10"));
         QVERIFY(rig.Boxes->Boxes.isEmpty());
-        search->CommandStart->click();
-        QTRY_VERIFY_WITH_TIMEOUT(search->CommandStart->isEnabled(), Wait);
+        Child<QPushButton>(search, "CommandStart")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(search, "CommandStart")->isEnabled(), Wait);
         QCOMPARE(rig.ProbedSlaves(), QList<int>{10});
-        QCOMPARE(search->ListViewResults->topLevelItemCount(), 0);
+        QCOMPARE(Child<QTreeWidget>(search, "ListViewResults")->topLevelItemCount(), 0);
         QVERIFY(!rig.Control.IsOpen());
     }
 
@@ -440,10 +440,10 @@ private Q_SLOTS:
         rig.Sim.Unit().SetAddress(1);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->CommandStart->click();
-        search->CommandStop->click();
-        QTRY_VERIFY_WITH_TIMEOUT(search->CommandStart->isEnabled(), Wait);
-        QCOMPARE(RowTexts(search->ListViewResults), QStringList{"1 38400 N2"});
+        Child<QPushButton>(search, "CommandStart")->click();
+        Child<QPushButton>(search, "CommandStop")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(search, "CommandStart")->isEnabled(), Wait);
+        QCOMPARE(RowTexts(Child<QTreeWidget>(search, "ListViewResults")), QStringList{"1 38400 N2"});
         QCOMPARE(rig.ProbedSlaves(), QList<int>{1});
         QVERIFY(!rig.Control.IsOpen());
         QVERIFY(!QApplication::overrideCursor());
@@ -478,9 +478,9 @@ private Q_SLOTS:
         QVERIFY(rig.Ready);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->OptionAddressRange[1]->click();
-        search->TextAddressRange[1 - Box]->setText(Other);
-        QLineEdit* box = search->TextAddressRange[Box];
+        Child<QRadioButton>(search, "OptionAddressRange", 1)->click();
+        Child<QLineEdit>(search, "TextAddressRange", 1 - Box)->setText(Other);
+        QLineEdit* box = Child<QLineEdit>(search, "TextAddressRange", Box);
         TypeAndLeave(box, Typed);
         if (Prompt.isEmpty()) {
             QTRY_VERIFY(!box->hasFocus());
@@ -502,10 +502,10 @@ private Q_SLOTS:
         QVERIFY(rig.Ready);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->OptionAddressRange[1]->click();
-        search->TextAddressRange[0]->setFocus();
-        search->TextAddressRange[0]->setText(QStringLiteral("300"));
-        search->CommandStart->click();
+        Child<QRadioButton>(search, "OptionAddressRange", 1)->click();
+        Child<QLineEdit>(search, "TextAddressRange", 0)->setFocus();
+        Child<QLineEdit>(search, "TextAddressRange", 0)->setText(QStringLiteral("300"));
+        Child<QPushButton>(search, "CommandStart")->click();
         QCOMPARE(rig.Boxes->Prompts(), QStringList{"Please enter a numeric value from 1 to 247."});
         QVERIFY(!search->Search().IsSearching());
         QVERIFY(!rig.Control.IsOpen());
@@ -531,22 +531,22 @@ private Q_SLOTS:
         rig.Sim.Unit().SetParityStopIndex(3);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->OptionAddressRange[1]->click();
-        TypeAndLeave(search->TextAddressRange[0], QStringLiteral("12"));
-        TypeAndLeave(search->TextAddressRange[1], QStringLiteral("12"));
-        search->CheckVaryCommSettings->setChecked(true);
-        search->CommandStart->click();
-        QTRY_VERIFY_WITH_TIMEOUT(search->CommandStart->isEnabled(), WholeRangeWait);
+        Child<QRadioButton>(search, "OptionAddressRange", 1)->click();
+        TypeAndLeave(Child<QLineEdit>(search, "TextAddressRange", 0), QStringLiteral("12"));
+        TypeAndLeave(Child<QLineEdit>(search, "TextAddressRange", 1), QStringLiteral("12"));
+        Child<QCheckBox>(search, "CheckVaryCommSettings")->setChecked(true);
+        Child<QPushButton>(search, "CommandStart")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(search, "CommandStart")->isEnabled(), WholeRangeWait);
         QCOMPARE(rig.Frames.size(), 20);
-        QCOMPARE(RowTexts(search->ListViewResults), QStringList{"12 9600 O1"});
+        QCOMPARE(RowTexts(Child<QTreeWidget>(search, "ListViewResults")), QStringList{"12 9600 O1"});
 
-        QTreeWidget* list = search->ListViewResults;
+        QTreeWidget* list = Child<QTreeWidget>(search, "ListViewResults");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
-        QVERIFY(search->CheckUseSelectedCommSettings->isEnabled());
-        QVERIFY(search->CheckUseSelectedCommSettings->isChecked());
+        QVERIFY(Child<QCheckBox>(search, "CheckUseSelectedCommSettings")->isEnabled());
+        QVERIFY(Child<QCheckBox>(search, "CheckUseSelectedCommSettings")->isChecked());
         if (!Ticked)
-            search->CheckUseSelectedCommSettings->setChecked(false);
-        search->CommandClose->click();
+            Child<QCheckBox>(search, "CheckUseSelectedCommSettings")->setChecked(false);
+        Child<QPushButton>(search, "CommandClose")->click();
         QVERIFY(!search->isVisible());
         const std::optional<FormSearch::Choice> chosen = search->ChosenSettings();
         QCOMPARE(bool(chosen), Ticked);
@@ -572,7 +572,7 @@ private Q_SLOTS:
         rig.Sim.SetFault(SimUnit::Fault::Silence);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->CommandStart->click();
+        Child<QPushButton>(search, "CommandStart")->click();
         QVERIFY(search->Search().IsSearching());
         search->close();
         QVERIFY(search->isVisible());
@@ -583,8 +583,8 @@ private Q_SLOTS:
         QVERIFY(rig.Frames.size() <= 1);
         // Shown again, it loads afresh.
         QVERIFY(Rig::ShowActive(search));
-        QVERIFY(search->CommandStart->isEnabled());
-        QCOMPARE(search->LabelDevicesFound->text(), QStringLiteral("Devices Found: 0"));
+        QVERIFY(Child<QPushButton>(search, "CommandStart")->isEnabled());
+        QCOMPARE(Child<QLabel>(search, "LabelDevicesFound")->text(), QStringLiteral("Devices Found: 0"));
     }
 };
 
