@@ -61,8 +61,7 @@ void ConnectionController::GoOnline(bool ReadFlag)
     }
     Control.DefineRead(ConnectProbeHandle, State.ModbusAddress, ParamUnitIdentification, 1, ProbeInterval);
     Control.StartCycle(ConnectProbeHandle);
-    CurrentPhase = Phase::Identifying;
-    SetUserInterfaceState(true);
+    SetPhase(Phase::Identifying);
     State.ModeLayoutPending = true;
 }
 
@@ -70,20 +69,14 @@ void ConnectionController::GoOffline()
 {
     Control.StopCycle(PollHandle);
     Control.CloseConnection();
-    CurrentPhase = Phase::Offline;
-    SetUserInterfaceState(false);
+    SetPhase(Phase::Offline);
     Window.SetStatusText(StatusText(QStringLiteral("Offline")));
 }
 
-void ConnectionController::SetUserInterfaceState(bool Online)
+void ConnectionController::SetPhase(Phase Now)
 {
-    Window.SetOnlineChecked(Online);
-    Window.SetReinitEnabled(Online);
-    Window.SetToolbarOnlineEnabled(!Online);
-    Window.SetToolbarOfflineEnabled(Online);
-    Window.SetToolbarSaveHvrEnabled(Online);
-    Window.SetUpgradeFirmwareEnabled(!Online);
-    Window.SetStartWizardEnabled(Online);
+    CurrentPhase = Now;
+    Window.ShowConnectionPhase(Now);
 }
 
 void ConnectionController::ReportOpenFailure(int Code)
@@ -118,7 +111,7 @@ void ConnectionController::ApplyDeviceCommSettings()
         return;
     }
     Control.StartCycle(PollHandle);
-    CurrentPhase = Phase::Polling;
+    SetPhase(Phase::Polling);
 }
 
 void ConnectionController::DefinePoll()
@@ -215,7 +208,7 @@ void ConnectionController::ConnectProbeDone()
     DefinePoll();
     if (!State.WriteOnConnect) {
         Control.StartCycle(PollHandle);
-        CurrentPhase = Phase::Polling;
+        SetPhase(Phase::Polling);
         return;
     }
     Halvo.SetWriteAllPending(true);
@@ -225,7 +218,7 @@ void ConnectionController::ConnectProbeDone()
     for (int i = 1; i <= quantity; ++i)
         Control.SetRequestRegister(WriteAllHandle, i - 1, Global::SignedWord(Halvo.ParamValue(i)));
     Control.SendOnce(WriteAllHandle);
-    CurrentPhase = Phase::WritingAll;
+    SetPhase(Phase::WritingAll);
 }
 
 void ConnectionController::WriteAllDone()
@@ -273,7 +266,7 @@ void ConnectionController::WriteAllFailed()
         State.WriteOnConnect = false;
         if (IsOnline()) {
             Control.StartCycle(PollHandle);
-            CurrentPhase = Phase::Polling;
+            SetPhase(Phase::Polling);
         }
     }
 }

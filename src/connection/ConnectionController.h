@@ -3,8 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include "ConnectionWindow.h"
+
 class ClassHalvo;
-class ConnectionWindow;
 class Mbaxp1;
 struct ConnectionState;
 
@@ -21,7 +22,7 @@ public:
     static constexpr int OffsetZeroMarker = 0x5555;
     static constexpr int CounterMax = 32767;  // the counters are 16-bit signed
 
-    enum class Phase { Offline, Identifying, WritingAll, Polling };
+    using Phase = ConnectionWindow::Phase;
 
     ConnectionController(ClassHalvo& Halvo, Mbaxp1& Control, ConnectionState& State, ConnectionWindow& Window,
                          QObject* Parent = nullptr);
@@ -30,9 +31,6 @@ public:
     void GoOnline(bool ReadFlag = false);
     // Also when already offline: then it only sets the offline state again.
     void GoOffline();
-    // The seven commands that follow the connection (start-up sets them offline).
-    void SetUserInterfaceState(bool Online);
-
     bool IsOnline() const { return CurrentPhase != Phase::Offline; }
     Phase ConnectionPhase() const { return CurrentPhase; }
 
@@ -47,6 +45,8 @@ Q_SIGNALS:
     void FoundDevice(int Error);
 
 private:
+    // Every change of phase goes through here, so the window always knows it.
+    void SetPhase(Phase Now);
     void ApplyDeviceCommSettings();
     void SingleWriteDone();
     void PollDone();

@@ -4,25 +4,22 @@
 
 struct RuleMessage;
 
-// What the connection controller needs of the main window: the online/offline
-// state of its commands, the status bar, the refresh of the visible tab, the
-// Basic-tab mode layout, the read-or-write prompt and the connection's messages.
+// What the connection controller tells the main window: the phase of the
+// connection (the window sets the commands that follow it), the status bar
+// text, the refresh of the visible tab, the Basic-tab mode layout and the
+// connection's messages; and what it asks: the read-or-write prompt.
 class ConnectionWindow
 {
 public:
     enum ReadWriteChoice { ChoiceRead = 0, ChoiceWrite = 1, ChoiceCancel = 2 };
+    // Offline; online waiting for the probe's answer, sending the whole set on
+    // connecting, or reading continuously.
+    enum class Phase { Offline, Identifying, WritingAll, Polling };
 
     virtual ~ConnectionWindow() = default;
 
-    // The commands that follow the connection, called in this order.
-    virtual void SetOnlineChecked(bool Checked) = 0;           // Tools > Online check mark
-    virtual void SetReinitEnabled(bool Enabled) = 0;           // Tools > Re-initialize
-    virtual void SetToolbarOnlineEnabled(bool Enabled) = 0;    // toolbar "Online"
-    virtual void SetToolbarOfflineEnabled(bool Enabled) = 0;   // toolbar "Offline"
-    virtual void SetToolbarSaveHvrEnabled(bool Enabled) = 0;   // toolbar "Save HVR"
-    virtual void SetUpgradeFirmwareEnabled(bool Enabled) = 0;  // Options > Upgrade Firmware...
-    virtual void SetStartWizardEnabled(bool Enabled) = 0;      // Wizard tab "Start Wizard"
-
+    // At every change of phase, and again on every way offline.
+    virtual void ShowConnectionPhase(Phase Now) = 0;
     virtual void SetStatusText(const QString& Text) = 0;
     virtual void UpdateStatusDisplay() = 0;
     virtual void ApplyModeLayout() = 0;

@@ -162,6 +162,7 @@ FormComms::FormComms(ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlH
     connect(TextPort, &QLineEdit::textChanged, this, &FormComms::ShowPortPath);
 
     Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(StatisticsInterval);
     connect(Timer1, &QTimer::timeout, this, &FormComms::Timer1_Timer);
 

@@ -34,25 +34,6 @@ public:
     // choices; Search shows it modally and takes back the row chosen in it.
     FormSearch& PrepareSearch();
 
-    QLabel* LabelAddress = nullptr;
-    QLineEdit* TextModbusAddress = nullptr;
-    QLabel* LabelPort = nullptr;
-    QLineEdit* TextPort = nullptr;
-    QLabel* LabelPortPath = nullptr;
-    QLabel* LabelBaud = nullptr;
-    QComboBox* ComboBaudRate = nullptr;
-    QLabel* LabelParityStop = nullptr;
-    QComboBox* ComboParityStopBits = nullptr;
-    QPushButton* CommandOK = nullptr;
-    QPushButton* CommandSearch = nullptr;
-    QPushButton* CommandCancel = nullptr;
-    QGroupBox* FrameErrors = nullptr;
-    QLabel* LabelTimeouts[2] = {};
-    QLabel* LabelCrcErrors[2] = {};
-    QPushButton* CommandReset = nullptr;
-    QPushButton* CommandHelp = nullptr;
-    QTimer* Timer1 = nullptr;
-
     void CommandOK_Click();
     void CommandCancel_Click();
     void CommandSearch_Click();
@@ -86,6 +67,25 @@ private:
     void FillList(QComboBox* List, int Param, int LastIndex);
     static int ListIndex(const QComboBox* List, int Fallback);
     static void SelectListIndex(QComboBox* List, int Index);
+
+    QLabel* LabelAddress = nullptr;
+    QLineEdit* TextModbusAddress = nullptr;
+    QLabel* LabelPort = nullptr;
+    QLineEdit* TextPort = nullptr;
+    QLabel* LabelPortPath = nullptr;
+    QLabel* LabelBaud = nullptr;
+    QComboBox* ComboBaudRate = nullptr;
+    QLabel* LabelParityStop = nullptr;
+    QComboBox* ComboParityStopBits = nullptr;
+    QPushButton* CommandOK = nullptr;
+    QPushButton* CommandSearch = nullptr;
+    QPushButton* CommandCancel = nullptr;
+    QGroupBox* FrameErrors = nullptr;
+    QLabel* LabelTimeouts[2] = {};
+    QLabel* LabelCrcErrors[2] = {};
+    QPushButton* CommandReset = nullptr;
+    QPushButton* CommandHelp = nullptr;
+    QTimer* Timer1 = nullptr;
 
     ConnectionSession& Session;
     ConnectionState& State;

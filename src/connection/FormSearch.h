@@ -54,19 +54,6 @@ public:
 
     const DeviceSearch& Search() const { return *Engine; }
 
-    QRadioButton* OptionAddressRange[2] = {};
-    QLineEdit* TextAddressRange[2] = {};
-    QCheckBox* CheckVaryCommSettings = nullptr;
-    QPushButton* CommandStart = nullptr;
-    QPushButton* CommandStop = nullptr;
-    QPushButton* CommandClose = nullptr;
-    QPushButton* CommandHelp = nullptr;
-    QTreeWidget* ListViewResults = nullptr;
-    QCheckBox* CheckUseSelectedCommSettings = nullptr;
-    QLabel* LabelSearchStatus = nullptr;
-    QLabel* LabelCommStatus = nullptr;
-    QLabel* LabelDevicesFound = nullptr;
-
     void CommandStart_Click();
     void CommandStop_Click();
     void CommandClose_Click();
@@ -91,6 +78,19 @@ private:
     void Search_ProbeSent(int Address, int BaudIndex, int ParityStopIndex);
     void Search_DeviceFound(int Address, int BaudIndex, int ParityStopIndex, int Count);
     void Search_Ended();
+
+    QRadioButton* OptionAddressRange[2] = {};
+    QLineEdit* TextAddressRange[2] = {};
+    QCheckBox* CheckVaryCommSettings = nullptr;
+    QPushButton* CommandStart = nullptr;
+    QPushButton* CommandStop = nullptr;
+    QPushButton* CommandClose = nullptr;
+    QPushButton* CommandHelp = nullptr;
+    QTreeWidget* ListViewResults = nullptr;
+    QCheckBox* CheckUseSelectedCommSettings = nullptr;
+    QLabel* LabelSearchStatus = nullptr;
+    QLabel* LabelCommStatus = nullptr;
+    QLabel* LabelDevicesFound = nullptr;
 
     ClassHalvo& Halvo;
     ClassMyHtmlHelp* HelpFile;

@@ -6,6 +6,7 @@
 #include "ClassMyHtmlHelp.h"
 #include "CommSettings.h"
 #include "ConnectionSession.h"
+#include "FormComms.h"
 #include "MainUpgradeHost.h"
 #include "Mbaxp1.h"
 #include "UnitParams.h"
@@ -39,7 +40,7 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     CreateMenus();
     CreateToolbar();
     CreateTabs();
-    CreateAdvancedTabs();
+    CreateInPlaceEditors();
     CreateStatusBar();
     ConnectCommands();
     setMinimumSize(QSize(MinimumWidth, MinimumHeight) / UnitParams::TwipsPerPixel);
@@ -51,6 +52,8 @@ FormMain::~FormMain()
     // The Basic tab reads the model, and its boxes call back here as they lose the focus.
     delete BasicTab;
     Halvo.reset();
+    // The communications dialog and its search hold the session, the first child and so the first to go.
+    delete Comms;
 }
 
 void FormMain::SetMbaxp1CommProperties(int PortCode, int BaudRateCode, int ParityStopCode, int Timeout)

@@ -102,13 +102,8 @@ public:
     ConnectionController& Controller() const;
     void GoOnline(bool ReadFlag = false);
     void GoOffline();
-    void SetOnlineChecked(bool Checked) override;
-    void SetReinitEnabled(bool Enabled) override;
-    void SetToolbarOnlineEnabled(bool Enabled) override;
-    void SetToolbarOfflineEnabled(bool Enabled) override;
-    void SetToolbarSaveHvrEnabled(bool Enabled) override;
-    void SetUpgradeFirmwareEnabled(bool Enabled) override;
-    void SetStartWizardEnabled(bool Enabled) override;
+    // Sets the commands that follow the connection.
+    void ShowConnectionPhase(Phase Now) override;
     int AskReadWrite() override;
     void ShowMessage(const RuleMessage& Message) override;
     // Refreshes the visible tab from the model.
@@ -178,18 +173,20 @@ private:
     void CreateToolbar();
     void CreateTabs();
     void CreateStatusBar();
-    // The Checkout tab's controls, once the model exists (FormMainCheckout.cpp).
+    // The Checkout tab's controls, when the tab is first shown (FormMainCheckout.cpp).
     void CreateCheckoutTab();
 
-    // Advanced tab (FormMainAdvanced.cpp).
-    void CreateAdvancedTabs();
+    // Advanced tab (FormMainAdvanced.cpp). The tabs other than Basic are built
+    // when first shown.
+    void CreateInPlaceEditors();
+    void EnsureTabBuilt(int Tab);
     void ListView1_DblClick(int Tag, QTreeWidgetItem* Row);
     // Commands and tab changes leave an open in-place editor first, as a focus
     // change would; false when its value is refused and the action must not run.
     bool LeaveEditors();
     void Combo1_Commit(int Tag, qint32 Value);
 
-    // A child created first, so the windows that hold it go before it.
+    // A child created first, so every part built later can use it.
     ConnectionSession* SessionPart = nullptr;
 
     // Controls.

@@ -49,13 +49,8 @@ QWidget* FillFrame(QFrame* Frame, QWidget* Content)
 
 } // namespace
 
-void FormMain::CreateAdvancedTabs()
+void FormMain::CreateInPlaceEditors()
 {
-    Advanced = new AdvancedTab(TabFrame(TabAdvanced));
-    FillFrame(TabFrame(TabAdvanced), Advanced);
-    Distance = new DistanceTab(TabFrame(TabDistance));
-    FillFrame(TabFrame(TabDistance), Distance);
-
     InPlaceEditors::Hooks hooks;
     hooks.Commit = [this](int Tag, const QString& Text) { return ValidateAndWriteTextBoxVal(Tag, Text); };
     hooks.CommitChoice = [this](int Tag, qint32 Value) { Combo1_Commit(Tag, Value); };
@@ -66,14 +61,30 @@ void FormMain::CreateAdvancedTabs()
     Editors = new InPlaceEditors(this, std::move(hooks));
     Text1 = Editors->Text1;
     Combo1 = Editors->Combo1;
+}
 
-    connect(Advanced, &AdvancedTab::ViewRequested, this, &FormMain::OptionViewParameters_Click);
-    connect(Advanced, &AdvancedTab::ValueCellDoubleClicked, this, &FormMain::ListView1_DblClick);
+// The first window needs only the Basic tab, so the others are built when
+// first shown; the parameter list then starts with the "All" view.
+void FormMain::EnsureTabBuilt(int Tab)
+{
+    if (Tab == TabAdvanced && !Advanced) {
+        Advanced = new AdvancedTab(TabFrame(TabAdvanced));
+        FillFrame(TabFrame(TabAdvanced), Advanced);
+        connect(Advanced, &AdvancedTab::ViewRequested, this, &FormMain::OptionViewParameters_Click);
+        connect(Advanced, &AdvancedTab::ValueCellDoubleClicked, this, &FormMain::ListView1_DblClick);
+        Advanced->Fill(*Halvo, 0);
+    } else if (Tab == TabDistance && !Distance) {
+        Distance = new DistanceTab(TabFrame(TabDistance));
+        FillFrame(TabFrame(TabDistance), Distance);
+    } else if (Tab == TabCheckout && !Checkout) {
+        CreateCheckoutTab();
+    }
 }
 
 void FormMain::OptionViewParameters_Click(int Index)
 {
-    Advanced->Fill(*Halvo, Index);
+    if (Advanced)
+        Advanced->Fill(*Halvo, Index);
     UpdateStatusDisplay();
 }
 
@@ -91,8 +102,11 @@ bool FormMain::ValidateAndWriteTextBoxVal(int Tag, const QString& Text, QLineEdi
             TextBoxFunctions::SelectAllText(Box);
         return false;
     }
-    for (const ValueCommitRules::CellUpdate& cell : result.Cells)
-        Advanced->SetValueCell(cell.Tag, cell.Text);
+    // A list not built yet shows the model's values once it is.
+    for (const ValueCommitRules::CellUpdate& cell : result.Cells) {
+        if (Advanced)
+            Advanced->SetValueCell(cell.Tag, cell.Text);
+    }
     return true;
 }
 
@@ -174,6 +188,7 @@ void FormMain::TabStrip1_Click(int Position)
         return;
     showOnStrip(Position);
     const int k = help->Tab;
+    EnsureTabBuilt(k);
     TabFrame(CurrentTab)->hide();
     TabFrame(k)->show();
     if (k != TabCheckout)

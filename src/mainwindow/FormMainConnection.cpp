@@ -38,39 +38,16 @@ void FormMain::GoOffline()
         Controller().GoOffline();
 }
 
-void FormMain::SetOnlineChecked(bool Checked)
+void FormMain::ShowConnectionPhase(Phase Now)
 {
-    mnuOnline->setChecked(Checked);
-}
-
-void FormMain::SetReinitEnabled(bool Enabled)
-{
-    mnuReinit->setEnabled(Enabled);
-}
-
-void FormMain::SetToolbarOnlineEnabled(bool Enabled)
-{
-    ToolbarButton(QStringLiteral("Online"))->setEnabled(Enabled);
-}
-
-void FormMain::SetToolbarOfflineEnabled(bool Enabled)
-{
-    ToolbarButton(QStringLiteral("Offline"))->setEnabled(Enabled);
-}
-
-void FormMain::SetToolbarSaveHvrEnabled(bool Enabled)
-{
-    ToolbarButton(QStringLiteral("Save HVR"))->setEnabled(Enabled);
-}
-
-void FormMain::SetUpgradeFirmwareEnabled(bool Enabled)
-{
-    mnuOptionsUpgradeFirmware->setEnabled(Enabled);
-}
-
-void FormMain::SetStartWizardEnabled(bool Enabled)
-{
-    cmdStartWizard->setEnabled(Enabled);
+    const bool online = Now != Phase::Offline;
+    mnuOnline->setChecked(online);
+    mnuReinit->setEnabled(online);
+    ToolbarButton(QStringLiteral("Online"))->setEnabled(!online);
+    ToolbarButton(QStringLiteral("Offline"))->setEnabled(online);
+    ToolbarButton(QStringLiteral("Save HVR"))->setEnabled(online);
+    mnuOptionsUpgradeFirmware->setEnabled(!online);
+    cmdStartWizard->setEnabled(online);
 }
 
 int FormMain::AskReadWrite()

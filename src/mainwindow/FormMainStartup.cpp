@@ -62,7 +62,6 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     if (!CreateModel())
         return false;
     CreateBasicTab();
-    CreateCheckoutTab();
     CreateConnectionController();
     Session().ApplyStateCommProperties();
     OptionViewParameters_Click(0);

@@ -45,7 +45,6 @@ InPlaceEditors::InPlaceEditors(QWidget* Window, Hooks Callbacks_)
 
     Combo1 = new QComboBox(Window);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->hide();
     Combo1->installEventFilter(this);
@@ -94,6 +93,9 @@ void InPlaceEditors::OpenCombo1(int Tag, const QRect& Rect, const QVector<Choice
 {
     Combo1Param = Tag;
     Combo1Origin = Origin;
+    // Made editable on first use: its line edit costs the first window time.
+    if (!Combo1->isEditable())
+        Combo1->setEditable(true);
     Combo1->clear();
     for (const Choice& choice : Choices)
         Combo1->addItem(choice.Text, choice.Value);

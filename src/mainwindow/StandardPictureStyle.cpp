@@ -2,17 +2,22 @@
 
 #include <QIconEngine>
 #include <QPointer>
+#include <QStyleOption>
 #include <QWidget>
+
+#include <optional>
 
 namespace {
 
 class DeferredPictureEngine : public QIconEngine
 {
 public:
-    DeferredPictureEngine(const QStyle* Style, QStyle::StandardPixmap Picture, const QWidget* Widget)
+    DeferredPictureEngine(const QStyle* Style, QStyle::StandardPixmap Picture, const QWidget* Widget,
+                          std::optional<QStyleOption> Option = std::nullopt)
         : Style(Style)
         , Picture(Picture)
         , Widget(Widget)
+        , Option(std::move(Option))
     {
     }
 
@@ -39,13 +44,13 @@ public:
     // A style always has its standard pictures; asking must not load one.
     bool isNull() override { return false; }
     QString key() const override { return QStringLiteral("DeferredPictureEngine"); }
-    QIconEngine* clone() const override { return new DeferredPictureEngine(Style, Picture, Widget); }
+    QIconEngine* clone() const override { return new DeferredPictureEngine(Style, Picture, Widget, Option); }
 
 private:
     const QIcon& Loaded()
     {
         if (!Resolved && Style) {
-            Icon = Style->standardIcon(Picture, nullptr, Widget);
+            Icon = Style->standardIcon(Picture, Option ? &*Option : nullptr, Widget);
             Resolved = true;
         }
         return Icon;
@@ -54,6 +59,7 @@ private:
     QPointer<const QStyle> Style;
     QStyle::StandardPixmap Picture;
     QPointer<const QWidget> Widget;
+    std::optional<QStyleOption> Option;
     QIcon Icon;
     bool Resolved = false;
 };
@@ -63,8 +69,12 @@ private:
 QIcon StandardPictureStyle::standardIcon(StandardPixmap Picture, const QStyleOption* Option,
                                          const QWidget* Widget) const
 {
-    // An option lives only for the call, so a request with one is answered at once.
-    if (Option)
-        return QProxyStyle::standardIcon(Picture, Option, Widget);
-    return QIcon(new DeferredPictureEngine(baseStyle(), Picture, Widget));
+    // An option lives only for the call: a plain one (what the tool bar's
+    // overflow button passes) is kept as a copy; a request with a subclass,
+    // whose extra fields a copy would lose, is answered at once.
+    if (!Option)
+        return QIcon(new DeferredPictureEngine(baseStyle(), Picture, Widget));
+    if (Option->type == QStyleOption::SO_Default)
+        return QIcon(new DeferredPictureEngine(baseStyle(), Picture, Widget, *Option));
+    return QProxyStyle::standardIcon(Picture, Option, Widget);
 }

@@ -4,12 +4,11 @@
 #include "Global.h"
 #include "InitArray.h"
 #include "SqliteFile.h"
+#include "SqliteReader.h"
 #include "UnitParams.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 
 #include <limits>
@@ -69,7 +68,8 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
     QVector<PresetRow> rows;
     QVector<std::array<QString, LookUpTexts>> lookUp;
     {
-        SqliteFile file(Path, SqliteFile::Mode::ReadOnly);
+        // Straight through SQLite: the start-up needs no Qt SQL driver for this.
+        SqliteReader file(Path);
         if (!file.IsOpen())
             return fail(file.ErrorText());
 
@@ -81,30 +81,29 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
 
         // Bracketed names: a missing field is an error, never a quoted string.
         // The count is 16 bits, so no more rows than that can be used.
-        QSqlQuery query(file.Database());
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT [Min], [Max], [Preset], [Value], [ReadOnly], [Signed], "
-                                       "[Name], [Units], [DecimalPlaces] FROM [Parameters] ORDER BY rowid LIMIT 32767")))
-            return fail(query.lastError().text());
+        SqliteReader::Query query(file, QStringLiteral("SELECT [Min], [Max], [Preset], [Value], [ReadOnly], [Signed], "
+                                                       "[Name], [Units], [DecimalPlaces] FROM [Parameters] ORDER BY rowid LIMIT 32767"));
+        if (!query.ErrorText().isEmpty())
+            return fail(query.ErrorText());
         // Every row up to the count is needed, and the count sits in row 12.
         int row = 0;
         int count = -1;
-        while ((count < 0 || row < count) && query.next()) {
+        while ((count < 0 || row < count) && query.Next()) {
             PresetRow r;
             const auto int32Field = [&](int Column, qint32& Out) {
-                const auto v = SqliteFile::IntegerField(query.value(Column), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+                const auto v = SqliteFile::IntegerField(query.Value(Column), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
                 if (v)
                     Out = static_cast<qint32>(*v);
                 return v.has_value();
             };
             const auto int16Field = [&](int Column, int& Out) {
-                const auto v = SqliteFile::IntegerField(query.value(Column), std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+                const auto v = SqliteFile::IntegerField(query.Value(Column), std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
                 if (v)
                     Out = static_cast<int>(*v);
                 return v.has_value();
             };
             const auto boolField = [&](int Column, bool& Out) {
-                const auto v = SqliteFile::IntegerField(query.value(Column), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+                const auto v = SqliteFile::IntegerField(query.Value(Column), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
                 if (v)
                     Out = *v != 0;
                 return v.has_value();
@@ -121,7 +120,7 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
                 return fail(RowError(row, "ReadOnly"));
             if (!boolField(5, r.Signed))
                 return fail(RowError(row, "Signed"));
-            const auto name = SqliteFile::TextField(query.value(6), false);
+            const auto name = SqliteFile::TextField(query.Value(6), false);
             if (!name)
                 return fail(RowError(row, "Name"));
             r.Name = *name;
@@ -138,8 +137,8 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
             }
             ++row;
         }
-        if (query.lastError().isValid())
-            return fail(query.lastError().text());
+        if (!query.ErrorText().isEmpty())
+            return fail(query.ErrorText());
         if (count < 0)
             return fail(QStringLiteral("Table \"Parameters\" has %1 rows; at least 13 are needed.").arg(row));
         if (row < count)
@@ -147,15 +146,14 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
         rows.resize(count);
 
         // Unit codes are 16 bits as well.
-        QSqlQuery units(file.Database());
-        units.setForwardOnly(true);
-        if (!units.exec(QStringLiteral("SELECT [UnitText0], [UnitText1], [UnitText2], [UnitText3], "
-                                       "[UnitText4] FROM [Units] ORDER BY rowid LIMIT 32768")))
-            return fail(units.lastError().text());
-        while (units.next()) {
+        SqliteReader::Query units(file, QStringLiteral("SELECT [UnitText0], [UnitText1], [UnitText2], [UnitText3], "
+                                                       "[UnitText4] FROM [Units] ORDER BY rowid LIMIT 32768"));
+        if (!units.ErrorText().isEmpty())
+            return fail(units.ErrorText());
+        while (units.Next()) {
             std::array<QString, LookUpTexts> texts;
             for (int k = 0; k < UnitTextFields; ++k) {
-                const auto text = SqliteFile::TextField(units.value(k), true);
+                const auto text = SqliteFile::TextField(units.Value(k), true);
                 if (!text)
                     return fail(QStringLiteral("Table \"Units\", row %1: the field \"UnitText%2\" is not text.")
                                     .arg(lookUp.size())
@@ -164,8 +162,8 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
             }
             lookUp.append(texts);
         }
-        if (units.lastError().isValid())
-            return fail(units.lastError().text());
+        if (!units.ErrorText().isEmpty())
+            return fail(units.ErrorText());
         if (lookUp.isEmpty())
             return fail(QStringLiteral("Table \"Units\" is empty."));
     }

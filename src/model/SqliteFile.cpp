@@ -31,21 +31,10 @@ SqliteFile::SqliteFile(const QString& Path, Mode OpenMode)
         return;
     }
 
-    // Checked before opening: opening a FIFO or a device blocks or reads without end.
-    const QFileInfo info(Path);
-    if (!info.exists()) {
-        Error = QStringLiteral("The file \"%1\" does not exist.").arg(Path);
+    Error = ReadableFileError(Path);
+    if (!Error.isEmpty())
         return;
-    }
-    if (!info.isFile()) {
-        Error = QStringLiteral("\"%1\" is not a regular file.").arg(Path);
-        return;
-    }
-    // Immutable: no locks, no journal, no -wal or -shm files beside it. Read-only
-    // also keeps a path that vanished in the meantime from being created.
-    QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
-    uri.setQuery(QStringLiteral("mode=ro&immutable=1"));
-    Db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    Db.setDatabaseName(ReadOnlyUri(Path));
     Db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     Opened = Db.open();
     if (!Opened) {
@@ -58,9 +47,7 @@ SqliteFile::SqliteFile(const QString& Path, Mode OpenMode)
                               ? *static_cast<sqlite3* const*>(handle.constData())
                               : nullptr;
     Q_ASSERT(connection);
-    sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, MaxValueBytes);
-    sqlite3_progress_handler(connection, WorkStep, &SqliteFile::CountWork, this);
-    QSqlQuery(QStringLiteral("PRAGMA temp_store = MEMORY"), Db);
+    BoundReading(connection, &WorkDone);
 }
 
 SqliteFile::~SqliteFile()
@@ -70,29 +57,66 @@ SqliteFile::~SqliteFile()
     QSqlDatabase::removeDatabase(ConnectionName);
 }
 
-int SqliteFile::CountWork(void* File)
+int SqliteFile::CountWork(void* WorkDone)
 {
     // Non-zero interrupts the running query.
-    return ++static_cast<SqliteFile*>(File)->WorkDone > MaxWorkSteps ? 1 : 0;
+    return ++*static_cast<qint64*>(WorkDone) > MaxWorkSteps ? 1 : 0;
+}
+
+QString SqliteFile::ReadableFileError(const QString& Path)
+{
+    // Checked before opening: opening a FIFO or a device blocks or reads without end.
+    const QFileInfo info(Path);
+    if (!info.exists())
+        return QStringLiteral("The file \"%1\" does not exist.").arg(Path);
+    if (!info.isFile())
+        return QStringLiteral("\"%1\" is not a regular file.").arg(Path);
+    return QString();
+}
+
+QString SqliteFile::ReadOnlyUri(const QString& Path)
+{
+    // Immutable: no locks, no journal, no -wal or -shm files beside it. Read-only
+    // also keeps a path that vanished in the meantime from being created.
+    QUrl uri = QUrl::fromLocalFile(QFileInfo(Path).absoluteFilePath());
+    uri.setQuery(QStringLiteral("mode=ro&immutable=1"));
+    return uri.toString(QUrl::FullyEncoded);
+}
+
+void SqliteFile::BoundReading(sqlite3* Connection, qint64* WorkDone)
+{
+    sqlite3_limit(Connection, SQLITE_LIMIT_LENGTH, MaxValueBytes);
+    sqlite3_progress_handler(Connection, WorkStep, &SqliteFile::CountWork, WorkDone);
+    sqlite3_exec(Connection, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+}
+
+QString SqliteFile::StoredTableQuery()
+{
+    // A view or a virtual table runs code of the file's own on every read; so
+    // does a generated column that is not stored (hidden = 2).
+    return QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND rootpage > 0 "
+                          "AND name = ? COLLATE NOCASE), "
+                          "(SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden = 2)");
+}
+
+QString SqliteFile::StoredTableVerdict(const QString& Table, qint64 Tables, qint64 ComputedColumns)
+{
+    if (Tables != 1)
+        return QStringLiteral("\"%1\" is not a table of the file.").arg(Table);
+    if (ComputedColumns != 0)
+        return QStringLiteral("Table \"%1\" has a computed column.").arg(Table);
+    return QString();
 }
 
 QString SqliteFile::StoredTableError(const QString& Table)
 {
-    // A view or a virtual table runs code of the file's own on every read; so
-    // does a generated column that is not stored (hidden = 2).
     QSqlQuery query(Db);
-    query.prepare(QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND rootpage > 0 "
-                                 "AND name = ? COLLATE NOCASE), "
-                                 "(SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden = 2)"));
+    query.prepare(StoredTableQuery());
     query.addBindValue(Table);
     query.addBindValue(Table);
     if (!query.exec() || !query.next())
         return query.lastError().text();
-    if (query.value(0).toInt() != 1)
-        return QStringLiteral("\"%1\" is not a table of the file.").arg(Table);
-    if (query.value(1).toInt() != 0)
-        return QStringLiteral("Table \"%1\" has a computed column.").arg(Table);
-    return QString();
+    return StoredTableVerdict(Table, query.value(0).toLongLong(), query.value(1).toLongLong());
 }
 
 std::optional<qint64> SqliteFile::IntegerField(const QVariant& Field, qint64 Low, qint64 High)

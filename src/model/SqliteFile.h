@@ -6,6 +6,8 @@
 
 #include <optional>
 
+struct sqlite3;
+
 // One SQLite file opened through its own uniquely named Qt SQL connection,
 // removed again when this goes. Queries made on Database() must be gone first.
 //
@@ -37,8 +39,19 @@ public:
     static std::optional<qint64> IntegerField(const QVariant& Field, qint64 Low, qint64 High);
     static std::optional<QString> TextField(const QVariant& Field, bool NullIsEmpty);
 
+    // The guards of reading, shared with SqliteReader: the reason Path cannot
+    // be opened for reading (empty when it can), the address that opens it
+    // read-only and immutable, the bounds put on a connection (WorkDone counts
+    // its work and must outlive it), and the stored-table check's query (two
+    // bound values, both the table name) and its verdict on the query's row.
+    static QString ReadableFileError(const QString& Path);
+    static QString ReadOnlyUri(const QString& Path);
+    static void BoundReading(sqlite3* Connection, qint64* WorkDone);
+    static QString StoredTableQuery();
+    static QString StoredTableVerdict(const QString& Table, qint64 Tables, qint64 ComputedColumns);
+
 private:
-    static int CountWork(void* File);
+    static int CountWork(void* WorkDone);
 
     QString ConnectionName;
     QSqlDatabase Db;

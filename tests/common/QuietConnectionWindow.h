@@ -18,13 +18,7 @@ public:
     int Refreshes = 0;
     int Answer;
 
-    void SetOnlineChecked(bool) override {}
-    void SetReinitEnabled(bool) override {}
-    void SetToolbarOnlineEnabled(bool) override {}
-    void SetToolbarOfflineEnabled(bool) override {}
-    void SetToolbarSaveHvrEnabled(bool) override {}
-    void SetUpgradeFirmwareEnabled(bool) override {}
-    void SetStartWizardEnabled(bool) override {}
+    void ShowConnectionPhase(Phase) override {}
     void SetStatusText(const QString& Text) override { Status = Text; }
     void UpdateStatusDisplay() override { ++Refreshes; }
     void ApplyModeLayout() override {}

@@ -20,10 +20,8 @@ const QString StatusOffline = QStringLiteral("Communication Status: Offline");
 const QString Error47 = QStringLiteral(
     "Error 47. The com port could not be opened.  The port does not exist or is in use by another application.");
 
-const QStringList OnlineRows = {"OnlineChecked=1", "Reinit=1",  "ToolbarOnline=0",  "ToolbarOffline=1",
-                                "SaveHvr=1",       "Upgrade=0", "StartWizard=1"};
-const QStringList OfflineRows = {"OnlineChecked=0", "Reinit=0",  "ToolbarOnline=1",  "ToolbarOffline=0",
-                                 "SaveHvr=0",       "Upgrade=1", "StartWizard=0"};
+const QStringList OnlineRows = {"Phase=Identifying"};
+const QStringList OfflineRows = {"Phase=Offline"};
 
 // Records every call of the controller in order; answers the prompt with Choice.
 class RecordingWindow : public ConnectionWindow
@@ -35,13 +33,11 @@ public:
     int Refreshes = 0;
     int Layouts = 0;
 
-    void SetOnlineChecked(bool On) override { Log << QStringLiteral("OnlineChecked=%1").arg(On); }
-    void SetReinitEnabled(bool On) override { Log << QStringLiteral("Reinit=%1").arg(On); }
-    void SetToolbarOnlineEnabled(bool On) override { Log << QStringLiteral("ToolbarOnline=%1").arg(On); }
-    void SetToolbarOfflineEnabled(bool On) override { Log << QStringLiteral("ToolbarOffline=%1").arg(On); }
-    void SetToolbarSaveHvrEnabled(bool On) override { Log << QStringLiteral("SaveHvr=%1").arg(On); }
-    void SetUpgradeFirmwareEnabled(bool On) override { Log << QStringLiteral("Upgrade=%1").arg(On); }
-    void SetStartWizardEnabled(bool On) override { Log << QStringLiteral("StartWizard=%1").arg(On); }
+    void ShowConnectionPhase(Phase Now) override
+    {
+        static const char* const Names[] = {"Offline", "Identifying", "WritingAll", "Polling"};
+        Log << QStringLiteral("Phase=") + QLatin1String(Names[int(Now)]);
+    }
     void SetStatusText(const QString& Text) override
     {
         Status = Text;
@@ -310,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(!rig.Controller.IsOnline());
         QVERIFY(!rig.Control.IsOpen());
         QCOMPARE(rig.Window.Status, StatusOffline);
-        QCOMPARE(rig.Window.Log.mid(rig.Window.Log.lastIndexOf("OnlineChecked=0"), 8),
+        QCOMPARE(rig.Window.Log.mid(rig.Window.Log.lastIndexOf("Phase=Offline"), 2),
                  OfflineRows + QStringList{"Status=" + StatusOffline});
     }
 
@@ -329,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(rig.Sim.InBootLoader());
         QVERIFY(!rig.Control.IsOpen());
         // Offline rows, the status bar last, then the refresh of the visible tab.
-        const qsizetype first = rig.Window.Log.indexOf("OnlineChecked=0");
+        const qsizetype first = rig.Window.Log.indexOf("Phase=Offline");
         QVERIFY(first >= 0);
         QCOMPARE(rig.Window.Log.mid(first), (OfflineRows + QStringList{"Status=" + StatusOffline, "Refresh"}));
     }

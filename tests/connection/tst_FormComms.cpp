@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "CommSettings.h"
 #include "ConnectionController.h"
@@ -35,6 +36,10 @@ namespace {
 
 constexpr int Wait = 10000;         // generous: sanitizer builds and busy machines
 constexpr int WholeRangeWait = 120000;
+
+// The controls that change the line settings, disabled while online.
+const char* const CommSettingControls[] = {"TextPort",          "ComboBaudRate", "ComboParityStopBits",
+                                           "TextModbusAddress", "CommandOK",     "CommandSearch"};
 
 // The dialog over the real control and controller, with a simulated unit on
 // the pty that port 1 maps to. The unit runs at the state's settings: slave 5,
@@ -150,32 +155,31 @@ private Q_SLOTS:
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         FormComms& comms = *rig.Comms;
         QCOMPARE(comms.windowTitle(), QStringLiteral("Communications Setup"));
-        QCOMPARE(comms.TextPort->text(), QStringLiteral("1"));
-        QCOMPARE(comms.TextModbusAddress->text(), QStringLiteral("17"));
-        QCOMPARE(comms.LabelPortPath->text(), rig.Sim.DevicePath());
-        QCOMPARE(ListTexts(comms.ComboBaudRate), (QStringList{"2400", "4800", "9600", "19200", "38400"}));
-        QCOMPARE(ListTexts(comms.ComboParityStopBits), (QStringList{"N1", "N2", "E1", "O1"}));
-        QCOMPARE(comms.ComboBaudRate->currentText(), QStringLiteral("9600"));
-        QCOMPARE(comms.ComboParityStopBits->currentText(), QStringLiteral("O1"));
-        for (QWidget* control : std::initializer_list<QWidget*>{comms.TextPort, comms.ComboBaudRate,
-                                                                comms.ComboParityStopBits, comms.TextModbusAddress,
-                                                                comms.CommandOK, comms.CommandSearch})
-            QVERIFY(control->isEnabled());
+        QCOMPARE(Child<QLineEdit>(&comms, "TextPort")->text(), QStringLiteral("1"));
+        QCOMPARE(Child<QLineEdit>(&comms, "TextModbusAddress")->text(), QStringLiteral("17"));
+        QCOMPARE(Child<QLabel>(&comms, "LabelPortPath")->text(), rig.Sim.DevicePath());
+        QCOMPARE(ListTexts(Child<QComboBox>(&comms, "ComboBaudRate")),
+                 (QStringList{"2400", "4800", "9600", "19200", "38400"}));
+        QCOMPARE(ListTexts(Child<QComboBox>(&comms, "ComboParityStopBits")), (QStringList{"N1", "N2", "E1", "O1"}));
+        QCOMPARE(Child<QComboBox>(&comms, "ComboBaudRate")->currentText(), QStringLiteral("9600"));
+        QCOMPARE(Child<QComboBox>(&comms, "ComboParityStopBits")->currentText(), QStringLiteral("O1"));
+        for (const char* name : CommSettingControls)
+            QVERIFY2(Child<QWidget>(&comms, name)->isEnabled(), name);
         // "0" until the first refresh, whatever the counters hold.
-        QCOMPARE(comms.LabelTimeouts[1]->text(), QStringLiteral("0"));
-        QCOMPARE(comms.LabelCrcErrors[1]->text(), QStringLiteral("0"));
-        QTRY_COMPARE_WITH_TIMEOUT(comms.LabelTimeouts[1]->text(), QStringLiteral("7"), Wait);
-        QCOMPARE(comms.LabelCrcErrors[1]->text(), QStringLiteral("3"));
+        QCOMPARE(Child<QLabel>(&comms, "LabelTimeouts", 1)->text(), QStringLiteral("0"));
+        QCOMPARE(Child<QLabel>(&comms, "LabelCrcErrors", 1)->text(), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&comms, "LabelTimeouts", 1)->text(), QStringLiteral("7"), Wait);
+        QCOMPARE(Child<QLabel>(&comms, "LabelCrcErrors", 1)->text(), QStringLiteral("3"));
 
-        comms.CommandReset->click();
+        Child<QPushButton>(&comms, "CommandReset")->click();
         QCOMPARE(rig.State.TimeoutCount, 0);
         QCOMPARE(rig.State.CrcErrorCount, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(comms.LabelTimeouts[1]->text(), QStringLiteral("0"), Wait);
-        QCOMPARE(comms.LabelCrcErrors[1]->text(), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&comms, "LabelTimeouts", 1)->text(), QStringLiteral("0"), Wait);
+        QCOMPARE(Child<QLabel>(&comms, "LabelCrcErrors", 1)->text(), QStringLiteral("0"));
 
         // A port number that maps to nothing says so.
-        comms.TextPort->setText(QStringLiteral("200"));
-        QCOMPARE(comms.LabelPortPath->text(), QStringLiteral("(no device)"));
+        Child<QLineEdit>(&comms, "TextPort")->setText(QStringLiteral("200"));
+        QCOMPARE(Child<QLabel>(&comms, "LabelPortPath")->text(), QStringLiteral("(no device)"));
     }
 
     void OnlineOnlyCancelResetAndHelpWork()
@@ -186,15 +190,13 @@ private Q_SLOTS:
         rig.State.TimeoutCount = 4;
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         FormComms& comms = *rig.Comms;
-        for (QWidget* control : std::initializer_list<QWidget*>{comms.TextPort, comms.ComboBaudRate,
-                                                                comms.ComboParityStopBits, comms.TextModbusAddress,
-                                                                comms.CommandOK, comms.CommandSearch})
-            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
-        QVERIFY(comms.CommandCancel->isEnabled());
-        QVERIFY(comms.CommandReset->isEnabled());
-        QVERIFY(comms.CommandHelp->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(comms.LabelTimeouts[1]->text(), QStringLiteral("4"), Wait);
-        comms.CommandCancel->click();
+        for (const char* name : CommSettingControls)
+            QVERIFY2(!Child<QWidget>(&comms, name)->isEnabled(), name);
+        QVERIFY(Child<QPushButton>(&comms, "CommandCancel")->isEnabled());
+        QVERIFY(Child<QPushButton>(&comms, "CommandReset")->isEnabled());
+        QVERIFY(Child<QPushButton>(&comms, "CommandHelp")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&comms, "LabelTimeouts", 1)->text(), QStringLiteral("4"), Wait);
+        Child<QPushButton>(&comms, "CommandCancel")->click();
         QVERIFY(!comms.isVisible());
         // Cancel touches only settings, never the open connection.
         QVERIFY(rig.Control.IsOpen());
@@ -225,7 +227,7 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(rig.Ready);
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
-        QLineEdit* box = Port ? rig.Comms->TextPort : rig.Comms->TextModbusAddress;
+        QLineEdit* box = Child<QLineEdit>(rig.Comms.get(), Port ? "TextPort" : "TextModbusAddress");
         TypeAndLeave(box, Typed);
         if (Kept.isEmpty()) {
             QTRY_VERIFY(box->hasFocus());
@@ -246,18 +248,18 @@ private Q_SLOTS:
         QVERIFY(rig.Ready);
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         FormComms& comms = *rig.Comms;
-        comms.TextPort->setFocus();
-        comms.TextPort->setText(QStringLiteral("0"));
+        Child<QLineEdit>(&comms, "TextPort")->setFocus();
+        Child<QLineEdit>(&comms, "TextPort")->setText(QStringLiteral("0"));
         rig.Applied.clear();
         // As an access key does: a click without the focus leaving the field.
-        comms.CommandOK->click();
+        Child<QPushButton>(&comms, "CommandOK")->click();
         QCOMPARE(rig.Boxes->Boxes.size(), 1);
         QVERIFY(comms.isVisible());
-        QVERIFY(comms.TextPort->hasFocus());
+        QVERIFY(Child<QLineEdit>(&comms, "TextPort")->hasFocus());
         QCOMPARE(rig.State.CommPort, 1);
         QVERIFY(rig.Applied.isEmpty());
         // The search reads the port box: it does not open over a bad one.
-        comms.CommandSearch->click();
+        Child<QPushButton>(&comms, "CommandSearch")->click();
         QCOMPARE(rig.Boxes->Boxes.size(), 2);
         QVERIFY(!comms.SearchWindow());
     }
@@ -268,10 +270,10 @@ private Q_SLOTS:
         QVERIFY(rig.Ready);
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         FormComms& comms = *rig.Comms;
-        comms.TextModbusAddress->setText(QStringLiteral("9"));
-        comms.ComboBaudRate->setCurrentIndex(2);
-        comms.ComboParityStopBits->setCurrentIndex(3);
-        comms.CommandOK->click();
+        Child<QLineEdit>(&comms, "TextModbusAddress")->setText(QStringLiteral("9"));
+        Child<QComboBox>(&comms, "ComboBaudRate")->setCurrentIndex(2);
+        Child<QComboBox>(&comms, "ComboParityStopBits")->setCurrentIndex(3);
+        Child<QPushButton>(&comms, "CommandOK")->click();
         QVERIFY(!comms.isVisible());
         QCOMPARE(rig.State.ModbusAddress, 9);
         QCOMPARE(rig.State.BaudRate, 2);
@@ -300,12 +302,12 @@ private Q_SLOTS:
         rig.State.ParityStop = 0;
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         FormComms& comms = *rig.Comms;
-        QCOMPARE(ListTexts(comms.ComboBaudRate), (QStringList{"4800", "9600", "19200", "38400"}));
-        QCOMPARE(comms.ComboBaudRate->currentText(), QStringLiteral("19200"));
+        QCOMPARE(ListTexts(Child<QComboBox>(&comms, "ComboBaudRate")), (QStringList{"4800", "9600", "19200", "38400"}));
+        QCOMPARE(Child<QComboBox>(&comms, "ComboBaudRate")->currentText(), QStringLiteral("19200"));
         // N1 has no entry: nothing is shown and OK keeps the index.
-        QCOMPARE(comms.ComboParityStopBits->currentIndex(), -1);
-        comms.ComboBaudRate->setCurrentIndex(1);
-        comms.CommandOK->click();
+        QCOMPARE(Child<QComboBox>(&comms, "ComboParityStopBits")->currentIndex(), -1);
+        Child<QComboBox>(&comms, "ComboBaudRate")->setCurrentIndex(1);
+        Child<QPushButton>(&comms, "CommandOK")->click();
         QCOMPARE(rig.State.BaudRate, 2);
         QCOMPARE(rig.State.ParityStop, 0);
     }
@@ -326,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(rig.Ready);
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
         FormComms& comms = *rig.Comms;
-        comms.ComboBaudRate->setCurrentIndex(2);  // not accepted
+        Child<QComboBox>(&comms, "ComboBaudRate")->setCurrentIndex(2);  // not accepted
         int searchTimeout = 0;
         int searchBaud = 0;
         bool searchModal = false;
@@ -339,7 +341,7 @@ private Q_SLOTS:
             searchBaud = rig.Control.BaudCode();
             search->close();
         });
-        comms.CommandSearch->click();
+        Child<QPushButton>(&comms, "CommandSearch")->click();
         QVERIFY(searchModal);
         // The search ran with the dialog's choice and its own time-out.
         QCOMPARE(searchTimeout, 30);
@@ -347,7 +349,7 @@ private Q_SLOTS:
         if (CloseBox)
             comms.close();
         else
-            comms.CommandCancel->click();
+            Child<QPushButton>(&comms, "CommandCancel")->click();
         QVERIFY(!comms.isVisible());
         QCOMPARE(rig.State.BaudRate, 4);
         QCOMPARE(rig.Control.BaudCode(), 8);
@@ -360,25 +362,25 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(rig.Ready);
         QVERIFY(Rig::ShowActive(rig.Comms.get()));
-        rig.Comms->ComboParityStopBits->setCurrentIndex(3);
+        Child<QComboBox>(rig.Comms.get(), "ComboParityStopBits")->setCurrentIndex(3);
         rig.Applied.clear();
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
         QCOMPARE(search->windowTitle(), QStringLiteral("Search"));
-        QVERIFY(search->OptionAddressRange[0]->isChecked());
-        QVERIFY(!search->TextAddressRange[0]->isEnabled());
-        QCOMPARE(search->TextAddressRange[0]->text(), QStringLiteral("1"));
-        QCOMPARE(search->TextAddressRange[1]->text(), QStringLiteral("247"));
-        QVERIFY(search->CommandStart->isEnabled());
-        QVERIFY(!search->CommandStop->isEnabled());
-        QVERIFY(!search->CheckUseSelectedCommSettings->isEnabled());
-        QVERIFY(search->LabelSearchStatus->isHidden());
-        QVERIFY(search->LabelCommStatus->isHidden());
-        QCOMPARE(search->LabelDevicesFound->text(), QStringLiteral("Devices Found: 0"));
+        QVERIFY(Child<QRadioButton>(search, "OptionAddressRange", 0)->isChecked());
+        QVERIFY(!Child<QLineEdit>(search, "TextAddressRange", 0)->isEnabled());
+        QCOMPARE(Child<QLineEdit>(search, "TextAddressRange", 0)->text(), QStringLiteral("1"));
+        QCOMPARE(Child<QLineEdit>(search, "TextAddressRange", 1)->text(), QStringLiteral("247"));
+        QVERIFY(Child<QPushButton>(search, "CommandStart")->isEnabled());
+        QVERIFY(!Child<QPushButton>(search, "CommandStop")->isEnabled());
+        QVERIFY(!Child<QCheckBox>(search, "CheckUseSelectedCommSettings")->isEnabled());
+        QVERIFY(Child<QLabel>(search, "LabelSearchStatus")->isHidden());
+        QVERIFY(Child<QLabel>(search, "LabelCommStatus")->isHidden());
+        QCOMPARE(Child<QLabel>(search, "LabelDevicesFound")->text(), QStringLiteral("Devices Found: 0"));
         QCOMPARE(rig.Applied, QStringList{"1,4,3,30"});
-        search->OptionAddressRange[1]->click();
-        QVERIFY(search->TextAddressRange[0]->isEnabled());
-        QVERIFY(search->TextAddressRange[1]->isEnabled());
+        Child<QRadioButton>(search, "OptionAddressRange", 1)->click();
+        QVERIFY(Child<QLineEdit>(search, "TextAddressRange", 0)->isEnabled());
+        QVERIFY(Child<QLineEdit>(search, "TextAddressRange", 1)->isEnabled());
     }
 
     void WholeRangeFindsTheUnitAtAddress5()
@@ -392,23 +394,23 @@ private Q_SLOTS:
         other.SetParityStopIndex(0);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->CommandStart->click();
-        QVERIFY(!search->CommandStart->isEnabled());
-        QVERIFY(search->CommandStop->isEnabled());
+        Child<QPushButton>(search, "CommandStart")->click();
+        QVERIFY(!Child<QPushButton>(search, "CommandStart")->isEnabled());
+        QVERIFY(Child<QPushButton>(search, "CommandStop")->isEnabled());
         QVERIFY(QApplication::overrideCursor());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         QVERIFY(rig.Control.IsOpen());
 
-        QTRY_VERIFY_WITH_TIMEOUT(search->CommandStart->isEnabled(), WholeRangeWait);
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(search, "CommandStart")->isEnabled(), WholeRangeWait);
         QCOMPARE(rig.Frames.size(), 247);
         QCOMPARE(rig.ProbedSlaves().first(), 1);
         QCOMPARE(rig.ProbedSlaves().last(), 247);
-        QCOMPARE(RowTexts(search->ListViewResults), QStringList{"5 38400 N2"});
-        QCOMPARE(search->LabelDevicesFound->text(), QStringLiteral("Devices Found: 1"));
-        QVERIFY(!search->CommandStop->isEnabled());
-        QVERIFY(search->LabelSearchStatus->isHidden());
-        QVERIFY(!search->LabelCommStatus->isHidden());
-        QCOMPARE(search->LabelCommStatus->text(), QStringLiteral("38400,N2"));
+        QCOMPARE(RowTexts(Child<QTreeWidget>(search, "ListViewResults")), QStringList{"5 38400 N2"});
+        QCOMPARE(Child<QLabel>(search, "LabelDevicesFound")->text(), QStringLiteral("Devices Found: 1"));
+        QVERIFY(!Child<QPushButton>(search, "CommandStop")->isEnabled());
+        QVERIFY(Child<QLabel>(search, "LabelSearchStatus")->isHidden());
+        QVERIFY(!Child<QLabel>(search, "LabelCommStatus")->isHidden());
+        QCOMPARE(Child<QLabel>(search, "LabelCommStatus")->text(), QStringLiteral("38400,N2"));
         QVERIFY(!rig.Control.IsOpen());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(rig.Boxes->Boxes.isEmpty());
@@ -420,14 +422,14 @@ private Q_SLOTS:
         QVERIFY(rig.Ready);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->OptionAddressRange[1]->click();
-        TypeAndLeave(search->TextAddressRange[0], QStringLiteral("10"));
-        TypeAndLeave(search->TextAddressRange[1], QStringLiteral("10"));
+        Child<QRadioButton>(search, "OptionAddressRange", 1)->click();
+        TypeAndLeave(Child<QLineEdit>(search, "TextAddressRange", 0), QStringLiteral("10"));
+        TypeAndLeave(Child<QLineEdit>(search, "TextAddressRange", 1), QStringLiteral("10"));
         QVERIFY(rig.Boxes->Boxes.isEmpty());
-        search->CommandStart->click();
-        QTRY_VERIFY_WITH_TIMEOUT(search->CommandStart->isEnabled(), Wait);
+        Child<QPushButton>(search, "CommandStart")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(search, "CommandStart")->isEnabled(), Wait);
         QCOMPARE(rig.ProbedSlaves(), QList<int>{10});
-        QCOMPARE(search->ListViewResults->topLevelItemCount(), 0);
+        QCOMPARE(Child<QTreeWidget>(search, "ListViewResults")->topLevelItemCount(), 0);
         QVERIFY(!rig.Control.IsOpen());
     }
 
@@ -439,12 +441,12 @@ private Q_SLOTS:
         MapPort(1, QStringLiteral("/nonexistent/tty-for-search"));
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->CommandStart->click();
+        Child<QPushButton>(search, "CommandStart")->click();
         QCOMPARE(rig.Boxes->Prompts(),
                  QStringList{"Error 47. The com port could not be opened.  The port does not exist or is in use by "
                              "another application."});
         QCOMPARE(rig.Boxes->Boxes.first().Style, MsgBox::OkOnly | MsgBox::Exclamation);
-        QVERIFY(search->CommandStart->isEnabled());
+        QVERIFY(Child<QPushButton>(search, "CommandStart")->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
         search->close();
         QVERIFY(!search->isVisible());
@@ -457,10 +459,10 @@ private Q_SLOTS:
         rig.Sim.Unit().SetAddress(1);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->CommandStart->click();
-        search->CommandStop->click();
-        QTRY_VERIFY_WITH_TIMEOUT(search->CommandStart->isEnabled(), Wait);
-        QCOMPARE(RowTexts(search->ListViewResults), QStringList{"1 38400 N2"});
+        Child<QPushButton>(search, "CommandStart")->click();
+        Child<QPushButton>(search, "CommandStop")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(search, "CommandStart")->isEnabled(), Wait);
+        QCOMPARE(RowTexts(Child<QTreeWidget>(search, "ListViewResults")), QStringList{"1 38400 N2"});
         QCOMPARE(rig.ProbedSlaves(), QList<int>{1});
         QVERIFY(!rig.Control.IsOpen());
         QVERIFY(!QApplication::overrideCursor());
@@ -495,9 +497,9 @@ private Q_SLOTS:
         QVERIFY(rig.Ready);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->OptionAddressRange[1]->click();
-        search->TextAddressRange[1 - Box]->setText(Other);
-        QLineEdit* box = search->TextAddressRange[Box];
+        Child<QRadioButton>(search, "OptionAddressRange", 1)->click();
+        Child<QLineEdit>(search, "TextAddressRange", 1 - Box)->setText(Other);
+        QLineEdit* box = Child<QLineEdit>(search, "TextAddressRange", Box);
         TypeAndLeave(box, Typed);
         if (Prompt.isEmpty()) {
             QTRY_VERIFY(!box->hasFocus());
@@ -519,10 +521,10 @@ private Q_SLOTS:
         QVERIFY(rig.Ready);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->OptionAddressRange[1]->click();
-        search->TextAddressRange[0]->setFocus();
-        search->TextAddressRange[0]->setText(QStringLiteral("300"));
-        search->CommandStart->click();
+        Child<QRadioButton>(search, "OptionAddressRange", 1)->click();
+        Child<QLineEdit>(search, "TextAddressRange", 0)->setFocus();
+        Child<QLineEdit>(search, "TextAddressRange", 0)->setText(QStringLiteral("300"));
+        Child<QPushButton>(search, "CommandStart")->click();
         QCOMPARE(rig.Boxes->Prompts(), QStringList{"Please enter a numeric value from 1 to 247."});
         QVERIFY(!search->Search().IsSearching());
         QVERIFY(!rig.Control.IsOpen());
@@ -548,22 +550,22 @@ private Q_SLOTS:
         rig.Sim.Unit().SetParityStopIndex(3);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->OptionAddressRange[1]->click();
-        TypeAndLeave(search->TextAddressRange[0], QStringLiteral("12"));
-        TypeAndLeave(search->TextAddressRange[1], QStringLiteral("12"));
-        search->CheckVaryCommSettings->setChecked(true);
-        search->CommandStart->click();
-        QTRY_VERIFY_WITH_TIMEOUT(search->CommandStart->isEnabled(), WholeRangeWait);
+        Child<QRadioButton>(search, "OptionAddressRange", 1)->click();
+        TypeAndLeave(Child<QLineEdit>(search, "TextAddressRange", 0), QStringLiteral("12"));
+        TypeAndLeave(Child<QLineEdit>(search, "TextAddressRange", 1), QStringLiteral("12"));
+        Child<QCheckBox>(search, "CheckVaryCommSettings")->setChecked(true);
+        Child<QPushButton>(search, "CommandStart")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(search, "CommandStart")->isEnabled(), WholeRangeWait);
         QCOMPARE(rig.Frames.size(), 20);
-        QCOMPARE(RowTexts(search->ListViewResults), QStringList{"12 9600 O1"});
+        QCOMPARE(RowTexts(Child<QTreeWidget>(search, "ListViewResults")), QStringList{"12 9600 O1"});
 
-        QTreeWidget* list = search->ListViewResults;
+        QTreeWidget* list = Child<QTreeWidget>(search, "ListViewResults");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
-        QVERIFY(search->CheckUseSelectedCommSettings->isEnabled());
-        QVERIFY(search->CheckUseSelectedCommSettings->isChecked());
+        QVERIFY(Child<QCheckBox>(search, "CheckUseSelectedCommSettings")->isEnabled());
+        QVERIFY(Child<QCheckBox>(search, "CheckUseSelectedCommSettings")->isChecked());
         if (!Ticked)
-            search->CheckUseSelectedCommSettings->setChecked(false);
-        search->CommandClose->click();
+            Child<QCheckBox>(search, "CheckUseSelectedCommSettings")->setChecked(false);
+        Child<QPushButton>(search, "CommandClose")->click();
         QVERIFY(!search->isVisible());
         const std::optional<FormSearch::Choice> chosen = search->ChosenSettings();
         QCOMPARE(bool(chosen), Ticked);
@@ -571,10 +573,10 @@ private Q_SLOTS:
             QCOMPARE((QList<int>{chosen->Address, chosen->BaudIndex, chosen->ParityStopIndex}), (QList<int>{12, 2, 3}));
 
         FormComms& comms = *rig.Comms;
-        QCOMPARE(comms.TextModbusAddress->text(), Ticked ? QStringLiteral("12") : QStringLiteral("1"));
-        QCOMPARE(comms.ComboBaudRate->currentText(), Ticked ? QStringLiteral("9600") : QStringLiteral("38400"));
-        QCOMPARE(comms.ComboParityStopBits->currentText(), Ticked ? QStringLiteral("O1") : QStringLiteral("N2"));
-        comms.CommandOK->click();
+        QCOMPARE(Child<QLineEdit>(&comms, "TextModbusAddress")->text(), QString(Ticked ? "12" : "1"));
+        QCOMPARE(Child<QComboBox>(&comms, "ComboBaudRate")->currentText(), QString(Ticked ? "9600" : "38400"));
+        QCOMPARE(Child<QComboBox>(&comms, "ComboParityStopBits")->currentText(), QString(Ticked ? "O1" : "N2"));
+        Child<QPushButton>(&comms, "CommandOK")->click();
         QCOMPARE(rig.State.ModbusAddress, Ticked ? 12 : 1);
         QCOMPARE(rig.State.BaudRate, Ticked ? 2 : 4);
         QCOMPARE(rig.State.ParityStop, Ticked ? 3 : 1);
@@ -589,7 +591,7 @@ private Q_SLOTS:
         rig.Sim.SetFault(SimUnit::Fault::Silence);
         FormSearch* search = rig.OpenSearch();
         QVERIFY(search);
-        search->CommandStart->click();
+        Child<QPushButton>(search, "CommandStart")->click();
         QVERIFY(search->Search().IsSearching());
         search->close();
         QVERIFY(search->isVisible());
@@ -600,8 +602,8 @@ private Q_SLOTS:
         QVERIFY(rig.Frames.size() <= 1);
         // Shown again, it loads afresh.
         QVERIFY(Rig::ShowActive(search));
-        QVERIFY(search->CommandStart->isEnabled());
-        QCOMPARE(search->LabelDevicesFound->text(), QStringLiteral("Devices Found: 0"));
+        QVERIFY(Child<QPushButton>(search, "CommandStart")->isEnabled());
+        QCOMPARE(Child<QLabel>(search, "LabelDevicesFound")->text(), QStringLiteral("Devices Found: 0"));
     }
 };
 

@@ -136,6 +136,27 @@ private Q_SLOTS:
         QCOMPARE(Advanced()->RowOfTag(24)->foreground(2).color(), QColor(Qt::black));
     }
 
+    // Values the model took while another tab was shown, from the model or
+    // from a Basic-tab box, are in the list when the tab is first opened.
+    void FirstOpenedListHoldsEarlierChanges()
+    {
+        Start(false);
+        W->Halvo->SetParamValue(29, 30000);
+        constexpr int NearDistanceBox = 3;
+        QLineEdit* box = Child<QLineEdit>(W.get(), "TextParam", NearDistanceBox);
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(box, '1');
+        QTRY_COMPARE_WITH_TIMEOUT(Text1()->text(), QString("1"), 5000);
+        QTest::keyClicks(Text1(), "3.5");
+        QTest::keyClick(Text1(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!Text1()->isVisible(), 5000);
+        TabStrip1()->setCurrentIndex(1);
+        QCOMPARE(List()->topLevelItemCount(), W->Halvo->ParamCount() - 1);
+        QVERIFY(Advanced()->OptionViewParameters[0]->isChecked());
+        QCOMPARE(Advanced()->RowOfTag(29)->text(AdvancedTab::ColumnValue), QString("300.00\""));
+        QCOMPARE(Advanced()->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("13.50\""));
+    }
+
     void ChangedViewListsWritableChangesUntilRefresh()
     {
         Start();

@@ -2,7 +2,6 @@
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
 #include "CommandLine.h"
-#include "ConnectionController.h"
 #include "ConnectionSession.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
@@ -97,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(command->isEnabled(), offline);
         QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
         QVERIFY(!Child<QPushButton>(&w, "cmdStartWizard")->isEnabled());
-        w.Controller().SetUserInterfaceState(true);
+        w.ShowConnectionPhase(ConnectionWindow::Phase::Polling);
         QCOMPARE(command->isEnabled(), online);
         QVERIFY(Child<QAction>(&w, "mnuOnline")->isChecked());
         QVERIFY(Child<QPushButton>(&w, "cmdStartWizard")->isEnabled());

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QtTest>
 
@@ -44,6 +45,37 @@ private Q_SLOTS:
         // A copy (as QAction keeps one) draws the same.
         const QIcon Copy = Late;
         QCOMPARE(Copy.pixmap(QSize(Size, Size), QIcon::Mode(Mode)).toImage(), B);
+    }
+
+    // A picture asked for with a plain option (the tool bar's overflow button
+    // passes its direction) is drawn as that option asked for, after the
+    // option itself is gone.
+    void OptionIsKeptForLater_data()
+    {
+        QTest::addColumn<int>("Direction");
+        QTest::newRow("left to right") << int(Qt::LeftToRight);
+        QTest::newRow("right to left") << int(Qt::RightToLeft);
+    }
+
+    void OptionIsKeptForLater()
+    {
+        QFETCH(int, Direction);
+        StandardPictureStyle Style(QStyleFactory::create(QStringLiteral("Fusion")));
+        std::unique_ptr<QStyle> Base(QStyleFactory::create(QStringLiteral("Fusion")));
+        const auto Which = QStyle::SP_ToolBarHorizontalExtensionButton;
+        QIcon Late;
+        {
+            QStyleOption Option;
+            Option.direction = Qt::LayoutDirection(Direction);
+            Late = Style.standardIcon(Which, &Option);
+        }
+        QStyleOption Option;
+        Option.direction = Qt::LayoutDirection(Direction);
+        const QImage Direct = Base->standardIcon(Which, &Option).pixmap(QSize(16, 16)).toImage();
+        QStyleOption Other;
+        Other.direction = Direction == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight;
+        QVERIFY(Direct != Base->standardIcon(Which, &Other).pixmap(QSize(16, 16)).toImage());
+        QCOMPARE(Late.pixmap(QSize(16, 16)).toImage(), Direct);
     }
 
     // A button's picture comes through the style it is painted with.

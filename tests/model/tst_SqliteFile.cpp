@@ -1,5 +1,6 @@
 #include "ModelFixture.h"
 #include "SqliteFile.h"
+#include "SqliteReader.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,33 +12,57 @@ class TestSqliteFile : public QObject
 {
     Q_OBJECT
 
+    // A file with one stored value far beyond the length bound.
+    static QString WriteBigFile(const QTemporaryDir& Dir)
+    {
+        const QString path = Dir.filePath(QStringLiteral("file.db"));
+        const QString error = ModelFixture::WriteSqlite(path, QStringLiteral("CREATE TABLE \"T\" (\"Big\" TEXT);"
+                                                                             "INSERT INTO \"T\" VALUES (printf('%.*c', 2000000, 'x'));"));
+        return error.isEmpty() ? path : QString();
+    }
+
 private Q_SLOTS:
+    // Through Qt SQL and straight through SQLite alike.
     void ReadingIsBounded_data()
     {
+        QTest::addColumn<bool>("Direct");
         QTest::addColumn<QString>("Query");
         QTest::addColumn<QString>("Expected");
-        QTest::newRow("a query without end")
-            << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"
-            << "interrupted";
-        QTest::newRow("a value beyond the length bound") << "SELECT length(hex(zeroblob(600000)))" << "too big";
-        QTest::newRow("a stored value beyond the length bound") << "SELECT length(\"Big\") FROM \"T\"" << "too big";
+        for (const bool direct : {false, true}) {
+            const char* way = direct ? "direct, " : "Qt SQL, ";
+            QTest::addRow("%sa query without end", way)
+                << direct << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"
+                << "interrupted";
+            QTest::addRow("%sa value beyond the length bound", way)
+                << direct << "SELECT length(hex(zeroblob(600000)))" << "too big";
+            QTest::addRow("%sa stored value beyond the length bound", way)
+                << direct << "SELECT length(\"Big\") FROM \"T\"" << "too big";
+        }
     }
 
     void ReadingIsBounded()
     {
+        QFETCH(bool, Direct);
         QFETCH(QString, Query);
         QFETCH(QString, Expected);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("file.db"));
-        QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("CREATE TABLE \"T\" (\"Big\" TEXT);"
-                                                                "INSERT INTO \"T\" VALUES (printf('%.*c', 2000000, 'x'));")),
-                 QString());
-        SqliteFile file(path, SqliteFile::Mode::ReadOnly);
-        QVERIFY2(file.IsOpen(), qPrintable(file.ErrorText()));
-        QSqlQuery query(file.Database());
-        const bool ran = query.exec(Query) && query.next();
-        QVERIFY(!ran);
-        QVERIFY2(query.lastError().text().contains(Expected), qPrintable(query.lastError().text()));
+        const QString path = WriteBigFile(dir);
+        QVERIFY(!path.isEmpty());
+        QString error;
+        if (Direct) {
+            SqliteReader file(path);
+            QVERIFY2(file.IsOpen(), qPrintable(file.ErrorText()));
+            SqliteReader::Query query(file, Query);
+            QVERIFY(!query.Next());
+            error = query.ErrorText();
+        } else {
+            SqliteFile file(path, SqliteFile::Mode::ReadOnly);
+            QVERIFY2(file.IsOpen(), qPrintable(file.ErrorText()));
+            QSqlQuery query(file.Database());
+            QVERIFY(!(query.exec(Query) && query.next()));
+            error = query.lastError().text();
+        }
+        QVERIFY2(error.contains(Expected), qPrintable(error));
     }
 };
 
