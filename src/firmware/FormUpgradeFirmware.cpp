@@ -304,6 +304,7 @@ void FormUpgradeFirmware::CommandUpgradeFirmware_Click()
     Step = SequencePart->Run(Answer);
     if (!Step.Message.IsEmpty())
         Global::ShowMessageBox(Step.Message);
+    SequencePart->Finish(Step);
 }
 
 void FormUpgradeFirmware::CommandClose_Click()

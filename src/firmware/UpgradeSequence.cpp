@@ -46,10 +46,17 @@ UpgradeSequence::Result UpgradeSequence::Run(int Answer)
     Cancelled = false;
     // A unit already in its boot loader answers at once.
     const int Failed = Tools.ConnectBootloader() || Cancelled ? 0 : EnterBootMode();
-    const Result Ended = Cancelled ? Result{Outcome::Cancelled, {}} : Failed ? BootModeError(Failed) : Program();
+    return Cancelled ? Result{Outcome::Cancelled, {}} : Failed ? BootModeError(Failed) : Program();
+}
+
+void UpgradeSequence::Finish(const Result& Ended)
+{
+    if (!Running)
+        return;
+    if (Ended.Kind == Outcome::BootModeFailed)
+        Tools.SetPanelText(FirmwareTools::PanelStatus, QStringLiteral("Failed to put in Boot mode"));
     Host.GoOffline();
     Running = false;
-    return Ended;
 }
 
 int UpgradeSequence::EnterBootMode()
@@ -102,7 +109,6 @@ bool UpgradeSequence::WaitFor(const std::function<bool()>& Condition)
 
 UpgradeSequence::Result UpgradeSequence::BootModeError(int MessageNumber)
 {
-    Tools.SetPanelText(FirmwareTools::PanelStatus, QStringLiteral("Failed to put in Boot mode"));
     return {Outcome::BootModeFailed,
             {QStringLiteral("Error Connecting to HVR410-010. (MSG#%1)").arg(MessageNumber),
              MsgBox::OkOnly | MsgBox::Exclamation, QString()}};

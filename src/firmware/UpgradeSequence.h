@@ -17,7 +17,8 @@ class UpgradeHost;
 // that starts it; every wait pumps events and ends by its condition, by the
 // one-shot TimerTimeout, or by Cancel. It shows no box: Start() hands back the
 // confirmation to ask, Run() takes its answer and hands back the message of
-// its outcome, and the window shows them.
+// its outcome, the window shows them, and Finish() ends the run after the
+// message, so the connection is still as the failure left it while it is read.
 class UpgradeSequence : public QObject
 {
     Q_OBJECT
@@ -50,8 +51,12 @@ public:
 
     // Looks for the shipped image, then asks for the confirmation.
     Result Start();
-    // With the answer to Start()'s question: the upgrade itself.
+    // With the answer to Start()'s question: the upgrade itself. A run that
+    // started is still running on return; Finish() ends it.
     Result Run(int Answer);
+    // After the outcome's message has been shown: the failure's panel text,
+    // then the Modbus connection is closed.
+    void Finish(const Result& Ended);
     bool IsRunning() const { return Running; }
     // Ends a running sequence at its next test, without messages; the
     // Modbus connection is still closed on the way out.

@@ -76,6 +76,7 @@ struct Rig : UpgradeHost
         Step = Sequence.Run(Global::ShowMessageBox(Step.Message));
         if (!Step.Message.IsEmpty())
             Global::ShowMessageBox(Step.Message);
+        Sequence.Finish(Step);
         return Step.Kind;
     }
 
@@ -174,8 +175,21 @@ private Q_SLOTS:
             QVERIFY2(rig.Sim.Command(Fault, &Error), qPrintable(Error));
         }
         rig.Boxes->Answers << MsgBox::Yes;
+        // The failure's message comes first, while the connection is as the
+        // failure left it; the panel text and going offline follow it.
+        QString PanelAtMessage;
+        bool ControlOpenAtMessage = false;
+        rig.Boxes->OnShow = [&](const FakeMessageBoxService::Shown& Box) {
+            if (!Box.Prompt.startsWith(QLatin1String("Error Connecting")))
+                return;
+            PanelAtMessage = rig.Tools.PanelText(FirmwareTools::PanelStatus);
+            ControlOpenAtMessage = rig.Control.IsOpen();
+        };
 
         QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::BootModeFailed);
+        QVERIFY(PanelAtMessage != QStringLiteral("Failed to put in Boot mode"));
+        // Until the unit has gone offline on its own, the window is still online.
+        QCOMPARE(ControlOpenAtMessage, Message < 4);
 
         const QString Text = QStringLiteral("Error Connecting to HVR410-010. (MSG#%1)").arg(Message);
         QCOMPARE(rig.Boxes->Prompts().last(), Text);
