@@ -108,6 +108,10 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
         TextParam[i]->setAlignment(Qt::AlignCenter);
         // Editing happens in the main window's editor opened over the box.
         TextParam[i]->setReadOnly(true);
+        // Opaque in the tab's own colour, which its rounded corners showed
+        // anyway: a new value repaints the box alone, not what lies behind it.
+        TextParam[i]->setBackgroundRole(QPalette::Window);
+        TextParam[i]->setAutoFillBackground(true);
         TextParam[i]->setProperty("ParamTag", BasicGraphGeometry::TextParamTags[i]);
         TextParam[i]->installEventFilter(this);
     }

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void ValueBoxKeys();
     void TickRepaints_data();
     void TickRepaints();
+    void ReadRepaintsChangedBoxesAlone_data();
+    void ReadRepaintsChangedBoxesAlone();
     void PartialRepaintsShowTheWholePicture_data();
     void PartialRepaintsShowTheWholePicture();
     void OverlappingLabelsCover_data();
@@ -299,6 +301,60 @@ void TestBasicTabWidget::TickRepaints()
                            .toRect();
     const QRect bandPixels(band.left() / 15 - 3, band.top() / 15 - 3, band.width() / 15 + 6, band.height() / 15 + 6);
     QVERIFY(bandPixels.contains(painted.boundingRect()));
+}
+
+// Names the widgets of the window that get a paint event.
+class PaintedWidgets : public QObject
+{
+public:
+    QStringList Names;
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint && !Names.contains(Watched->objectName()))
+            Names.append(Watched->objectName());
+        return false;
+    }
+};
+
+void TestBasicTabWidget::ReadRepaintsChangedBoxesAlone_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QStringList>("painted");
+    QTest::newRow("nothing changed") << "32=2000 46=500 28=2000" << QStringList();
+    QTest::newRow("distance") << "32=2050" << QStringList{"TextParam6"};
+    QTest::newRow("distance and output") << "32=2050 46=520" << QStringList{"TextParam6", "TextParam7"};
+    QTest::newRow("Near Distance") << "28=2100" << QStringList{"TextParam3"};
+}
+
+// The boxes' new texts show at once; the captions and the picture behind the
+// boxes, which did not change, are not repainted with them.
+void TestBasicTabWidget::ReadRepaintsChangedBoxesAlone()
+{
+    QFETCH(QString, read);
+    QFETCH(QStringList, painted);
+    Tab t(Range + "39=1 36=100 37=900 38=1 32=2000 46=500");
+    for (int tick = 0; tick < 3; ++tick) {
+        t.W->UpdateBasicDisplay();
+        QApplication::processEvents();
+    }
+    PaintedWidgets recorder;
+    qApp->installEventFilter(&recorder);
+    for (const QString& pair : read.split(' '))
+        t.Halvo.ParamUpdate(pair.section('=', 0, 0).toInt(), pair.section('=', 1).toInt());
+    t.W->UpdateValueBoxes();
+    QApplication::processEvents();
+    qApp->removeEventFilter(&recorder);
+    recorder.Names.sort();
+    QCOMPARE(recorder.Names, painted);
+
+    // Opaque, a box looks just as it did when the tab showed through its corners.
+    for (QLineEdit* box : t.W->TextParam) {
+        const QImage opaque = t.W->grab(box->geometry()).toImage();
+        box->setAutoFillBackground(false);
+        const QImage seeThrough = t.W->grab(box->geometry()).toImage();
+        box->setAutoFillBackground(true);
+        QCOMPARE(opaque, seeThrough);
+    }
 }
 
 void TestBasicTabWidget::PartialRepaintsShowTheWholePicture_data()
