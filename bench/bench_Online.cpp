@@ -11,6 +11,7 @@
 // Runs on a private Xvfb that it starts itself, so the X server's own CPU is
 // counted beside the program's; a private HOME and XDG folders; port 1 is the unit.
 #include "ConnectionSession.h"
+#include "DisplaySetup.h"
 #include "FormMain.h"
 #include "Mbaxp1.h"
 #include "ProgramFolder.h"
@@ -178,6 +179,8 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // As the program starts; the floors' windows share the same display path.
+    DisplaySetup::Prepare();
     QApplication App(argc, argv);
     ProgramFolder::SetOverride(QStringLiteral(VANTELO_BIN_DIR));
 

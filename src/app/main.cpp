@@ -1,3 +1,4 @@
+#include "DisplaySetup.h"
 #include "FormMain.h"
 #include "PlatformServices.h"
 #include "StandardPictureStyle.h"
@@ -8,9 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    // The menus stay in the window; asking the desktop for a global menu bar
-    // first goes through the session bus, which the first window can do without.
-    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    DisplaySetup::Prepare();
     QApplication app(argc, argv);
     QApplication::setStyle(new StandardPictureStyle);
     PlatformServices::Install();
