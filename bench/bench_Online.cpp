@@ -182,6 +182,7 @@ int main(int argc, char** argv)
     // As the program starts; the floors' windows share the same display path.
     DisplaySetup::Prepare();
     QApplication App(argc, argv);
+    DisplaySetup::Ready();
     ProgramFolder::SetOverride(QStringLiteral(VANTELO_BIN_DIR));
 
     int Seconds = 20;

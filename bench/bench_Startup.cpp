@@ -1,15 +1,18 @@
 // Start-up of the real program to its first shown window, from outside.
 //
-//   bench_Startup [--runs N] [--program PATH]...
+//   bench_Startup [--runs N] [--session-bus] [--program PATH]...
 //
 // Starts a private Xvfb and, interleaved, the program (bin/vantelo, or each
-// --program, say an older build) and an empty QMainWindow program
-// (bench_EmptyWindow, the floor), each as a whole process. A run is timed from starting the process to the X server's map of
-// a top-level window whose _NET_WM_PID is that process; the window is then
-// asked to close as a window manager would, so the program ends normally.
-// Returning starts share one private HOME made by an untimed first run; a
-// first start gets a new, empty HOME every time. Beside the wall time, the
-// CPU time the process used up to its map, which the machine's load sways less.
+// --program, say an older build) and two floors, each as a whole process: an
+// empty QMainWindow (bench_EmptyWindow) and the same window with one tool
+// button and one label. A run is timed from starting the process to the X
+// server's map of a top-level window whose _NET_WM_PID is that process; the
+// window is then asked to close as a window manager would, so the program ends
+// normally. Returning starts share one private HOME made by an untimed first
+// run; a first start gets a new, empty HOME every time. Beside the wall time,
+// the CPU time the process used up to its map, which the machine's load sways
+// less. With --session-bus every process finds a private session bus, as on a
+// desktop; without it, none.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,6 +38,8 @@ struct Display
 {
     QProcess Server;
     QString Name;
+    QProcess Bus;
+    QString SessionBus; // the private session bus's address, if one runs
     xcb_connection_t* Connection = nullptr;
     xcb_window_t Root = 0;
     xcb_atom_t WmPid = 0;
@@ -47,6 +52,10 @@ struct Display
             xcb_disconnect(Connection);
         Server.terminate();
         Server.waitForFinished(5000);
+        if (Bus.state() != QProcess::NotRunning) {
+            Bus.terminate();
+            Bus.waitForFinished(5000);
+        }
     }
 };
 
@@ -149,7 +158,10 @@ QProcessEnvironment Environment(const Display& D, const QString& Home)
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     Env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    Env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (D.SessionBus.isEmpty())
+        Env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    else
+        Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), D.SessionBus);
     Env.insert(QStringLiteral("DISPLAY"), D.Name);
     Env.insert(QStringLiteral("HOME"), Home);
     Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home + QStringLiteral("/config"));
@@ -157,6 +169,20 @@ QProcessEnvironment Environment(const Display& D, const QString& Home)
     Env.insert(QStringLiteral("XDG_CACHE_HOME"), Home + QStringLiteral("/cache"));
     Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Home);
     return Env;
+}
+
+// A private session bus, as a desktop session has: without one, Qt's
+// accessibility tries to launch a bus at the first button text and waits.
+bool StartSessionBus(Display& Into)
+{
+    Into.Bus.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    if (!Into.Bus.waitForStarted(10000))
+        return false;
+    while (!Into.Bus.canReadLine() && Into.Bus.waitForReadyRead(10000)) {
+    }
+    Into.SessionBus = QString::fromUtf8(Into.Bus.readLine()).trimmed();
+    return !Into.SessionBus.isEmpty();
 }
 
 // CPU time of all threads of Pid so far, ms, from the scheduler's own account
@@ -179,14 +205,14 @@ struct Run
     double CpuMs = 0;   // the process's CPU time up to then
 };
 
-Run TimeStart(Display& D, const QString& Program, const QString& Home)
+Run TimeStart(Display& D, const QString& Program, const QStringList& Arguments, const QString& Home)
 {
     QProcess Child;
     Child.setProcessEnvironment(Environment(D, Home));
     Child.setProcessChannelMode(QProcess::ForwardedChannels);
     QElapsedTimer Wall;
     Wall.start();
-    Child.start(Program, {});
+    Child.start(Program, Arguments);
     if (!Child.waitForStarted(10000))
         return {};
     const xcb_window_t Window = WaitForMappedWindow(D, Child.processId(), 60000);
@@ -212,6 +238,7 @@ struct Series
 {
     QString Label;
     QString Program;
+    QStringList Arguments;
     bool First;
     QTemporaryDir ReturningHome;
     std::vector<double> Times;
@@ -233,6 +260,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start a private Xvfb\n");
         return 1;
     }
+    if (Args.contains(QStringLiteral("--session-bus")) && !StartSessionBus(D)) {
+        std::fprintf(stderr, "cannot start a private session bus\n");
+        return 1;
+    }
     QStringList Programs;
     for (qsizetype At = Args.indexOf(QStringLiteral("--program")); At >= 0 && At + 1 < Args.size();
          At = Args.indexOf(QStringLiteral("--program"), At + 2))
@@ -240,20 +271,30 @@ int main(int argc, char** argv)
     if (Programs.isEmpty())
         Programs << QStringLiteral(VANTELO_BIN_DIR "/vantelo");
     const QString Empty = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_EmptyWindow");
-    // The floor first, then each program; every one in a returning and a first start.
+    // The two floors first, then each program; every one in a returning and a first start.
+    struct Started
+    {
+        QString Label;
+        QString Program;
+        QStringList Arguments;
+    };
+    std::vector<Started> Starts{{QStringLiteral("empty window"), Empty, {}},
+                                {QStringLiteral("window, a button and a label"), Empty,
+                                 {QStringLiteral("--button-and-label")}}};
+    for (const QString& Program : Programs)
+        Starts.push_back({Program, Program, {}});
     std::vector<std::unique_ptr<Series>> All;
-    for (const QString& Program : QStringList{Empty} + Programs)
+    for (const Started& Start : Starts)
         for (const bool First : {false, true})
             All.push_back(std::make_unique<Series>(
-                Series{(Program == Empty ? QStringLiteral("empty window") : Program)
-                           + (First ? QStringLiteral(", first") : QStringLiteral(", returning")),
-                       Program, First, {}, {}, {}}));
+                Series{Start.Label + (First ? QStringLiteral(", first") : QStringLiteral(", returning")),
+                       Start.Program, Start.Arguments, First, {}, {}, {}}));
 
     // An untimed first start in each returning home leaves settings and the
     // file type behind, and warms the file caches for every series alike.
     for (auto& P : All) {
         Series& S = *P;
-        if (!S.First && TimeStart(D, S.Program, S.ReturningHome.path()).WallMs < 0) {
+        if (!S.First && TimeStart(D, S.Program, S.Arguments, S.ReturningHome.path()).WallMs < 0) {
             std::fprintf(stderr, "%s: no window\n", qPrintable(S.Label));
             return 1;
         }
@@ -263,7 +304,7 @@ int main(int argc, char** argv)
         for (auto& P : All) {
             Series& S = *P;
             QTemporaryDir FreshHome;
-            const Run R = TimeStart(D, S.Program, S.First ? FreshHome.path() : S.ReturningHome.path());
+            const Run R = TimeStart(D, S.Program, S.Arguments, S.First ? FreshHome.path() : S.ReturningHome.path());
             if (R.WallMs < 0) {
                 std::fprintf(stderr, "%s: no window\n", qPrintable(S.Label));
                 return 1;
@@ -272,15 +313,20 @@ int main(int argc, char** argv)
             S.Cpu.push_back(R.CpuMs);
         }
     }
-    std::printf("display %s, %d runs each, process start to mapped window, ms\n", qPrintable(D.Name), Runs);
-    std::printf("%-40s %8s %8s %8s %10s %6s %9s\n", "", "median", "min", "max", "CPU median", "ratio", "CPU ratio");
+    std::printf("display %s, %s, %d runs each, process start to mapped window, ms\n", qPrintable(D.Name),
+                D.SessionBus.isEmpty() ? "no session bus" : "private session bus", Runs);
+    std::printf("%-40s %8s %8s %8s %10s %6s %9s %8s\n", "", "median", "min", "max", "CPU median", "ratio", "CPU ratio",
+                "ratio 2");
     for (size_t k = 0; k < All.size(); ++k) {
         const Series& S = *All[k];
+        // ratio and CPU ratio against the empty window, ratio 2 against the button and label
         const Series& Floor = *All[k % 2];
-        std::printf("%-40s %8.1f %8.1f %8.1f %10.1f %6.2f %9.2f\n", qPrintable(S.Label.right(40)), Median(S.Times),
-                    *std::min_element(S.Times.begin(), S.Times.end()),
+        const Series& TextFloor = *All[2 + k % 2];
+        std::printf("%-40s %8.1f %8.1f %8.1f %10.1f %6.2f %9.2f %8.2f\n", qPrintable(S.Label.right(40)),
+                    Median(S.Times), *std::min_element(S.Times.begin(), S.Times.end()),
                     *std::max_element(S.Times.begin(), S.Times.end()), Median(S.Cpu),
-                    Median(S.Times) / Median(Floor.Times), Median(S.Cpu) / Median(Floor.Cpu));
+                    Median(S.Times) / Median(Floor.Times), Median(S.Cpu) / Median(Floor.Cpu),
+                    Median(S.Times) / Median(TextFloor.Times));
     }
     return 0;
 }

@@ -11,6 +11,7 @@ int main(int argc, char** argv)
 {
     DisplaySetup::Prepare();
     QApplication app(argc, argv);
+    DisplaySetup::Ready();
     QApplication::setStyle(new StandardPictureStyle);
     PlatformServices::Install();
     FormMain window;

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -122,7 +123,11 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
     Label3 = new QLabel(QStringLiteral("Off"), this);
     LabelTarget = new QLabel(QStringLiteral("TARGET"), this);
     LabelTarget->setAlignment(Qt::AlignCenter);
-    LabelTarget->setStyleSheet(QStringLiteral("color: white"));
+    // White on the target's picture, in every state. A palette colour: a style
+    // sheet would set up a style-sheet style for this one label at start-up.
+    QPalette targetColours = LabelTarget->palette();
+    targetColours.setColor(QPalette::WindowText, Qt::white);
+    LabelTarget->setPalette(targetColours);
     for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i)
         PicRelay[i] = new RelayMarker(this, i);
     LabelRelayDist = new QLabel(this);

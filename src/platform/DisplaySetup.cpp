@@ -3,7 +3,25 @@
 #include <QApplication>
 #include <QtGlobal>
 
+#include <fontconfig/fontconfig.h>
+
+#include <future>
+
 namespace DisplaySetup {
+
+namespace {
+
+// Parsing the system's font configuration takes several milliseconds that
+// nothing needs until the first text is measured, while connecting to the
+// display is mostly waiting; the two overlap. Qt finds the configuration
+// already loaded (or, if asked first, loads its own: the library allows both).
+std::future<void>& FontConfiguration()
+{
+    static std::future<void> Loading;
+    return Loading;
+}
+
+}
 
 void Prepare()
 {
@@ -16,6 +34,14 @@ void Prepare()
     // A user's own choice in the environment stands.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    if (!FontConfiguration().valid())
+        FontConfiguration() = std::async(std::launch::async, [] { FcInit(); });
+}
+
+void Ready()
+{
+    if (FontConfiguration().valid())
+        FontConfiguration().wait();
 }
 
 }
