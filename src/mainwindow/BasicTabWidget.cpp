@@ -130,6 +130,10 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
     LabelRelayDist->setAlignment(Qt::AlignCenter);
     LabelRelayDist->setAutoFillBackground(true);
     StackLabels();
+    TickFallback = new QTimer(this);
+    TickFallback->setSingleShot(true);
+    TickFallback->setInterval(100);
+    connect(TickFallback, &QTimer::timeout, this, &BasicTabWidget::ReleaseWaitingBoxes);
     SyncControls();
     FitValueBoxes();
 }
@@ -170,6 +174,7 @@ void BasicTabWidget::FitValueBoxes()
 
 void BasicTabWidget::UpdateBasicDisplay()
 {
+    ReleaseWaitingBoxes();
     const BasicGraphLayout before = Geometry.Layout();
     Geometry.UpdateBasicDisplay();
     const BasicGraphLayout& after = Geometry.Layout();
@@ -295,8 +300,30 @@ void BasicTabWidget::UpdateValueBox(int Index)
     const int tag = box->property("ParamTag").toInt();
     const QString text = Halvo.FormatRaw(Halvo.ParamValue(tag), tag);
     // The same text again would still repaint the box.
-    if (box->text() != text)
-        box->setText(text);
+    if (box->text() == text)
+        return;
+    // A read's new values move frames at the next tick, which repaints these
+    // boxes anyway: painted then, a read costs one paint cycle instead of two.
+    if (isVisible() && box->isVisible()) {
+        box->setUpdatesEnabled(false);
+        WaitingBoxes |= 1u << Index;
+        if (!TickFallback->isActive())
+            TickFallback->start();
+    }
+    box->setText(text);
+}
+
+void BasicTabWidget::ReleaseWaitingBoxes()
+{
+    if (WaitingBoxes == 0)
+        return;
+    TickFallback->stop();
+    for (int i = 0; i < static_cast<int>(TextParam.size()); ++i) {
+        // Enabled again, the box repaints.
+        if (WaitingBoxes & (1u << i))
+            TextParam[i]->setUpdatesEnabled(true);
+    }
+    WaitingBoxes = 0;
 }
 
 QRect BasicTabWidget::ValueBoxEditorRect(int Index, const QWidget* EditorParent) const
@@ -308,6 +335,7 @@ QRect BasicTabWidget::ValueBoxEditorRect(int Index, const QWidget* EditorParent)
 
 void BasicTabWidget::SyncControls()
 {
+    ReleaseWaitingBoxes();
     PlaceControls();
     update();
 }
@@ -491,6 +519,7 @@ void BasicTabWidget::showEvent(QShowEvent* Event)
 
 void BasicTabWidget::hideEvent(QHideEvent* Event)
 {
+    ReleaseWaitingBoxes();
     CancelRelayDrag();
     QWidget::hideEvent(Event);
 }

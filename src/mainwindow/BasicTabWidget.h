@@ -9,6 +9,7 @@
 class ClassHalvo;
 class QLabel;
 class QLineEdit;
+class QTimer;
 
 // The Basic tab's picture: paints BasicGraphGeometry's layout at 15 twips per
 // pixel, keeps the value boxes and labels on their twip positions and forwards
@@ -25,7 +26,8 @@ public:
     void UpdateBasicDisplay();
     void ApplyModeLayout();
     void PositionRelayMarkers();
-    // Texts of the value boxes and the mode label from the model.
+    // Texts of the value boxes and the mode label from the model. A box's new
+    // text is painted with the next display tick.
     void UpdateValueBoxes();
     void UpdateValueBox(int Index);
     // The Manual Output box, which the Checkout tab's refresh keeps up to date too.
@@ -60,6 +62,8 @@ private:
     void RelayMouseUp(int Index, Qt::MouseButton Button);
     void CancelRelayDrag();
     void FitValueBoxes();
+    // Lets the boxes whose new texts wait for the tick repaint.
+    void ReleaseWaitingBoxes();
     // Moves the controls without repainting the picture.
     void PlaceControls();
     // Whether a tick changed only the pulse and what follows the live values.
@@ -74,4 +78,8 @@ private:
     QLabel* Label3 = nullptr;
     QLabel* LabelTarget = nullptr;
     QWidget* WatchedWindow = nullptr;
+    // Boxes holding a new text that is not painted yet, one bit each.
+    unsigned WaitingBoxes = 0;
+    // Paints them when no tick comes.
+    QTimer* TickFallback = nullptr;
 };
