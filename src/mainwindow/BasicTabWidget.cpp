@@ -7,6 +7,7 @@
 #include "UnitParams.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -56,39 +58,14 @@ const QColor Olive(128, 128, 0);
 
 } // namespace
 
-// A relay-threshold marker: input only, its line is painted by the tab.
-class RelayMarker : public QWidget
-{
-public:
-    RelayMarker(BasicTabWidget* Tab, int Index)
-        : QWidget(Tab)
-        , Owner(Tab)
-        , I(Index)
-    {
-        setObjectName(QStringLiteral("PicRelay%1").arg(Index));
-        setMouseTracking(true);
-        setToolTip(QString::fromLatin1(BasicGraphGeometry::RelayDesignToolTips[Index]));
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* Event) override { Owner->RelayMouseDown(I, Event->button()); }
-    void mouseMoveEvent(QMouseEvent* Event) override
-    {
-        Owner->RelayMouseMove(I, Event->buttons(), mapToParent(Event->position()).x() * Tw);
-    }
-    void mouseReleaseEvent(QMouseEvent* Event) override { Owner->RelayMouseUp(I, Event->button()); }
-
-private:
-    BasicTabWidget* Owner;
-    int I;
-};
-
 BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
     : QWidget(Parent)
     , Halvo(Model)
     , Geometry(Model)
 {
     setObjectName(QStringLiteral("BasicTab"));
+    // The relay markers are areas of the tab: it follows the pointer over them.
+    setMouseTracking(true);
     // Opaque, so a repaint of the picture does not repaint the frames and the
     // window behind it first.
     setAutoFillBackground(true);
@@ -124,7 +101,7 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
     LabelTarget->setAlignment(Qt::AlignCenter);
     LabelTarget->setStyleSheet(QStringLiteral("color: white"));
     for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i)
-        PicRelay[i] = new RelayMarker(this, i);
+        RelayToolTips[i] = QString::fromLatin1(BasicGraphGeometry::RelayDesignToolTips[i]);
     LabelRelayDist = new QLabel(this);
     LabelRelayDist->setObjectName(QStringLiteral("LabelRelayDist"));
     LabelRelayDist->setAlignment(Qt::AlignCenter);
@@ -148,15 +125,13 @@ void BasicTabWidget::StackLabels()
     for (QLabel* label : {LabelMode, Label2, Label3})
         label->setAutoFillBackground(true);
     // The three moving frames' contents first, then the fixed boxes, the mode
-    // label, the target's caption, the relay markers and the legend.
+    // label, the target's caption and the legend.
     for (int i : {6, 7, 8, 0, 1, 2, 3, 4, 5}) {
         LabelParam[i]->raise();
         TextParam[i]->raise();
     }
     LabelMode->raise();
     LabelTarget->raise();
-    for (QWidget* marker : PicRelay)
-        marker->raise();
     LabelRelayDist->raise();
     Label2->raise();
     Label3->raise();
@@ -368,8 +343,9 @@ void BasicTabWidget::PlaceControls()
     for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i) {
         const QRect drawn = PixelRect(l.PicRelay[i].ToRect().translated(graph));
         const int centre = Px(graph.x() + l.PicRelay[i].Left + l.LineRelay[i].X1);
-        PicRelay[i]->setGeometry(centre - MarkerGrabWidth / 2, drawn.top(), MarkerGrabWidth, drawn.height());
-        PicRelay[i]->setVisible(l.PicRelay[i].Visible);
+        RelayAreas[i] = l.PicRelay[i].Visible
+                            ? QRect(centre - MarkerGrabWidth / 2, drawn.top(), MarkerGrabWidth, drawn.height())
+                            : QRect();
     }
 
     // Two lines under the marker, centred where the layout centres its design width.
@@ -529,9 +505,63 @@ void BasicTabWidget::RelayMouseDown(int Index, Qt::MouseButton Button)
     Geometry.RelayMouseDown(Index, Button == Qt::LeftButton);
 }
 
+int BasicTabWidget::RelayAt(const QPoint& Pos) const
+{
+    // The later marker lies on top.
+    for (int i = BasicGraphGeometry::RelayCount - 1; i >= 0; --i) {
+        if (RelayAreas[i].contains(Pos))
+            return i;
+    }
+    return -1;
+}
+
+void BasicTabWidget::mousePressEvent(QMouseEvent* Event)
+{
+    // The marker pressed first keeps the pointer until every button is up.
+    if (GrabbedRelay < 0)
+        GrabbedRelay = RelayAt(Event->position().toPoint());
+    if (GrabbedRelay < 0) {
+        Event->ignore();
+        return;
+    }
+    RelayMouseDown(GrabbedRelay, Event->button());
+}
+
+void BasicTabWidget::mouseMoveEvent(QMouseEvent* Event)
+{
+    const int index = GrabbedRelay >= 0 ? GrabbedRelay : RelayAt(Event->position().toPoint());
+    if (Event->buttons() == Qt::NoButton)
+        GrabbedRelay = -1;
+    if (index >= 0)
+        RelayMouseMove(index, Event->buttons(), Event->position().x() * Tw);
+}
+
+void BasicTabWidget::mouseReleaseEvent(QMouseEvent* Event)
+{
+    const int index = GrabbedRelay >= 0 ? GrabbedRelay : RelayAt(Event->position().toPoint());
+    if (Event->buttons() == Qt::NoButton)
+        GrabbedRelay = -1;
+    if (index >= 0)
+        RelayMouseUp(index, Event->button());
+}
+
+bool BasicTabWidget::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(Event);
+        const int index = RelayAt(help->pos());
+        if (index >= 0)
+            QToolTip::showText(help->globalPos(), RelayToolTips[index], this, RelayAreas[index]);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(Event);
+}
+
 void BasicTabWidget::RelayMouseMove(int Index, Qt::MouseButtons Buttons, double PointerX)
 {
-    PicRelay[Index]->setToolTip(Geometry.RelayToolTip(Index));
+    RelayToolTips[Index] = Geometry.RelayToolTip(Index);
     const bool dragging = Geometry.RelayDragState(Index) == BasicGraphGeometry::DragState::MouseDown;
     if (dragging && !(Buttons & Qt::LeftButton)) {
         // The release went elsewhere (a lost grab): the drag is over, unwritten.

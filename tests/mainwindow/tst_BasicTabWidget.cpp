@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -40,15 +42,14 @@ struct Tab
             qFatal("window not exposed");
     }
 
-    // A mouse event on marker Index at x (pixels of the tab), as the marker gets it.
+    // A mouse event at x (pixels of the tab), at the height of marker Index.
     void Mouse(int Index, QEvent::Type Type, int X, Qt::MouseButton Button, Qt::MouseButtons Buttons)
     {
-        QWidget* marker = W->PicRelay[Index];
-        const QPointF local = marker->mapFromParent(QPointF(X, marker->geometry().center().y()));
-        QMouseEvent event(Type, local, marker->mapToGlobal(local), Button, Buttons, Qt::NoModifier);
-        QApplication::sendEvent(marker, &event);
+        const QPointF local(X, W->RelayMarkerArea(Index).center().y());
+        QMouseEvent event(Type, local, W->mapToGlobal(local), Button, Buttons, Qt::NoModifier);
+        QApplication::sendEvent(W, &event);
     }
-    int MarkerX(int Index) const { return W->PicRelay[Index]->geometry().center().x(); }
+    int MarkerX(int Index) const { return W->RelayMarkerArea(Index).center().x(); }
     QStringList Written() const { return Connection.CallsStartingWith(QStringLiteral("Register(0,")); }
 };
 
@@ -104,6 +105,14 @@ void TestBasicTabWidget::DragWritesOneValue()
     QCOMPARE(t.Halvo.ParamValue(56), 2360);
     QVERIFY(!t.W->LabelRelayDist->isVisible());
     QCOMPARE(t.MarkerX(0), 305); // 1560 + 3000 + 12.5 twips
+
+    // Resting over a marker shows its threshold as a tip.
+    const QPoint over(t.MarkerX(0), t.W->RelayMarkerArea(0).center().y());
+    t.Mouse(0, QEvent::MouseMove, over.x(), Qt::NoButton, Qt::NoButton);
+    QHelpEvent help(QEvent::ToolTip, over, t.W->mapToGlobal(over));
+    QApplication::sendEvent(t.W, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), t.W->Graph().RelayToolTip(0));
 }
 
 void TestBasicTabWidget::ClickWritesNothing_data()
@@ -370,6 +379,10 @@ void TestBasicTabWidget::ReadRepaintsChangedBoxesAlone()
         }
     }
     QCOMPARE(painted, boxes);
+    // Nothing else but the picture and the captions that moved with the values.
+    for (const QString& name : atTick.Names())
+        QVERIFY2(name == "BasicTab" || name.startsWith("TextParam") || name == "LabelParam6" || name == "LabelParam7" ||
+                     name.isEmpty(), qPrintable(name));
 
     // Opaque, a box looks just as it did when the tab showed through its corners.
     for (QLineEdit* box : t.W->TextParam) {
