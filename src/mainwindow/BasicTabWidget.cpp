@@ -97,9 +97,6 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
     LabelMode->setToolTip(QStringLiteral("Tag=%1").arg(UnitParams::ParamMode));
     Label2 = new QLabel(QStringLiteral("On"), this);
     Label3 = new QLabel(QStringLiteral("Off"), this);
-    LabelTarget = new QLabel(QStringLiteral("TARGET"), this);
-    LabelTarget->setAlignment(Qt::AlignCenter);
-    LabelTarget->setStyleSheet(QStringLiteral("color: white"));
     for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i)
         RelayToolTips[i] = QString::fromLatin1(BasicGraphGeometry::RelayDesignToolTips[i]);
     LabelRelayDist = new QLabel(this);
@@ -131,7 +128,6 @@ void BasicTabWidget::StackLabels()
         TextParam[i]->raise();
     }
     LabelMode->raise();
-    LabelTarget->raise();
     LabelRelayDist->raise();
     Label2->raise();
     Label3->raise();
@@ -336,9 +332,6 @@ void BasicTabWidget::PlaceControls()
     Label2->setGeometry(PixelRect(l.Label2.ToRect().translated(group)));
     Label3->setGeometry(PixelRect(l.Label3.ToRect().translated(group)));
 
-    const QPointF target(l.FrameRange.Left + l.FrameTarget.Left, l.FrameRange.Top + l.FrameTarget.Top);
-    LabelTarget->setGeometry(PixelRect(l.LabelTarget.ToRect().translated(target)));
-    LabelTarget->setVisible(l.FrameTarget.Visible && l.LabelTarget.Visible);
 
     for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i) {
         const QRect drawn = PixelRect(l.PicRelay[i].ToRect().translated(graph));
@@ -439,6 +432,15 @@ void BasicTabWidget::paintEvent(QPaintEvent* Event)
         p.setPen(LinePen(Qt::black, Qt::SolidLine));
         p.setBrush(Qt::darkBlue);
         p.drawEllipse(target);
+    }
+    // Its caption is painted with it, so moving the target repaints no widget.
+    const QRectF caption = l.LabelTarget.ToRect().translated(range + QPointF(l.FrameTarget.Left, l.FrameTarget.Top));
+    if (l.FrameTarget.Visible && l.LabelTarget.Visible && needed(caption)) {
+        p.save();
+        p.resetTransform();
+        p.setPen(Qt::white);
+        p.drawText(PixelRect(caption), Qt::AlignCenter, QStringLiteral("TARGET"));
+        p.restore();
     }
 }
 

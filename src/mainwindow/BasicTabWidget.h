@@ -82,7 +82,6 @@ private:
     BasicGraphGeometry Geometry;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
-    QLabel* LabelTarget = nullptr;
     QWidget* WatchedWindow = nullptr;
     // The markers are drawn by the tab and take the mouse there, so a repaint
     // of the picture under them repaints no widget of theirs.

@@ -379,10 +379,11 @@ void TestBasicTabWidget::ReadRepaintsChangedBoxesAlone()
         }
     }
     QCOMPARE(painted, boxes);
-    // Nothing else but the picture and the captions that moved with the values.
+    // Nothing else but the picture and the captions that moved with the values:
+    // the relay markers and the target's caption are the picture's own.
     for (const QString& name : atTick.Names())
-        QVERIFY2(name == "BasicTab" || name.startsWith("TextParam") || name == "LabelParam6" || name == "LabelParam7" ||
-                     name.isEmpty(), qPrintable(name));
+        QVERIFY2(name == "BasicTab" || name.startsWith("TextParam") || name == "LabelParam6" || name == "LabelParam7",
+                 qPrintable(name));
 
     // Opaque, a box looks just as it did when the tab showed through its corners.
     for (QLineEdit* box : t.W->TextParam) {
