@@ -181,14 +181,15 @@ bool BasicTabWidget::OnlyLiveElementsDiffer(const BasicGraphLayout& Before, cons
 namespace {
 
 // Where a line is painted, in pixels of the tab, with room for the pen's width
-// and the rounding of both ends.
-QRect LineRect(const TwipLine& Line, const QPointF& Origin)
+// and the rounding of both ends. The moving markers are thin: a narrower strip
+// is a smaller repaint at every read.
+QRect LineRect(const TwipLine& Line, const QPointF& Origin, int PenWidth = 2)
 {
     if (!Line.Visible)
         return QRect();
-    constexpr int Pen = 2;
+    const int room = PenWidth <= 1 ? 1 : 2;
     return PixelRect(QRectF(QPointF(Line.X1, Line.Y1), QPointF(Line.X2, Line.Y2)).normalized().translated(Origin))
-        .adjusted(-Pen, -Pen, Pen, Pen);
+        .adjusted(-room, -room, room, room);
 }
 
 QPointF InGroup(const BasicGraphLayout& L, const TwipBox& Frame)
@@ -228,16 +229,16 @@ QRegion BasicTabWidget::MovedRegion(const BasicGraphLayout& Before, const BasicG
     if (Before.FrameTarget != After.FrameTarget)
         both(TargetRect);
     if (Before.LineDistExt[0] != After.LineDistExt[0])
-        both([](const BasicGraphLayout& L) { return LineRect(L.LineDistExt[0], InGraph(L)); });
+        both([](const BasicGraphLayout& L) { return LineRect(L.LineDistExt[0], InGraph(L), 1); });
     if (Before.LineVoltExt[0] != After.LineVoltExt[0])
-        both([](const BasicGraphLayout& L) { return LineRect(L.LineVoltExt[0], InGraph(L)); });
+        both([](const BasicGraphLayout& L) { return LineRect(L.LineVoltExt[0], InGraph(L), 1); });
     if (Before.FrameActualDist != After.FrameActualDist)
-        both([](const BasicGraphLayout& L) { return LineRect(L.LineDistExt[1], InGroup(L, L.FrameActualDist)); });
+        both([](const BasicGraphLayout& L) { return LineRect(L.LineDistExt[1], InGroup(L, L.FrameActualDist), 1); });
     if (Before.FrameOutputVoltage != After.FrameOutputVoltage)
-        both([](const BasicGraphLayout& L) { return LineRect(L.LineVoltExt[1], InGroup(L, L.FrameOutputVoltage)); });
+        both([](const BasicGraphLayout& L) { return LineRect(L.LineVoltExt[1], InGroup(L, L.FrameOutputVoltage), 1); });
     if (Before.FrameManOutput != After.FrameManOutput)
         both([](const BasicGraphLayout& L) {
-            return L.FrameManOutput.Visible ? LineRect(L.LineManual, InGroup(L, L.FrameManOutput)) : QRect();
+            return L.FrameManOutput.Visible ? LineRect(L.LineManual, InGroup(L, L.FrameManOutput), 1) : QRect();
         });
     return region;
 }
@@ -364,7 +365,7 @@ void BasicTabWidget::paintEvent(QPaintEvent* Event)
         return dirty.intersects(PixelRect(Twips).adjusted(-1, -1, 1, 1));
     };
     const auto line = [&p, &dirty](const TwipLine& Line, const QPointF& At, const QPen& Pen) {
-        if (!Line.Visible || !dirty.intersects(LineRect(Line, At)))
+        if (!Line.Visible || !dirty.intersects(LineRect(Line, At, Pen.width())))
             return;
         p.setPen(Pen);
         p.drawLine(Line.ToLine().translated(At));
