@@ -7,6 +7,7 @@
 #include "UnitParams.h"
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -57,39 +59,14 @@ const QColor Olive(128, 128, 0);
 
 } // namespace
 
-// A relay-threshold marker: input only, its line is painted by the tab.
-class RelayMarker : public QWidget
-{
-public:
-    RelayMarker(BasicTabWidget* Tab, int Index)
-        : QWidget(Tab)
-        , Owner(Tab)
-        , I(Index)
-    {
-        setObjectName(QStringLiteral("PicRelay%1").arg(Index));
-        setMouseTracking(true);
-        setToolTip(QString::fromLatin1(BasicGraphGeometry::RelayDesignToolTips[Index]));
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* Event) override { Owner->RelayMouseDown(I, Event->button()); }
-    void mouseMoveEvent(QMouseEvent* Event) override
-    {
-        Owner->RelayMouseMove(I, Event->buttons(), mapToParent(Event->position()).x() * Tw);
-    }
-    void mouseReleaseEvent(QMouseEvent* Event) override { Owner->RelayMouseUp(I, Event->button()); }
-
-private:
-    BasicTabWidget* Owner;
-    int I;
-};
-
 BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
     : QWidget(Parent)
     , Halvo(Model)
     , Geometry(Model)
 {
     setObjectName(QStringLiteral("BasicTab"));
+    // The relay markers are areas of the tab: it follows the pointer over them.
+    setMouseTracking(true);
     // Opaque, so a repaint of the picture does not repaint the frames and the
     // window behind it first.
     setAutoFillBackground(true);
@@ -121,20 +98,17 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
     LabelMode->setToolTip(QStringLiteral("Tag=%1").arg(UnitParams::ParamMode));
     Label2 = new QLabel(QStringLiteral("On"), this);
     Label3 = new QLabel(QStringLiteral("Off"), this);
-    LabelTarget = new QLabel(QStringLiteral("TARGET"), this);
-    LabelTarget->setAlignment(Qt::AlignCenter);
-    // White on the target's picture, in every state. A palette colour: a style
-    // sheet would set up a style-sheet style for this one label at start-up.
-    QPalette targetColours = LabelTarget->palette();
-    targetColours.setColor(QPalette::WindowText, Qt::white);
-    LabelTarget->setPalette(targetColours);
     for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i)
-        PicRelay[i] = new RelayMarker(this, i);
+        RelayToolTips[i] = QString::fromLatin1(BasicGraphGeometry::RelayDesignToolTips[i]);
     LabelRelayDist = new QLabel(this);
     LabelRelayDist->setObjectName(QStringLiteral("LabelRelayDist"));
     LabelRelayDist->setAlignment(Qt::AlignCenter);
     LabelRelayDist->setAutoFillBackground(true);
     StackLabels();
+    TickFallback = new QTimer(this);
+    TickFallback->setSingleShot(true);
+    TickFallback->setInterval(100);
+    connect(TickFallback, &QTimer::timeout, this, &BasicTabWidget::ReleaseWaitingBoxes);
     SyncControls();
     FitValueBoxes();
 }
@@ -149,15 +123,12 @@ void BasicTabWidget::StackLabels()
     for (QLabel* label : {LabelMode, Label2, Label3})
         label->setAutoFillBackground(true);
     // The three moving frames' contents first, then the fixed boxes, the mode
-    // label, the target's caption, the relay markers and the legend.
+    // label, the target's caption and the legend.
     for (int i : {6, 7, 8, 0, 1, 2, 3, 4, 5}) {
         LabelParam[i]->raise();
         TextParam[i]->raise();
     }
     LabelMode->raise();
-    LabelTarget->raise();
-    for (QWidget* marker : PicRelay)
-        marker->raise();
     LabelRelayDist->raise();
     Label2->raise();
     Label3->raise();
@@ -175,6 +146,7 @@ void BasicTabWidget::FitValueBoxes()
 
 void BasicTabWidget::UpdateBasicDisplay()
 {
+    ReleaseWaitingBoxes();
     const BasicGraphLayout before = Geometry.Layout();
     Geometry.UpdateBasicDisplay();
     const BasicGraphLayout& after = Geometry.Layout();
@@ -210,14 +182,15 @@ bool BasicTabWidget::OnlyLiveElementsDiffer(const BasicGraphLayout& Before, cons
 namespace {
 
 // Where a line is painted, in pixels of the tab, with room for the pen's width
-// and the rounding of both ends.
-QRect LineRect(const TwipLine& Line, const QPointF& Origin)
+// and the rounding of both ends. The moving markers are thin: a narrower strip
+// is a smaller repaint at every read.
+QRect LineRect(const TwipLine& Line, const QPointF& Origin, int PenWidth = 2)
 {
     if (!Line.Visible)
         return QRect();
-    constexpr int Pen = 2;
+    const int room = PenWidth <= 1 ? 1 : 2;
     return PixelRect(QRectF(QPointF(Line.X1, Line.Y1), QPointF(Line.X2, Line.Y2)).normalized().translated(Origin))
-        .adjusted(-Pen, -Pen, Pen, Pen);
+        .adjusted(-room, -room, room, room);
 }
 
 QPointF InGroup(const BasicGraphLayout& L, const TwipBox& Frame)
@@ -257,16 +230,16 @@ QRegion BasicTabWidget::MovedRegion(const BasicGraphLayout& Before, const BasicG
     if (Before.FrameTarget != After.FrameTarget)
         both(TargetRect);
     if (Before.LineDistExt[0] != After.LineDistExt[0])
-        both([](const BasicGraphLayout& L) { return LineRect(L.LineDistExt[0], InGraph(L)); });
+        both([](const BasicGraphLayout& L) { return LineRect(L.LineDistExt[0], InGraph(L), 1); });
     if (Before.LineVoltExt[0] != After.LineVoltExt[0])
-        both([](const BasicGraphLayout& L) { return LineRect(L.LineVoltExt[0], InGraph(L)); });
+        both([](const BasicGraphLayout& L) { return LineRect(L.LineVoltExt[0], InGraph(L), 1); });
     if (Before.FrameActualDist != After.FrameActualDist)
-        both([](const BasicGraphLayout& L) { return LineRect(L.LineDistExt[1], InGroup(L, L.FrameActualDist)); });
+        both([](const BasicGraphLayout& L) { return LineRect(L.LineDistExt[1], InGroup(L, L.FrameActualDist), 1); });
     if (Before.FrameOutputVoltage != After.FrameOutputVoltage)
-        both([](const BasicGraphLayout& L) { return LineRect(L.LineVoltExt[1], InGroup(L, L.FrameOutputVoltage)); });
+        both([](const BasicGraphLayout& L) { return LineRect(L.LineVoltExt[1], InGroup(L, L.FrameOutputVoltage), 1); });
     if (Before.FrameManOutput != After.FrameManOutput)
         both([](const BasicGraphLayout& L) {
-            return L.FrameManOutput.Visible ? LineRect(L.LineManual, InGroup(L, L.FrameManOutput)) : QRect();
+            return L.FrameManOutput.Visible ? LineRect(L.LineManual, InGroup(L, L.FrameManOutput), 1) : QRect();
         });
     return region;
 }
@@ -300,8 +273,30 @@ void BasicTabWidget::UpdateValueBox(int Index)
     const int tag = box->property("ParamTag").toInt();
     const QString text = Halvo.FormatRaw(Halvo.ParamValue(tag), tag);
     // The same text again would still repaint the box.
-    if (box->text() != text)
-        box->setText(text);
+    if (box->text() == text)
+        return;
+    // A read's new values move frames at the next tick, which repaints these
+    // boxes anyway: painted then, a read costs one paint cycle instead of two.
+    if (isVisible() && box->isVisible()) {
+        box->setUpdatesEnabled(false);
+        WaitingBoxes |= 1u << Index;
+        if (!TickFallback->isActive())
+            TickFallback->start();
+    }
+    box->setText(text);
+}
+
+void BasicTabWidget::ReleaseWaitingBoxes()
+{
+    if (WaitingBoxes == 0)
+        return;
+    TickFallback->stop();
+    for (int i = 0; i < static_cast<int>(TextParam.size()); ++i) {
+        // Enabled again, the box repaints.
+        if (WaitingBoxes & (1u << i))
+            TextParam[i]->setUpdatesEnabled(true);
+    }
+    WaitingBoxes = 0;
 }
 
 QRect BasicTabWidget::ValueBoxEditorRect(int Index, const QWidget* EditorParent) const
@@ -313,6 +308,7 @@ QRect BasicTabWidget::ValueBoxEditorRect(int Index, const QWidget* EditorParent)
 
 void BasicTabWidget::SyncControls()
 {
+    ReleaseWaitingBoxes();
     PlaceControls();
     update();
 }
@@ -338,15 +334,13 @@ void BasicTabWidget::PlaceControls()
     Label2->setGeometry(PixelRect(l.Label2.ToRect().translated(group)));
     Label3->setGeometry(PixelRect(l.Label3.ToRect().translated(group)));
 
-    const QPointF target(l.FrameRange.Left + l.FrameTarget.Left, l.FrameRange.Top + l.FrameTarget.Top);
-    LabelTarget->setGeometry(PixelRect(l.LabelTarget.ToRect().translated(target)));
-    LabelTarget->setVisible(l.FrameTarget.Visible && l.LabelTarget.Visible);
 
     for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i) {
         const QRect drawn = PixelRect(l.PicRelay[i].ToRect().translated(graph));
         const int centre = Px(graph.x() + l.PicRelay[i].Left + l.LineRelay[i].X1);
-        PicRelay[i]->setGeometry(centre - MarkerGrabWidth / 2, drawn.top(), MarkerGrabWidth, drawn.height());
-        PicRelay[i]->setVisible(l.PicRelay[i].Visible);
+        RelayAreas[i] = l.PicRelay[i].Visible
+                            ? QRect(centre - MarkerGrabWidth / 2, drawn.top(), MarkerGrabWidth, drawn.height())
+                            : QRect();
     }
 
     // Two lines under the marker, centred where the layout centres its design width.
@@ -372,7 +366,7 @@ void BasicTabWidget::paintEvent(QPaintEvent* Event)
         return dirty.intersects(PixelRect(Twips).adjusted(-1, -1, 1, 1));
     };
     const auto line = [&p, &dirty](const TwipLine& Line, const QPointF& At, const QPen& Pen) {
-        if (!Line.Visible || !dirty.intersects(LineRect(Line, At)))
+        if (!Line.Visible || !dirty.intersects(LineRect(Line, At, Pen.width())))
             return;
         p.setPen(Pen);
         p.drawLine(Line.ToLine().translated(At));
@@ -441,6 +435,15 @@ void BasicTabWidget::paintEvent(QPaintEvent* Event)
         p.setBrush(Qt::darkBlue);
         p.drawEllipse(target);
     }
+    // Its caption is painted with it, so moving the target repaints no widget.
+    const QRectF caption = l.LabelTarget.ToRect().translated(range + QPointF(l.FrameTarget.Left, l.FrameTarget.Top));
+    if (l.FrameTarget.Visible && l.LabelTarget.Visible && needed(caption)) {
+        p.save();
+        p.resetTransform();
+        p.setPen(Qt::white);
+        p.drawText(PixelRect(caption), Qt::AlignCenter, QStringLiteral("TARGET"));
+        p.restore();
+    }
 }
 
 bool BasicTabWidget::eventFilter(QObject* Watched, QEvent* Event)
@@ -496,6 +499,7 @@ void BasicTabWidget::showEvent(QShowEvent* Event)
 
 void BasicTabWidget::hideEvent(QHideEvent* Event)
 {
+    ReleaseWaitingBoxes();
     CancelRelayDrag();
     QWidget::hideEvent(Event);
 }
@@ -505,9 +509,63 @@ void BasicTabWidget::RelayMouseDown(int Index, Qt::MouseButton Button)
     Geometry.RelayMouseDown(Index, Button == Qt::LeftButton);
 }
 
+int BasicTabWidget::RelayAt(const QPoint& Pos) const
+{
+    // The later marker lies on top.
+    for (int i = BasicGraphGeometry::RelayCount - 1; i >= 0; --i) {
+        if (RelayAreas[i].contains(Pos))
+            return i;
+    }
+    return -1;
+}
+
+void BasicTabWidget::mousePressEvent(QMouseEvent* Event)
+{
+    // The marker pressed first keeps the pointer until every button is up.
+    if (GrabbedRelay < 0)
+        GrabbedRelay = RelayAt(Event->position().toPoint());
+    if (GrabbedRelay < 0) {
+        Event->ignore();
+        return;
+    }
+    RelayMouseDown(GrabbedRelay, Event->button());
+}
+
+void BasicTabWidget::mouseMoveEvent(QMouseEvent* Event)
+{
+    const int index = GrabbedRelay >= 0 ? GrabbedRelay : RelayAt(Event->position().toPoint());
+    if (Event->buttons() == Qt::NoButton)
+        GrabbedRelay = -1;
+    if (index >= 0)
+        RelayMouseMove(index, Event->buttons(), Event->position().x() * Tw);
+}
+
+void BasicTabWidget::mouseReleaseEvent(QMouseEvent* Event)
+{
+    const int index = GrabbedRelay >= 0 ? GrabbedRelay : RelayAt(Event->position().toPoint());
+    if (Event->buttons() == Qt::NoButton)
+        GrabbedRelay = -1;
+    if (index >= 0)
+        RelayMouseUp(index, Event->button());
+}
+
+bool BasicTabWidget::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(Event);
+        const int index = RelayAt(help->pos());
+        if (index >= 0)
+            QToolTip::showText(help->globalPos(), RelayToolTips[index], this, RelayAreas[index]);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(Event);
+}
+
 void BasicTabWidget::RelayMouseMove(int Index, Qt::MouseButtons Buttons, double PointerX)
 {
-    PicRelay[Index]->setToolTip(Geometry.RelayToolTip(Index));
+    RelayToolTips[Index] = Geometry.RelayToolTip(Index);
     const bool dragging = Geometry.RelayDragState(Index) == BasicGraphGeometry::DragState::MouseDown;
     if (dragging && !(Buttons & Qt::LeftButton)) {
         // The release went elsewhere (a lost grab): the drag is over, unwritten.

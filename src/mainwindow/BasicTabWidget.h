@@ -9,6 +9,7 @@
 class ClassHalvo;
 class QLabel;
 class QLineEdit;
+class QTimer;
 
 // The Basic tab's picture: paints BasicGraphGeometry's layout at 15 twips per
 // pixel, keeps the value boxes and labels on their twip positions and forwards
@@ -25,7 +26,8 @@ public:
     void UpdateBasicDisplay();
     void ApplyModeLayout();
     void PositionRelayMarkers();
-    // Texts of the value boxes and the mode label from the model.
+    // Texts of the value boxes and the mode label from the model. A box's new
+    // text is painted with the next display tick.
     void UpdateValueBoxes();
     void UpdateValueBox(int Index);
     // The Manual Output box, which the Checkout tab's refresh keeps up to date too.
@@ -38,7 +40,8 @@ public:
 
     std::array<QLineEdit*, 9> TextParam{};
     std::array<QLabel*, 9> LabelParam{};
-    std::array<QWidget*, BasicGraphGeometry::RelayCount> PicRelay{};
+    // Where relay marker Index takes the mouse, in pixels of the tab; empty while hidden.
+    QRect RelayMarkerArea(int Index) const { return RelayAreas[Index]; }
     QLabel* LabelMode = nullptr;
     QLabel* LabelRelayDist = nullptr;
 
@@ -48,18 +51,25 @@ Q_SIGNALS:
     void TextParamLostFocus(int Index);
 
 protected:
+    bool event(QEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
 
 private:
-    friend class RelayMarker;
+    // The relay marker under Pos, the top one where they meet, or -1.
+    int RelayAt(const QPoint& Pos) const;
     void RelayMouseDown(int Index, Qt::MouseButton Button);
     void RelayMouseMove(int Index, Qt::MouseButtons Buttons, double PointerX);
     void RelayMouseUp(int Index, Qt::MouseButton Button);
     void CancelRelayDrag();
     void FitValueBoxes();
+    // Lets the boxes whose new texts wait for the tick repaint.
+    void ReleaseWaitingBoxes();
     // Moves the controls without repainting the picture.
     void PlaceControls();
     // Whether a tick changed only the pulse and what follows the live values.
@@ -72,6 +82,14 @@ private:
     BasicGraphGeometry Geometry;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
-    QLabel* LabelTarget = nullptr;
     QWidget* WatchedWindow = nullptr;
+    // The markers are drawn by the tab and take the mouse there, so a repaint
+    // of the picture under them repaints no widget of theirs.
+    std::array<QRect, BasicGraphGeometry::RelayCount> RelayAreas{};
+    std::array<QString, BasicGraphGeometry::RelayCount> RelayToolTips{};
+    int GrabbedRelay = -1;
+    // Boxes holding a new text that is not painted yet, one bit each.
+    unsigned WaitingBoxes = 0;
+    // Paints them when no tick comes.
+    QTimer* TickFallback = nullptr;
 };

@@ -4,11 +4,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -39,15 +42,14 @@ struct Tab
             qFatal("window not exposed");
     }
 
-    // A mouse event on marker Index at x (pixels of the tab), as the marker gets it.
+    // A mouse event at x (pixels of the tab), at the height of marker Index.
     void Mouse(int Index, QEvent::Type Type, int X, Qt::MouseButton Button, Qt::MouseButtons Buttons)
     {
-        QWidget* marker = W->PicRelay[Index];
-        const QPointF local = marker->mapFromParent(QPointF(X, marker->geometry().center().y()));
-        QMouseEvent event(Type, local, marker->mapToGlobal(local), Button, Buttons, Qt::NoModifier);
-        QApplication::sendEvent(marker, &event);
+        const QPointF local(X, W->RelayMarkerArea(Index).center().y());
+        QMouseEvent event(Type, local, W->mapToGlobal(local), Button, Buttons, Qt::NoModifier);
+        QApplication::sendEvent(W, &event);
     }
-    int MarkerX(int Index) const { return W->PicRelay[Index]->geometry().center().x(); }
+    int MarkerX(int Index) const { return W->RelayMarkerArea(Index).center().x(); }
     QStringList Written() const { return Connection.CallsStartingWith(QStringLiteral("Register(0,")); }
 };
 
@@ -74,6 +76,7 @@ private Q_SLOTS:
     void TickRepaints();
     void ReadRepaintsChangedBoxesAlone_data();
     void ReadRepaintsChangedBoxesAlone();
+    void ReadWithoutTicksStillShows();
     void PartialRepaintsShowTheWholePicture_data();
     void PartialRepaintsShowTheWholePicture();
     void OverlappingLabelsCover_data();
@@ -102,6 +105,14 @@ void TestBasicTabWidget::DragWritesOneValue()
     QCOMPARE(t.Halvo.ParamValue(56), 2360);
     QVERIFY(!t.W->LabelRelayDist->isVisible());
     QCOMPARE(t.MarkerX(0), 305); // 1560 + 3000 + 12.5 twips
+
+    // Resting over a marker shows its threshold as a tip.
+    const QPoint over(t.MarkerX(0), t.W->RelayMarkerArea(0).center().y());
+    t.Mouse(0, QEvent::MouseMove, over.x(), Qt::NoButton, Qt::NoButton);
+    QHelpEvent help(QEvent::ToolTip, over, t.W->mapToGlobal(over));
+    QApplication::sendEvent(t.W, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), t.W->Graph().RelayToolTip(0));
 }
 
 void TestBasicTabWidget::ClickWritesNothing_data()
@@ -303,15 +314,16 @@ void TestBasicTabWidget::TickRepaints()
     QVERIFY(bandPixels.contains(painted.boundingRect()));
 }
 
-// Names the widgets of the window that get a paint event.
+// Counts the paint events each widget of the window gets, by name.
 class PaintedWidgets : public QObject
 {
 public:
-    QStringList Names;
+    QMap<QString, int> Counts;
+    QStringList Names() const { return Counts.keys(); }
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (Event->type() == QEvent::Paint && !Names.contains(Watched->objectName()))
-            Names.append(Watched->objectName());
+        if (Event->type() == QEvent::Paint)
+            ++Counts[Watched->objectName()];
         return false;
     }
 };
@@ -319,33 +331,59 @@ public:
 void TestBasicTabWidget::ReadRepaintsChangedBoxesAlone_data()
 {
     QTest::addColumn<QString>("read");
-    QTest::addColumn<QStringList>("painted");
+    QTest::addColumn<QStringList>("boxes"); // the boxes the next tick paints
     QTest::newRow("nothing changed") << "32=2000 46=500 28=2000" << QStringList();
     QTest::newRow("distance") << "32=2050" << QStringList{"TextParam6"};
     QTest::newRow("distance and output") << "32=2050 46=520" << QStringList{"TextParam6", "TextParam7"};
-    QTest::newRow("Near Distance") << "28=2100" << QStringList{"TextParam3"};
+    // The distance's place on the axis moves: its frame and box go along.
+    QTest::newRow("Near Distance") << "28=2100" << QStringList{"TextParam3", "TextParam6"};
+    QTest::newRow("distance, its frame keeping its pixel") << "32=2001" << QStringList{"TextParam6"};
 }
 
-// The boxes' new texts show at once; the captions and the picture behind the
-// boxes, which did not change, are not repainted with them.
+// A read paints nothing by itself: its new texts wait for the next tick, which
+// paints each changed box once, together with the frames that moved with the
+// values. Captions and boxes that did not change are not repainted with them.
 void TestBasicTabWidget::ReadRepaintsChangedBoxesAlone()
 {
     QFETCH(QString, read);
-    QFETCH(QStringList, painted);
+    QFETCH(QStringList, boxes);
     Tab t(Range + "39=1 36=100 37=900 38=1 32=2000 46=500");
     for (int tick = 0; tick < 3; ++tick) {
         t.W->UpdateBasicDisplay();
         QApplication::processEvents();
     }
-    PaintedWidgets recorder;
-    qApp->installEventFilter(&recorder);
+    PaintedWidgets atRead;
+    qApp->installEventFilter(&atRead);
     for (const QString& pair : read.split(' '))
         t.Halvo.ParamUpdate(pair.section('=', 0, 0).toInt(), pair.section('=', 1).toInt());
     t.W->UpdateValueBoxes();
     QApplication::processEvents();
-    qApp->removeEventFilter(&recorder);
-    recorder.Names.sort();
-    QCOMPARE(recorder.Names, painted);
+    qApp->removeEventFilter(&atRead);
+    QCOMPARE(atRead.Names(), QStringList());
+    // The boxes hold their new texts at once.
+    for (QLineEdit* box : t.W->TextParam) {
+        const int tag = box->property("ParamTag").toInt();
+        QCOMPARE(box->text(), t.Halvo.FormatRaw(t.Halvo.ParamValue(tag), tag));
+    }
+
+    PaintedWidgets atTick;
+    qApp->installEventFilter(&atTick);
+    t.W->UpdateBasicDisplay();
+    QApplication::processEvents();
+    qApp->removeEventFilter(&atTick);
+    QStringList painted;
+    for (auto it = atTick.Counts.cbegin(); it != atTick.Counts.cend(); ++it) {
+        if (it.key().startsWith("TextParam")) {
+            QCOMPARE(it.value(), 1);
+            painted.append(it.key());
+        }
+    }
+    QCOMPARE(painted, boxes);
+    // Nothing else but the picture and the captions that moved with the values:
+    // the relay markers and the target's caption are the picture's own.
+    for (const QString& name : atTick.Names())
+        QVERIFY2(name == "BasicTab" || name.startsWith("TextParam") || name == "LabelParam6" || name == "LabelParam7",
+                 qPrintable(name));
 
     // Opaque, a box looks just as it did when the tab showed through its corners.
     for (QLineEdit* box : t.W->TextParam) {
@@ -355,6 +393,22 @@ void TestBasicTabWidget::ReadRepaintsChangedBoxesAlone()
         box->setAutoFillBackground(true);
         QCOMPARE(opaque, seeThrough);
     }
+}
+
+// A new text shows without a tick too, only later: nothing stays unpainted
+// when the display timer is not running.
+void TestBasicTabWidget::ReadWithoutTicksStillShows()
+{
+    Tab t(Range + "39=1 38=1 32=2000 46=500");
+    QApplication::processEvents();
+    t.Halvo.ParamUpdate(29, 3300);
+    t.W->UpdateValueBoxes();
+    QTest::qWait(300);
+    const QImage screen =
+        t.Window.screen()->grabWindow(t.Window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = t.Window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect box = t.W->TextParam[4]->geometry();
+    QCOMPARE(screen.copy(box), whole.copy(box));
 }
 
 void TestBasicTabWidget::PartialRepaintsShowTheWholePicture_data()
