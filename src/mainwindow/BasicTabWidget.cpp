@@ -10,7 +10,6 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPalette>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -123,7 +122,7 @@ void BasicTabWidget::StackLabels()
     for (QLabel* label : {LabelMode, Label2, Label3})
         label->setAutoFillBackground(true);
     // The three moving frames' contents first, then the fixed boxes, the mode
-    // label, the target's caption and the legend.
+    // label, the relay distance and the legend.
     for (int i : {6, 7, 8, 0, 1, 2, 3, 4, 5}) {
         LabelParam[i]->raise();
         TextParam[i]->raise();
@@ -333,7 +332,6 @@ void BasicTabWidget::PlaceControls()
     LabelMode->setGeometry(PixelRect(l.LabelMode.ToRect().translated(group)));
     Label2->setGeometry(PixelRect(l.Label2.ToRect().translated(group)));
     Label3->setGeometry(PixelRect(l.Label3.ToRect().translated(group)));
-
 
     for (int i = 0; i < BasicGraphGeometry::RelayCount; ++i) {
         const QRect drawn = PixelRect(l.PicRelay[i].ToRect().translated(graph));
