@@ -284,6 +284,11 @@ void Mbaxp1Engine::StartRun(const QueuedRun& Run)
         return;
     }
     ReplyTimer.start(TransmitMilliseconds(Frame.size()) + Line.ResponseTimeout);
+    // On the line now rather than at the next pass of the event loop; what a
+    // full line leaves in the buffer follows as before.
+    Flushing = true;
+    Port.flush();
+    Flushing = false;
 }
 
 int Mbaxp1Engine::TransmitMilliseconds(qint64 Bytes) const
@@ -335,8 +340,15 @@ void Mbaxp1Engine::Port_ErrorOccurred(QSerialPort::SerialPortError PortError)
     }
     Port.clearError();
     if (Current && (PortError == QSerialPort::WriteError || PortError == QSerialPort::ReadError
-                       || PortError == QSerialPort::ResourceError))
+                       || PortError == QSerialPort::ResourceError)) {
+        // Never inside the run's own start: the time-out handler ends it
+        // from the event loop with the same code.
+        if (Flushing) {
+            ReplyTimer.start(0);
+            return;
+        }
         Finish(Current->State == Phase::Writing ? Error::WriteError : Error::ReadError);
+    }
 }
 
 void Mbaxp1Engine::ReplyTimer_Timeout()

@@ -1,12 +1,18 @@
 #include "CommSettings.h"
 #include "Mbaxp1.h"
+#include "ModbusRtuCodec.h"
 #include "OnlineRig.h"
 #include "SimOnPort.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -279,6 +285,38 @@ private Q_SLOTS:
         QVERIFY(RunOnce(ReadHandle).Code > 0);
         QVERIFY(RunOnce(ReadHandle).Code > 0);
         QVERIFY(!Control->IsBusy(ReadHandle));
+    }
+
+    void RequestLeavesBeforeTheEventLoopRuns()
+    {
+        // A bare pty, read straight from its far end while no event is processed.
+        const int Far = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(Far >= 0);
+        const auto CloseFar = qScopeGuard([Far] { ::close(Far); });
+        QVERIFY(::grantpt(Far) == 0 && ::unlockpt(Far) == 0);
+        MapPort(1, QString::fromLocal8Bit(::ptsname(Far)));
+        OpenAt(4, 0);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 90, 1000));
+        Control->SendOnce(ReadHandle);
+        char Frame[16] = {};
+        QCOMPARE(::read(Far, Frame, sizeof Frame), 8);
+        QCOMPARE(QByteArray(Frame, 6), QByteArray::fromHex("01030000005a"));
+        Control->CloseConnection();
+    }
+
+    void LineGoneAtTheRequestFailsItOnce()
+    {
+        // The far end closes after the port opened: writing the request fails.
+        int Far = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(Far >= 0);
+        QVERIFY(::grantpt(Far) == 0 && ::unlockpt(Far) == 0);
+        MapPort(1, QString::fromLocal8Bit(::ptsname(Far)));
+        OpenAt(4, 0);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 90, 1000));
+        ::close(Far);
+        QCOMPARE(RunOnce(ReadHandle).Code, ModbusRtuCodec::Error::WriteError);
+        QTest::qWait(2 * Timeout);
+        QCOMPARE(Seen->Events.size(), 1);
     }
 
     void TimeoutStartsAfterTheRequestLeftTheWire()
