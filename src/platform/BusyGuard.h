@@ -48,6 +48,7 @@ public:
     // For a busy test that may have turned false, called outside any work
     // (from a queued signal): a held close goes ahead now if the window is idle.
     void Retry();
+    bool CloseIsHeld() const { return CloseHeld; }
 
 Q_SIGNALS:
     void BusyChanged(bool Busy);
