@@ -14,8 +14,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStaticText>
 #include <QTimer>
 #include <QToolTip>
+
+#include <cmath>
 
 namespace {
 
@@ -104,6 +107,9 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
     LabelRelayDist->setAlignment(Qt::AlignCenter);
     LabelRelayDist->setAutoFillBackground(true);
     StackLabels();
+    TargetCaption.setText(QStringLiteral("TARGET"));
+    TargetCaption.setTextFormat(Qt::PlainText);
+    TargetCaption.prepare(QTransform(), font());
     TickFallback = new QTimer(this);
     TickFallback->setSingleShot(true);
     TickFallback->setInterval(100);
@@ -427,20 +433,25 @@ void BasicTabWidget::paintEvent(QPaintEvent* Event)
     }
     if (l.FrameHalvo.Visible)
         line(l.HalvoLine, range + QPointF(l.FrameHalvo.Left, l.FrameHalvo.Top), LinePen(Qt::blue, Qt::DotLine, 2));
-    const QRectF target = l.ShapeTarget.ToRect().translated(range + QPointF(l.FrameTarget.Left, l.FrameTarget.Top));
+    // The target moves at every read. On whole pixels its ellipse takes the
+    // painter's quick path, and its caption is laid out once.
+    p.resetTransform();
+    const QPointF targetAt = range + QPointF(l.FrameTarget.Left, l.FrameTarget.Top);
+    const QRectF target = l.ShapeTarget.ToRect().translated(targetAt);
     if (l.FrameTarget.Visible && l.ShapeTarget.Visible && needed(target)) {
         p.setPen(LinePen(Qt::black, Qt::SolidLine));
         p.setBrush(Qt::darkBlue);
-        p.drawEllipse(target);
+        p.drawEllipse(QRectF(PixelRect(target)));
     }
     // Its caption is painted with it, so moving the target repaints no widget.
-    const QRectF caption = l.LabelTarget.ToRect().translated(range + QPointF(l.FrameTarget.Left, l.FrameTarget.Top));
+    const QRectF caption = l.LabelTarget.ToRect().translated(targetAt);
     if (l.FrameTarget.Visible && l.LabelTarget.Visible && needed(caption)) {
-        p.save();
-        p.resetTransform();
+        const QRect box = PixelRect(caption);
+        const QSizeF size = TargetCaption.size();
         p.setPen(Qt::white);
-        p.drawText(PixelRect(caption), Qt::AlignCenter, QStringLiteral("TARGET"));
-        p.restore();
+        p.drawStaticText(QPointF(std::round(box.x() + (box.width() - size.width()) / 2),
+                                 std::round(box.y() + (box.height() - size.height()) / 2)),
+                         TargetCaption);
     }
 }
 
@@ -549,6 +560,8 @@ void BasicTabWidget::mouseReleaseEvent(QMouseEvent* Event)
 
 bool BasicTabWidget::event(QEvent* Event)
 {
+    if (Event->type() == QEvent::FontChange)
+        TargetCaption.prepare(QTransform(), font());
     if (Event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(Event);
         const int index = RelayAt(help->pos());

@@ -2,6 +2,7 @@
 
 #include "BasicGraphGeometry.h"
 
+#include <QStaticText>
 #include <QWidget>
 
 #include <array>
@@ -88,6 +89,7 @@ private:
     std::array<QRect, BasicGraphGeometry::RelayCount> RelayAreas{};
     std::array<QString, BasicGraphGeometry::RelayCount> RelayToolTips{};
     int GrabbedRelay = -1;
+    QStaticText TargetCaption;
     // Boxes holding a new text that is not painted yet, one bit each.
     unsigned WaitingBoxes = 0;
     // Paints them when no tick comes.
