@@ -3,10 +3,11 @@
 // against vantelo-sim running as its own process on a pty; the floor is an
 // empty QMainWindow shown the same way in the same run.
 //
-//   bench_Online [--seconds S] [--paints]
+//   bench_Online [--seconds S] [--paints] [--events]
 //
 // --paints lists, for the offline and the online phase, which widgets were
-// painted how often and over how many pixels.
+// painted how often and over how many pixels; --events the CPU each kind of
+// event took there, with the paint events inside them.
 //
 // Runs on a private Xvfb that it starts itself, so the X server's own CPU is
 // counted beside the program's; a private HOME and XDG folders; port 1 is the unit.
@@ -30,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <ctime>
 
 #include <unistd.h>
@@ -91,6 +93,72 @@ protected:
         }
         return false;
     }
+};
+
+// CPU of the outermost event deliveries, by event type and receiver class:
+// what the event loop spends outside them is the loop itself.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    struct Count
+    {
+        int Events = 0;
+        double Cpu = 0;
+    };
+    QMap<QString, Count> Counts;
+    QMap<QString, Count> Nested;
+    bool On = false;
+
+    bool notify(QObject* Receiver, QEvent* Event) override
+    {
+        if (!On)
+            return QApplication::notify(Receiver, Event);
+        // Paints inside an outer delivery are listed apart, not added to the sum.
+        const bool NestedPaint = Depth > 0 && Event->type() == QEvent::Paint;
+        if (Depth > 0 && !NestedPaint) {
+            ++Depth;
+            const bool Result = QApplication::notify(Receiver, Event);
+            --Depth;
+            return Result;
+        }
+        // Named first: a receiver or event may be gone afterwards.
+        QString Name = NestedPaint ? QStringLiteral("  paint ") : QString::number(int(Event->type())) + QLatin1Char(' ');
+        Name += QString::fromLatin1(Receiver->metaObject()->className());
+        if (!Receiver->objectName().isEmpty())
+            Name += QLatin1Char(' ') + Receiver->objectName();
+        const double Before = ThreadCpuSeconds();
+        ++Depth;
+        const bool Result = QApplication::notify(Receiver, Event);
+        --Depth;
+        Count& C = (NestedPaint ? Nested : Counts)[Name];
+        ++C.Events;
+        C.Cpu += ThreadCpuSeconds() - Before;
+        return Result;
+    }
+
+    static void Print(const QMap<QString, Count>& Counts, const QMap<QString, Count>& Nested, const char* Phase,
+                      double Seconds, double TotalCpu)
+    {
+        double Sum = 0;
+        std::printf("events %s, per second (type, receiver: events, ms CPU):\n", Phase);
+        for (auto It = Counts.cbegin(); It != Counts.cend(); ++It) {
+            Sum += It->Cpu;
+            std::printf("  %-52s %7.2f %8.3f\n", qPrintable(It.key()), It->Events / Seconds, 1000 * It->Cpu / Seconds);
+        }
+        std::printf("  %-52s %7s %8.3f\n", "outside these (the loop, other threads)", "", 1000 * (TotalCpu - Sum) / Seconds);
+        for (auto It = Nested.cbegin(); It != Nested.cend(); ++It)
+            std::printf("  %-52s %7.2f %8.3f\n", qPrintable(It.key()), It->Events / Seconds, 1000 * It->Cpu / Seconds);
+    }
+
+private:
+    static double ThreadCpuSeconds()
+    {
+        timespec Now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+        return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
+    }
+    int Depth = 0;
 };
 
 void RunFor(int Milliseconds)
@@ -181,13 +249,14 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     // As the program starts; the floors' windows share the same display path.
     DisplaySetup::Prepare();
-    QApplication App(argc, argv);
+    TimedApplication App(argc, argv);
     DisplaySetup::Ready();
     ProgramFolder::SetOverride(QStringLiteral(VANTELO_BIN_DIR));
 
     int Seconds = 20;
     const QStringList Args = App.arguments();
     const bool ListPaints = Args.contains(QStringLiteral("--paints"));
+    const bool ListEvents = Args.contains(QStringLiteral("--events"));
     if (const auto At = Args.indexOf(QStringLiteral("--seconds")); At >= 0 && At + 1 < Args.size())
         Seconds = std::max(1, Args.at(At + 1).toInt());
 
@@ -264,7 +333,11 @@ int main(int argc, char** argv)
         PaintCounter OfflinePaints;
         if (ListPaints)
             App.installEventFilter(&OfflinePaints);
+        App.On = ListEvents;
         const Sample Offline = Measure(Seconds, Server.processId(), Reads, Failures);
+        App.On = false;
+        const auto OfflineEvents = std::exchange(App.Counts, {});
+        const auto OfflineNested = std::exchange(App.Nested, {});
         App.removeEventFilter(&OfflinePaints);
 
         Window.GoOnline(true);
@@ -281,7 +354,9 @@ int main(int argc, char** argv)
             PaintCounter OnlinePaints;
             if (ListPaints)
                 App.installEventFilter(&OnlinePaints);
+            App.On = ListEvents;
             const Sample Online = Measure(Seconds, Server.processId(), Reads, Failures);
+            App.On = false;
             App.removeEventFilter(&OnlinePaints);
             Print("empty QMainWindow (floor)", Empty);
             Print("  with a 50 ms timer doing nothing", EmptyTimer);
@@ -298,6 +373,10 @@ int main(int argc, char** argv)
             if (ListPaints) {
                 OfflinePaints.Print("offline", Offline.Wall);
                 OnlinePaints.Print("online", Online.Wall);
+            }
+            if (ListEvents) {
+                TimedApplication::Print(OfflineEvents, OfflineNested, "offline", Offline.Wall, Offline.Cpu);
+                TimedApplication::Print(App.Counts, App.Nested, "online", Online.Wall, Online.Cpu);
             }
             Window.GoOffline();
         }
