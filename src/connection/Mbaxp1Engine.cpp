@@ -271,12 +271,16 @@ void Mbaxp1Engine::StartRun(const QueuedRun& Run)
     Started.FrameBytes = Frame.size();
     Current = Started;
 
+    // A port that fails here ends the run from the event loop, never inside
+    // this start.
+    StartingRun = true;
     // A device that went away fails every run without a word to the port.
     if (Port.isOpen()) {
         Port.clear(QSerialPort::Input);
         Port.readAll();
     }
     if (!Port.isOpen() || Port.write(Frame) != Frame.size()) {
+        StartingRun = false;
         Port.clearError();
         // Reported from the event loop like every other outcome; the next run
         // waits until then so a dead port cannot spin here.
@@ -286,9 +290,8 @@ void Mbaxp1Engine::StartRun(const QueuedRun& Run)
     ReplyTimer.start(TransmitMilliseconds(Frame.size()) + Line.ResponseTimeout);
     // On the line now rather than at the next pass of the event loop; what a
     // full line leaves in the buffer follows as before.
-    Flushing = true;
     Port.flush();
-    Flushing = false;
+    StartingRun = false;
 }
 
 int Mbaxp1Engine::TransmitMilliseconds(qint64 Bytes) const
@@ -343,7 +346,7 @@ void Mbaxp1Engine::Port_ErrorOccurred(QSerialPort::SerialPortError PortError)
                        || PortError == QSerialPort::ResourceError)) {
         // Never inside the run's own start: the time-out handler ends it
         // from the event loop with the same code.
-        if (Flushing) {
+        if (StartingRun) {
             ReplyTimer.start(0);
             return;
         }

@@ -117,8 +117,8 @@ private:
     QTimer SettleTimer;
     QElapsedTimer SettleClock;
     bool Settling = false;
-    // Inside the flush that puts a request on the line.
-    bool Flushing = false;
+    // Between a run's start and its request being on the line.
+    bool StartingRun = false;
     // When the line last carried a byte either way (a request counts from
     // when it has left the wire), on LineClock.
     QElapsedTimer LineClock;

@@ -306,7 +306,7 @@ private Q_SLOTS:
 
     void LineGoneAtTheRequestFailsItOnce()
     {
-        // The far end closes after the port opened: writing the request fails.
+        // The far end closes after the port opened: starting the run fails on the port.
         int Far = ::posix_openpt(O_RDWR | O_NOCTTY);
         QVERIFY(Far >= 0);
         QVERIFY(::grantpt(Far) == 0 && ::unlockpt(Far) == 0);
