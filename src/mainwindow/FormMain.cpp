@@ -34,14 +34,8 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
         const Mbaxp1& control = Session().Control();
         return control.IsOpen() && control.IsBusy(UnitParams::SingleWriteHandle);
     });
-    // Queued only when a close waits: most requests end without one, and a
-    // posted call at every read wakes the event loop once more.
-    const auto retryHeldClose = [Guard = CloseGuard] {
-        if (Guard->CloseIsHeld())
-            QMetaObject::invokeMethod(Guard, &BusyGuard::Retry, Qt::QueuedConnection);
-    };
-    connect(&Session().Control(), &Mbaxp1::RequestDone, CloseGuard, retryHeldClose);
-    connect(&Session().Control(), &Mbaxp1::RequestError, CloseGuard, retryHeldClose);
+    connect(&Session().Control(), &Mbaxp1::RequestDone, CloseGuard, &BusyGuard::RetryLater);
+    connect(&Session().Control(), &Mbaxp1::RequestError, CloseGuard, &BusyGuard::RetryLater);
 
     CreateMenus();
     CreateToolbar();

@@ -61,6 +61,12 @@ void BusyGuard::Retry()
         Owner->close();
 }
 
+void BusyGuard::RetryLater()
+{
+    if (CloseHeld)
+        QMetaObject::invokeMethod(this, &BusyGuard::Retry, Qt::QueuedConnection);
+}
+
 bool BusyGuard::TakeHeldClose()
 {
     if (!CloseHeld || IsBusy())

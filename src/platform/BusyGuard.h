@@ -48,7 +48,9 @@ public:
     // For a busy test that may have turned false, called outside any work
     // (from a queued signal): a held close goes ahead now if the window is idle.
     void Retry();
-    bool CloseIsHeld() const { return CloseHeld; }
+    // Retry() from the event loop, queued only while a close is held: called
+    // at every end of such work, it wakes the loop no more than needed.
+    void RetryLater();
 
 Q_SIGNALS:
     void BusyChanged(bool Busy);

@@ -12,21 +12,13 @@ namespace DisplaySetup {
 namespace {
 
 // Whether the plain-image choice in the environment is this program's own.
-bool& SetPlainImages()
-{
-    static bool Set = false;
-    return Set;
-}
+bool SetPlainImages = false;
 
 // Parsing the system's font configuration takes several milliseconds that
 // nothing needs until the first text is measured, while connecting to the
 // display is mostly waiting; the two overlap. Qt finds the configuration
 // already loaded (or, if asked first, loads its own: the library allows both).
-std::future<void>& FontConfiguration()
-{
-    static std::future<void> Loading;
-    return Loading;
-}
+std::future<void> FontConfiguration;
 
 }
 
@@ -40,19 +32,19 @@ void Prepare()
     // image request costs the program and the server less than half as much.
     // A user's own choice in the environment stands.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        SetPlainImages() = qputenv("QT_XCB_NO_MITSHM", "1");
-    if (!FontConfiguration().valid())
-        FontConfiguration() = std::async(std::launch::async, [] { FcInit(); });
+        SetPlainImages = qputenv("QT_XCB_NO_MITSHM", "1");
+    if (!FontConfiguration.valid())
+        FontConfiguration = std::async(std::launch::async, [] { FcInit(); });
 }
 
 void Ready()
 {
     // The X connection has made its choice; programs started from here (a
     // browser for a help link, say) keep their own.
-    if (SetPlainImages())
-        SetPlainImages() = !qunsetenv("QT_XCB_NO_MITSHM");
-    if (FontConfiguration().valid())
-        FontConfiguration().wait();
+    if (SetPlainImages)
+        SetPlainImages = !qunsetenv("QT_XCB_NO_MITSHM");
+    if (FontConfiguration.valid())
+        FontConfiguration.wait();
 }
 
 }

@@ -34,6 +34,19 @@ protected:
     }
 };
 
+// Counts the queued calls an object receives.
+class PostedCalls : public QObject
+{
+public:
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::MetaCall)
+            ++Count;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_BusyGuard : public QObject
@@ -110,6 +123,28 @@ private Q_SLOTS:
         w.show();
         w.Guard->Retry();
         QVERIFY(w.isVisible());
+    }
+
+    // Called at the end of every request: it posts a retry only while a close is held.
+    void RetryLaterPostsOnlyForAHeldClose()
+    {
+        Window w;
+        bool lineBusy = true;
+        w.Guard->SetBusyTest([&] { return lineBusy; });
+        w.show();
+        PostedCalls posted;
+        w.Guard->installEventFilter(&posted);
+        w.Guard->RetryLater();
+        QCoreApplication::processEvents();
+        QCOMPARE(posted.Count, 0);
+        w.close();
+        lineBusy = false;
+        w.Guard->RetryLater();
+        // Never inside the caller's own call.
+        QVERIFY(w.isVisible());
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(posted.Count, 1);
+        QCOMPARE(w.Closes, 1);
     }
 
     void WindowDestroyedInsideItsWorkGivesThePointerBack()
