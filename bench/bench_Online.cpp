@@ -26,6 +26,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -37,6 +38,13 @@
 #include <unistd.h>
 
 namespace {
+
+double MainThreadCpuSeconds()
+{
+    timespec Now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
+}
 
 double ProcessCpuSeconds()
 {
@@ -127,6 +135,8 @@ public:
         Name += QString::fromLatin1(Receiver->metaObject()->className());
         if (!Receiver->objectName().isEmpty())
             Name += QLatin1Char(' ') + Receiver->objectName();
+        if (const auto* Notifier = qobject_cast<QSocketNotifier*>(Receiver))
+            Name += Notifier->type() == QSocketNotifier::Read ? QStringLiteral(" read") : QStringLiteral(" write");
         const double Before = ThreadCpuSeconds();
         ++Depth;
         const bool Result = QApplication::notify(Receiver, Event);
@@ -138,7 +148,7 @@ public:
     }
 
     static void Print(const QMap<QString, Count>& Counts, const QMap<QString, Count>& Nested, const char* Phase,
-                      double Seconds, double TotalCpu)
+                      double Seconds, double TotalCpu, double MainThreadCpu)
     {
         double Sum = 0;
         std::printf("events %s, per second (type, receiver: events, ms CPU):\n", Phase);
@@ -146,7 +156,8 @@ public:
             Sum += It->Cpu;
             std::printf("  %-52s %7.2f %8.3f\n", qPrintable(It.key()), It->Events / Seconds, 1000 * It->Cpu / Seconds);
         }
-        std::printf("  %-52s %7s %8.3f\n", "outside these (the loop, other threads)", "", 1000 * (TotalCpu - Sum) / Seconds);
+        std::printf("  %-52s %7s %8.3f\n", "outside these: the loop", "", 1000 * (MainThreadCpu - Sum) / Seconds);
+        std::printf("  %-52s %7s %8.3f\n", "outside these: other threads", "", 1000 * (TotalCpu - MainThreadCpu) / Seconds);
         for (auto It = Nested.cbegin(); It != Nested.cend(); ++It)
             std::printf("  %-52s %7.2f %8.3f\n", qPrintable(It.key()), It->Events / Seconds, 1000 * It->Cpu / Seconds);
     }
@@ -173,6 +184,7 @@ struct Sample
     double Wall = 0;
     double Cpu = 0;
     double ServerCpu = 0;
+    double MainThreadCpu = 0;
     int Reads = 0;
     int Failures = 0;
 };
@@ -182,6 +194,7 @@ Sample Measure(int Seconds, qint64 ServerPid, int& Reads, int& Failures)
     const int ReadsBefore = Reads;
     const int FailuresBefore = Failures;
     const double CpuBefore = ProcessCpuSeconds();
+    const double MainBefore = MainThreadCpuSeconds();
     const double ServerBefore = OtherProcessCpuSeconds(ServerPid);
     QElapsedTimer Wall;
     Wall.start();
@@ -189,6 +202,7 @@ Sample Measure(int Seconds, qint64 ServerPid, int& Reads, int& Failures)
     Sample Out;
     Out.Wall = Wall.nsecsElapsed() / 1e9;
     Out.Cpu = ProcessCpuSeconds() - CpuBefore;
+    Out.MainThreadCpu = MainThreadCpuSeconds() - MainBefore;
     Out.ServerCpu = OtherProcessCpuSeconds(ServerPid) - ServerBefore;
     Out.Reads = Reads - ReadsBefore;
     Out.Failures = Failures - FailuresBefore;
@@ -375,8 +389,8 @@ int main(int argc, char** argv)
                 OnlinePaints.Print("online", Online.Wall);
             }
             if (ListEvents) {
-                TimedApplication::Print(OfflineEvents, OfflineNested, "offline", Offline.Wall, Offline.Cpu);
-                TimedApplication::Print(App.Counts, App.Nested, "online", Online.Wall, Online.Cpu);
+                TimedApplication::Print(OfflineEvents, OfflineNested, "offline", Offline.Wall, Offline.Cpu, Offline.MainThreadCpu);
+                TimedApplication::Print(App.Counts, App.Nested, "online", Online.Wall, Online.Cpu, Online.MainThreadCpu);
             }
             Window.GoOffline();
         }

@@ -291,6 +291,10 @@ void Mbaxp1Engine::StartRun(const QueuedRun& Run)
     // On the line now rather than at the next pass of the event loop; what a
     // full line leaves in the buffer follows as before.
     Port.flush();
+    // Taken whole: a second flush reports it written now, so the port need
+    // not wake the event loop once more just to say so.
+    if (Port.isOpen() && Port.bytesToWrite() == 0)
+        Port.flush();
     StartingRun = false;
 }
 

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 
@@ -302,6 +303,30 @@ private Q_SLOTS:
         QCOMPARE(::read(Far, Frame, sizeof Frame), 8);
         QCOMPARE(QByteArray(Frame, 6), QByteArray::fromHex("01030000005a"));
         Control->CloseConnection();
+    }
+
+    void HandedOverRequestWakesNoLoopPass()
+    {
+        // Each pass of the event loop costs a wake-up; a request the port took
+        // whole at once needs none just to say it was written.
+        struct WriteWakeUps : QObject
+        {
+            int Count = 0;
+            bool eventFilter(QObject* Watched, QEvent* E) override
+            {
+                const auto* Notifier = qobject_cast<QSocketNotifier*>(Watched);
+                if (E->type() == QEvent::SockAct && Notifier && Notifier->type() == QSocketNotifier::Write)
+                    ++Count;
+                return false;
+            }
+        } Wakes;
+        OpenAt(4, 0);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 90, 1000));
+        qApp->installEventFilter(&Wakes);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(RunOnce(ReadHandle).Code, 0);
+        qApp->removeEventFilter(&Wakes);
+        QCOMPARE(Wakes.Count, 0);
     }
 
     void LineGoneAtTheRequestFailsItOnce()
