@@ -164,9 +164,13 @@ void BasicTabWidget::UpdateBasicDisplay()
     const QRegion dirty = MovedRegion(before, after);
     if (dirty.isEmpty())
         return;
-    if (before.FrameActualDist != after.FrameActualDist || before.FrameOutputVoltage != after.FrameOutputVoltage ||
-        before.FrameManOutput != after.FrameManOutput || before.FrameTarget != after.FrameTarget)
-        PlaceControls();
+    // Only the three moving frames carry controls that a live value moves.
+    if (before.FrameActualDist != after.FrameActualDist)
+        PlaceValueControls(6);
+    if (before.FrameOutputVoltage != after.FrameOutputVoltage)
+        PlaceValueControls(7);
+    if (before.FrameManOutput != after.FrameManOutput)
+        PlaceValueControls(8);
     update(dirty);
 }
 
@@ -318,23 +322,29 @@ void BasicTabWidget::SyncControls()
     update();
 }
 
+void BasicTabWidget::PlaceValueControls(int Index)
+{
+    const BasicGraphLayout& l = Geometry.Layout();
+    const QPointF group(l.FrameGraphGroup.Left, l.FrameGraphGroup.Top);
+    const TwipBox* frame = Index == 6 ? &l.FrameActualDist : Index == 7 ? &l.FrameOutputVoltage
+                         : Index == 8 ? &l.FrameManOutput : nullptr;
+    const QPointF at = frame ? group + QPointF(frame->Left, frame->Top) : group;
+    const bool frameShown = !frame || frame->Visible;
+    LabelParam[Index]->setGeometry(Widened(PixelRect(l.LabelParam[Index].ToRect().translated(at)), LabelParam[Index]));
+    LabelParam[Index]->setVisible(frameShown && l.LabelParam[Index].Visible);
+    TextParam[Index]->setGeometry(PixelRect(l.TextParam[Index].ToRect().translated(at)));
+    TextParam[Index]->setVisible(frameShown && l.TextParam[Index].Visible);
+    TextParam[Index]->setEnabled(l.TextParam[Index].Enabled);
+}
+
 void BasicTabWidget::PlaceControls()
 {
     const BasicGraphLayout& l = Geometry.Layout();
     const QPointF group(l.FrameGraphGroup.Left, l.FrameGraphGroup.Top);
     const QPointF graph = group + QPointF(l.FrameGraph.Left, l.FrameGraph.Top);
 
-    for (int i = 0; i < static_cast<int>(TextParam.size()); ++i) {
-        const TwipBox* frame = i == 6 ? &l.FrameActualDist : i == 7 ? &l.FrameOutputVoltage
-                             : i == 8 ? &l.FrameManOutput : nullptr;
-        const QPointF at = frame ? group + QPointF(frame->Left, frame->Top) : group;
-        const bool frameShown = !frame || frame->Visible;
-        LabelParam[i]->setGeometry(Widened(PixelRect(l.LabelParam[i].ToRect().translated(at)), LabelParam[i]));
-        LabelParam[i]->setVisible(frameShown && l.LabelParam[i].Visible);
-        TextParam[i]->setGeometry(PixelRect(l.TextParam[i].ToRect().translated(at)));
-        TextParam[i]->setVisible(frameShown && l.TextParam[i].Visible);
-        TextParam[i]->setEnabled(l.TextParam[i].Enabled);
-    }
+    for (int i = 0; i < static_cast<int>(TextParam.size()); ++i)
+        PlaceValueControls(i);
     LabelMode->setGeometry(PixelRect(l.LabelMode.ToRect().translated(group)));
     Label2->setGeometry(PixelRect(l.Label2.ToRect().translated(group)));
     Label3->setGeometry(PixelRect(l.Label3.ToRect().translated(group)));

@@ -73,6 +73,8 @@ private:
     void ReleaseWaitingBoxes();
     // Moves the controls without repainting the picture.
     void PlaceControls();
+    // The caption and box of one value, in its frame when it has one.
+    void PlaceValueControls(int Index);
     // Whether a tick changed only the pulse and what follows the live values.
     static bool OnlyLiveElementsDiffer(const BasicGraphLayout& Before, const BasicGraphLayout& After);
     // Where those changes are painted, before and after, in pixels of the tab.
