@@ -76,6 +76,7 @@ public:
     {
         int Events = 0;
         qint64 Pixels = 0;
+        qint64 Rects = 0;
     };
     QMap<QString, Count> Counts;
 
@@ -83,8 +84,8 @@ public:
     {
         std::printf("paints %s, per second:\n", Phase);
         for (auto It = Counts.cbegin(); It != Counts.cend(); ++It)
-            std::printf("  %-44s %6.2f events %9.0f px\n", qPrintable(It.key()), It->Events / Seconds,
-                        double(It->Pixels) / Seconds);
+            std::printf("  %-44s %6.2f events %9.0f px %5.1f rectangles each\n", qPrintable(It.key()),
+                        It->Events / Seconds, double(It->Pixels) / Seconds, double(It->Rects) / It->Events);
     }
 
 protected:
@@ -96,6 +97,7 @@ protected:
                 Name += QLatin1Char(' ') + Watched->objectName();
             Count& C = Counts[Name];
             ++C.Events;
+            C.Rects += static_cast<QPaintEvent*>(Event)->region().rectCount();
             for (const QRect& R : static_cast<QPaintEvent*>(Event)->region())
                 C.Pixels += qint64(R.width()) * R.height();
         }

@@ -231,8 +231,18 @@ QRegion BasicTabWidget::MovedRegion(const BasicGraphLayout& Before, const BasicG
 {
     QRegion region;
     const auto both = [&region, &Before, &After](QRect (*Where)(const BasicGraphLayout&)) {
-        region += Where(Before);
-        region += Where(After);
+        const QRect was = Where(Before);
+        const QRect is = Where(After);
+        // A short step repaints one rectangle over both places: a little more
+        // area, but fewer pieces to clip, paint and send to the display.
+        const QRect joined = was.united(is);
+        const auto area = [](const QRect& R) { return qint64(R.width()) * R.height(); };
+        if (area(joined) <= 4 * (area(was) + area(is)))
+            region += joined;
+        else {
+            region += was;
+            region += is;
+        }
     };
     if (Before.HalvoLine != After.HalvoLine || Before.FrameHalvo != After.FrameHalvo)
         both(PulseRect);

@@ -234,10 +234,14 @@ class PaintRecorder : public QObject
 {
 public:
     QRegion Painted;
+    int MostRects = 0; // of any one paint event
     bool eventFilter(QObject*, QEvent* Event) override
     {
-        if (Event->type() == QEvent::Paint)
-            Painted |= static_cast<QPaintEvent*>(Event)->region();
+        if (Event->type() == QEvent::Paint) {
+            const QRegion& region = static_cast<QPaintEvent*>(Event)->region();
+            Painted |= region;
+            MostRects = std::max(MostRects, int(region.rectCount()));
+        }
         return false;
     }
 };
@@ -312,6 +316,8 @@ void TestBasicTabWidget::TickRepaints()
                            .toRect();
     const QRect bandPixels(band.left() / 15 - 3, band.top() / 15 - 3, band.width() / 15 + 6, band.height() / 15 + 6);
     QVERIFY(bandPixels.contains(painted.boundingRect()));
+    // Each step of the pulse is one rectangle over where it was and is.
+    QCOMPARE(recorder.MostRects, 1);
 }
 
 // Counts the paint events each widget of the window gets, by name.
