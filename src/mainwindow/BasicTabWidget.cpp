@@ -453,15 +453,14 @@ void BasicTabWidget::paintEvent(QPaintEvent* Event)
     }
     if (l.FrameHalvo.Visible)
         line(l.HalvoLine, range + QPointF(l.FrameHalvo.Left, l.FrameHalvo.Top), LinePen(Qt::blue, Qt::DotLine, 2));
-    // The target moves at every read. On whole pixels its ellipse takes the
-    // painter's quick path, and its caption is laid out once.
+    // The target moves at every read: its disc is a picture drawn once, and
+    // its caption is laid out once.
     p.resetTransform();
     const QPointF targetAt = range + QPointF(l.FrameTarget.Left, l.FrameTarget.Top);
     const QRectF target = l.ShapeTarget.ToRect().translated(targetAt);
     if (l.FrameTarget.Visible && l.ShapeTarget.Visible && needed(target)) {
-        p.setPen(LinePen(Qt::black, Qt::SolidLine));
-        p.setBrush(Qt::darkBlue);
-        p.drawEllipse(QRectF(PixelRect(target)));
+        const QRect disc = PixelRect(target);
+        p.drawPixmap(disc.topLeft() - QPoint(1, 1), TargetDisc(disc.size()));
     }
     // Its caption is painted with it, so moving the target repaints no widget.
     const QRectF caption = l.LabelTarget.ToRect().translated(targetAt);
@@ -576,6 +575,29 @@ void BasicTabWidget::mouseReleaseEvent(QMouseEvent* Event)
         GrabbedRelay = -1;
     if (index >= 0)
         RelayMouseUp(index, Event->button());
+}
+
+const QPixmap& BasicTabWidget::TargetDisc(const QSize& Size)
+{
+    // A pixel of room on every side for the rim, which the ellipse draws
+    // on its rectangle's edges.
+    const QSize room = Size + QSize(3, 3);
+    const qreal ratio = devicePixelRatioF();
+    for (const QPixmap& disc : TargetDiscs) {
+        if (!disc.isNull() && disc.deviceIndependentSize().toSize() == room && disc.devicePixelRatio() == ratio)
+            return disc;
+    }
+    std::swap(TargetDiscs[0], TargetDiscs[1]);
+    QPixmap& disc = TargetDiscs[0];
+    disc = QPixmap(room * ratio);
+    disc.setDevicePixelRatio(ratio);
+    disc.fill(Qt::transparent);
+    QPainter p(&disc);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(LinePen(Qt::black, Qt::SolidLine));
+    p.setBrush(Qt::darkBlue);
+    p.drawEllipse(QRectF(QPointF(1, 1), QSizeF(Size)));
+    return disc;
 }
 
 bool BasicTabWidget::event(QEvent* Event)

@@ -2,6 +2,7 @@
 
 #include "BasicGraphGeometry.h"
 
+#include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
 
@@ -92,6 +93,10 @@ private:
     std::array<QString, BasicGraphGeometry::RelayCount> RelayToolTips{};
     int GrabbedRelay = -1;
     QStaticText TargetCaption;
+    // The target's disc for the sizes in pixels it takes as it moves (its
+    // rounding may add a pixel), drawn once instead of at every read.
+    std::array<QPixmap, 2> TargetDiscs;
+    const QPixmap& TargetDisc(const QSize& Size);
     // Boxes holding a new text that is not painted yet, one bit each.
     unsigned WaitingBoxes = 0;
     // Paints them when no tick comes.
