@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStaticText>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 
@@ -59,6 +60,46 @@ QPen LinePen(const QColor& Colour, Qt::PenStyle Style, int Width = 1)
 const QColor Green(0, 192, 0);
 const QColor Olive(128, 128, 0);
 
+// A caption whose text rarely changes but which moves with its frame at every
+// read: its text is laid out and drawn once into a picture, which every later
+// paint places. Plain, unframed captions only, drawn as the label draws them.
+class CaptionLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (Picture.isNull() || PictureText != text() || Picture.deviceIndependentSize() != QSizeF(size()) ||
+            Picture.devicePixelRatio() != ratio) {
+            Picture = QPixmap(size() * ratio);
+            Picture.setDevicePixelRatio(ratio);
+            Picture.fill(palette().color(backgroundRole()));
+            PictureText = text();
+            QPainter p(&Picture);
+            p.setFont(font());
+            const bool rightToLeft = text().isRightToLeft();
+            const int flags = int(QStyle::visualAlignment(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, alignment())) |
+                              (wordWrap() ? Qt::TextWordWrap : 0) |
+                              (rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+            style()->drawItemText(&p, contentsRect(), flags, palette(), isEnabled(), text(), foregroundRole());
+        }
+        QPainter(this).drawPixmap(0, 0, Picture);
+    }
+    void changeEvent(QEvent* Event) override
+    {
+        // A new font, palette, style or state is drawn at the next paint.
+        Picture = QPixmap();
+        QLabel::changeEvent(Event);
+    }
+
+private:
+    QPixmap Picture;
+    QString PictureText;
+};
+
 } // namespace
 
 BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
@@ -77,7 +118,7 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
 
     for (int i = 0; i < static_cast<int>(TextParam.size()); ++i) {
         const QString tag = QString::number(BasicGraphGeometry::TextParamTags[i]);
-        LabelParam[i] = new QLabel(QString::fromLatin1(BasicGraphGeometry::LabelParamCaptions[i]), this);
+        LabelParam[i] = new CaptionLabel(QString::fromLatin1(BasicGraphGeometry::LabelParamCaptions[i]), this);
         LabelParam[i]->setObjectName(QStringLiteral("LabelParam%1").arg(i));
         LabelParam[i]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         // Only the tall Output Voltage caption is laid out over two lines.

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void PartialRepaintsShowTheWholePicture();
     void OverlappingLabelsCover_data();
     void OverlappingLabelsCover();
+    void CaptionsDrawAsLabels_data();
+    void CaptionsDrawAsLabels();
     void Screenshots();
 };
 
@@ -496,6 +498,45 @@ void TestBasicTabWidget::OverlappingLabelsCover()
     const QImage alone = f->grab(overlap.translated(-f->pos())).toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(tab.size(), alone.size());
     QCOMPARE(tab, alone);
+}
+
+void TestBasicTabWidget::CaptionsDrawAsLabels_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("change");
+    for (int index : {6, 7}) {
+        for (const char* change : {"none", "text", "font", "disabled"})
+            QTest::addRow("caption %d, %s", index, change) << index << QString::fromLatin1(change);
+    }
+}
+
+// The captions keep a drawn picture of themselves: it looks as a plain label
+// would, and follows a new text, font or state.
+void TestBasicTabWidget::CaptionsDrawAsLabels()
+{
+    QFETCH(int, index);
+    QFETCH(QString, change);
+    Tab t(Range + "39=1 32=2600 46=540");
+    QLabel* caption = t.W->LabelParam[index];
+    QVERIFY(caption->isVisible());
+    (void)caption->grab(); // the picture is drawn before the change
+    if (change == "text")
+        caption->setText(QStringLiteral("Other Caption"));
+    else if (change == "font")
+        caption->setFont(QFont(caption->font().family(), caption->font().pointSize() + 3, QFont::Bold));
+    else if (change == "disabled")
+        caption->setEnabled(false);
+
+    QLabel plain(caption->text(), &t.Window);
+    plain.setFont(caption->font());
+    plain.setAlignment(caption->alignment());
+    plain.setWordWrap(caption->wordWrap());
+    plain.setEnabled(caption->isEnabled());
+    plain.setAutoFillBackground(true);
+    plain.setGeometry(caption->geometry());
+    const QImage expected = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = caption->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn, expected);
 }
 
 // With VANTELO_SCREENSHOT_DIR set, the tab in each mode goes to a PNG there.
