@@ -322,10 +322,10 @@ private Q_SLOTS:
         } Wakes;
         OpenAt(4, 0);
         QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 90, 1000));
-        qApp->installEventFilter(&Wakes);
+        QCoreApplication::instance()->installEventFilter(&Wakes);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(RunOnce(ReadHandle).Code, 0);
-        qApp->removeEventFilter(&Wakes);
+        QCoreApplication::instance()->removeEventFilter(&Wakes);
         QCOMPARE(Wakes.Count, 0);
     }
 
