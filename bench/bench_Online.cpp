@@ -39,7 +39,8 @@
 
 namespace {
 
-double MainThreadCpuSeconds()
+// CPU time of the calling thread: the main thread, where all of it is called.
+double ThreadCpuSeconds()
 {
     timespec Now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
@@ -165,12 +166,6 @@ public:
     }
 
 private:
-    static double ThreadCpuSeconds()
-    {
-        timespec Now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
-        return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
-    }
     int Depth = 0;
 };
 
@@ -196,7 +191,7 @@ Sample Measure(int Seconds, qint64 ServerPid, int& Reads, int& Failures)
     const int ReadsBefore = Reads;
     const int FailuresBefore = Failures;
     const double CpuBefore = ProcessCpuSeconds();
-    const double MainBefore = MainThreadCpuSeconds();
+    const double MainBefore = ThreadCpuSeconds();
     const double ServerBefore = OtherProcessCpuSeconds(ServerPid);
     QElapsedTimer Wall;
     Wall.start();
@@ -204,7 +199,7 @@ Sample Measure(int Seconds, qint64 ServerPid, int& Reads, int& Failures)
     Sample Out;
     Out.Wall = Wall.nsecsElapsed() / 1e9;
     Out.Cpu = ProcessCpuSeconds() - CpuBefore;
-    Out.MainThreadCpu = MainThreadCpuSeconds() - MainBefore;
+    Out.MainThreadCpu = ThreadCpuSeconds() - MainBefore;
     Out.ServerCpu = OtherProcessCpuSeconds(ServerPid) - ServerBefore;
     Out.Reads = Reads - ReadsBefore;
     Out.Failures = Failures - FailuresBefore;
