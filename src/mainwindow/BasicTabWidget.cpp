@@ -20,6 +20,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -439,23 +440,17 @@ void BasicTabWidget::paintEvent(QPaintEvent* Event)
 
     // A tick repaints the pulse alone, which lies below the graph.
     if (Event->rect().intersects(PixelRect(l.FrameGraphGroup.ToRect()))) {
-        const QRectF frame = l.FrameGraph.ToRect().translated(group);
-        if (needed(frame)) {
-            p.setPen(LinePen(palette().color(QPalette::Dark), Qt::SolidLine));
-            p.setBrush(palette().color(QPalette::Base));
-            p.drawRect(frame);
-            p.setBrush(Qt::NoBrush);
+        const GraphBackdrop& backdrop = UpToDateBackdrop(l);
+        if (dirty.intersects(backdrop.At)) {
+            p.save();
+            p.resetTransform();
+            p.drawPixmap(backdrop.At.topLeft(), backdrop.Picture);
+            p.restore();
         }
 
-        const QPen blue = LinePen(Qt::blue, Qt::SolidLine, 2);
         const QPen dotted = LinePen(Qt::black, Qt::DotLine);
         const QPen green = LinePen(Green, Qt::DotLine);
         const QPen red = LinePen(Qt::red, Qt::DotLine);
-        line(l.Line0V, graph, blue);
-        line(l.LineLinearSlope, graph, blue);
-        line(l.Line10V, graph, blue);
-        for (int i = 1; i < l.LineHyperbolic.size(); ++i)
-            line(l.LineHyperbolic[i], graph, blue);
         line(l.LineNearDistExt[0], graph, green);
         line(l.LineFarDistExt[0], graph, green);
         line(l.LineDistExt[0], graph, dotted);
@@ -639,6 +634,50 @@ const QPixmap& BasicTabWidget::TargetDisc(const QSize& Size)
     p.setBrush(Qt::darkBlue);
     p.drawEllipse(QRectF(QPointF(1, 1), QSizeF(Size)));
     return disc;
+}
+
+const BasicTabWidget::GraphBackdrop& BasicTabWidget::UpToDateBackdrop(const BasicGraphLayout& Layout)
+{
+    const QPointF group(Layout.FrameGraphGroup.Left, Layout.FrameGraphGroup.Top);
+    const QPointF graph = group + QPointF(Layout.FrameGraph.Left, Layout.FrameGraph.Top);
+    std::vector<const TwipLine*> lines = {&Layout.Line0V, &Layout.LineLinearSlope, &Layout.Line10V};
+    for (int i = 1; i < Layout.LineHyperbolic.size(); ++i)
+        lines.push_back(&Layout.LineHyperbolic[i]);
+
+    GraphBackdrop wanted;
+    wanted.Frame = Layout.FrameGraph.ToRect().translated(group);
+    for (const TwipLine* line : lines) {
+        if (line->Visible)
+            wanted.Curve.append(line->ToLine().translated(graph));
+    }
+    wanted.Edge = palette().color(QPalette::Dark);
+    wanted.Fill = palette().color(QPalette::Base);
+    wanted.Ratio = devicePixelRatioF();
+    if (!Backdrop.Picture.isNull() && wanted.Frame == Backdrop.Frame && wanted.Curve == Backdrop.Curve
+        && wanted.Edge == Backdrop.Edge && wanted.Fill == Backdrop.Fill && wanted.Ratio == Backdrop.Ratio)
+        return Backdrop;
+
+    wanted.At = PixelRect(wanted.Frame).adjusted(-1, -1, 1, 1);
+    for (const TwipLine* line : lines)
+        wanted.At |= LineRect(*line, graph);
+    // Transparent around the frame, so what lies behind shows there as before.
+    wanted.Picture = QPixmap(wanted.At.size() * wanted.Ratio);
+    wanted.Picture.setDevicePixelRatio(wanted.Ratio);
+    wanted.Picture.fill(Qt::transparent);
+    QPainter p(&wanted.Picture);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.translate(-wanted.At.topLeft());
+    p.scale(1 / Tw, 1 / Tw);
+    p.setPen(LinePen(wanted.Edge, Qt::SolidLine));
+    p.setBrush(wanted.Fill);
+    p.drawRect(wanted.Frame);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(LinePen(Qt::blue, Qt::SolidLine, 2));
+    for (const QLineF& line : std::as_const(wanted.Curve))
+        p.drawLine(line);
+    p.end();
+    Backdrop = std::move(wanted);
+    return Backdrop;
 }
 
 bool BasicTabWidget::event(QEvent* Event)

@@ -97,6 +97,20 @@ private:
     // rounding may add a pixel), drawn once instead of at every read.
     std::array<QPixmap, 2> TargetDiscs;
     const QPixmap& TargetDisc(const QSize& Size);
+    // The graph's frame and curve, which change with the parameters but not
+    // with the live values: drawn once, placed by every read that crosses them.
+    struct GraphBackdrop
+    {
+        QRectF Frame;
+        QList<QLineF> Curve;
+        QColor Edge;
+        QColor Fill;
+        qreal Ratio = 0;
+        QRect At;
+        QPixmap Picture;
+    };
+    GraphBackdrop Backdrop;
+    const GraphBackdrop& UpToDateBackdrop(const BasicGraphLayout& Layout);
     // Boxes holding a new text that is not painted yet, one bit each.
     unsigned WaitingBoxes = 0;
     // Paints them when no tick comes.

@@ -9,9 +9,12 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
+
+#include <functional>
 
 namespace {
 
@@ -24,7 +27,8 @@ struct Tab
     QWidget Window;
     BasicTabWidget* W = nullptr;
 
-    explicit Tab(const QString& Values)
+    // Prepare runs on the tab before its window is first shown and painted.
+    explicit Tab(const QString& Values, const std::function<void(BasicTabWidget*)>& Prepare = {})
     {
         QString error;
         if (!Halvo.Class_Initialize(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &error))
@@ -36,6 +40,8 @@ struct Tab
         W = new BasicTabWidget(Halvo, &Window);
         W->ApplyModeLayout();
         W->UpdateValueBoxes();
+        if (Prepare)
+            Prepare(W);
         Window.resize(W->minimumSize());
         Window.show();
         if (!QTest::qWaitForWindowExposed(&Window))
@@ -83,6 +89,8 @@ private Q_SLOTS:
     void OverlappingLabelsCover();
     void CaptionsDrawAsLabels_data();
     void CaptionsDrawAsLabels();
+    void GraphFollowsItsParameters_data();
+    void GraphFollowsItsParameters();
     void Screenshots();
 };
 
@@ -537,6 +545,70 @@ void TestBasicTabWidget::CaptionsDrawAsLabels()
     const QImage expected = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage drawn = caption->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(drawn, expected);
+}
+
+void TestBasicTabWidget::GraphFollowsItsParameters_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("newBase");
+    QTest::newRow("distance to diameter") << "39=1 33=300 34=1201" << "39=2" << false;
+    QTest::newRow("output voltages swapped") << "39=1 36=100 37=900" << "36=900 37=100" << false;
+    QTest::newRow("diameter to distance") << "39=2 33=300 34=1201" << "39=1" << false;
+    QTest::newRow("distance to manual output") << "39=1" << "39=0" << false;
+    QTest::newRow("new base colour") << "39=1" << "" << true;
+}
+
+// The graph's frame and curve are kept as a picture between parameter changes:
+// after a change the tab shows what a tab built with the new values shows.
+void TestBasicTabWidget::GraphFollowsItsParameters()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, newBase);
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Base, QColor(255, 255, 200));
+
+    Tab changed(Range + before);
+    QApplication::processEvents();
+    for (const QString& pair : after.split(' ', Qt::SkipEmptyParts))
+        changed.Halvo.ParamUpdate(pair.section('=', 0, 0).toInt(), pair.section('=', 1).toInt());
+    if (newBase)
+        changed.W->setPalette(palette);
+    changed.W->ApplyModeLayout();
+    changed.W->UpdateValueBoxes();
+    changed.W->UpdateBasicDisplay();
+    QApplication::processEvents();
+
+    // Built with the new values and painted first with them.
+    Tab fresh(Range + before + ' ' + after, [&](BasicTabWidget* W) {
+        if (newBase)
+            W->setPalette(palette);
+        W->UpdateBasicDisplay();
+    });
+    QApplication::processEvents();
+
+    // The pulse below the boxes moves with every tick: only the graph is
+    // compared, without the boxes, where focus and written values differ.
+    int bottom = 0;
+    for (QLineEdit* box : fresh.W->TextParam) {
+        if (box->isVisible())
+            bottom = std::max(bottom, box->geometry().bottom());
+    }
+    const QRect graph(0, 0, fresh.W->width(), bottom + 1);
+    const auto picture = [&graph](const Tab& T) {
+        QImage image = T.W->grab(graph).toImage().convertToFormat(QImage::Format_RGB32);
+        QPainter p(&image);
+        for (QLineEdit* box : T.W->TextParam) {
+            if (box->isVisible())
+                p.fillRect(box->geometry(), Qt::magenta);
+        }
+        return image;
+    };
+    const QImage shown = picture(changed);
+    const QImage expected = picture(fresh);
+    QCOMPARE(shown.size(), expected.size());
+    QVERIFY(shown == expected);
 }
 
 // With VANTELO_SCREENSHOT_DIR set, the tab in each mode goes to a PNG there.
