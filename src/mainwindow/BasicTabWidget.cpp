@@ -6,6 +6,7 @@
 #include "TextFit.h"
 #include "UnitParams.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -14,11 +15,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStaticText>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -101,6 +106,106 @@ private:
     QString PictureText;
 };
 
+// The value boxes' sunken panel is drawn again for every new value, though it
+// changes only with a box's size, state and colours: it is drawn once for
+// each and placed. Opaque boxes only, so the picture starts from the colour
+// the box is filled with and its rounded corners blend as before.
+class ValueBoxStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement Element, const QStyleOption* Option, QPainter* Painter,
+                       const QWidget* Widget) const override
+    {
+        const QPixmap* panel = Element == PE_PanelLineEdit ? Panel(Option, Painter, Widget) : nullptr;
+        if (panel)
+            Painter->drawPixmap(Option->rect.topLeft(), *panel);
+        else
+            QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+    }
+
+private:
+    struct Drawn
+    {
+        QSize Size;
+        State Flags;
+        Qt::LayoutDirection Direction = Qt::LeftToRight;
+        qint64 Palette = 0;
+        QRgb Background = 0;
+        int LineWidth = 0;
+        int MidLineWidth = 0;
+        int Features = 0;
+        qreal Ratio = 0;
+        QPixmap Picture;
+
+        bool SameAs(const Drawn& Other) const
+        {
+            return Size == Other.Size && Flags == Other.Flags && Direction == Other.Direction
+                && Palette == Other.Palette && Background == Other.Background && LineWidth == Other.LineWidth
+                && MidLineWidth == Other.MidLineWidth && Features == Other.Features && Ratio == Other.Ratio;
+        }
+    };
+
+    const QPixmap* Panel(const QStyleOption* Option, QPainter* Painter, const QWidget* Widget) const
+    {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(Option);
+        if (!frame || !Widget || !Widget->autoFillBackground() || Option->rect.isEmpty())
+            return nullptr;
+        const QBrush background = Widget->palette().brush(Widget->backgroundRole());
+        const QTransform& at = Painter->worldTransform();
+        // Placed on whole pixels as drawn, or drawn as before.
+        if (background.style() != Qt::SolidPattern || background.color().alpha() != 255
+            || at.type() > QTransform::TxTranslate || at.dx() != std::round(at.dx()) || at.dy() != std::round(at.dy())
+            || Painter->opacity() != 1 || Painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+            return nullptr;
+
+        Drawn wanted;
+        wanted.Size = Option->rect.size();
+        wanted.Flags = Option->state;
+        wanted.Direction = Option->direction;
+        wanted.Palette = Option->palette.cacheKey();
+        wanted.Background = background.color().rgba();
+        wanted.LineWidth = frame->lineWidth;
+        wanted.MidLineWidth = frame->midLineWidth;
+        wanted.Features = int(frame->features);
+        wanted.Ratio = Painter->device()->devicePixelRatio();
+        for (Drawn& drawn : Panels) {
+            if (!drawn.Picture.isNull() && drawn.SameAs(wanted)) {
+                std::swap(drawn, Panels.front());
+                return &Panels.front().Picture;
+            }
+        }
+
+        wanted.Picture = QPixmap(wanted.Size * wanted.Ratio);
+        wanted.Picture.setDevicePixelRatio(wanted.Ratio);
+        wanted.Picture.fill(background.color());
+        QStyleOptionFrame atOrigin = *frame;
+        atOrigin.rect.moveTo(0, 0);
+        QPainter p(&wanted.Picture);
+        p.setRenderHints(Painter->renderHints());
+        QProxyStyle::drawPrimitive(PE_PanelLineEdit, &atOrigin, &p, Widget);
+        p.end();
+        // The most recent first; the oldest makes way.
+        std::rotate(Panels.begin(), Panels.end() - 1, Panels.end());
+        Panels.front() = std::move(wanted);
+        return &Panels.front().Picture;
+    }
+
+    // The moving boxes share one or two; the others a few states between them.
+    mutable std::array<Drawn, 6> Panels;
+};
+
+// A new instance of the application's own style, under its pictures' proxy if
+// it has one: the proxy owns what it wraps.
+QStyle* BaseStyleForBoxes()
+{
+    const QStyle* application = QApplication::style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(application))
+        application = proxy->baseStyle();
+    return QStyleFactory::create(application->name());
+}
+
 } // namespace
 
 BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
@@ -137,6 +242,11 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
         TextParam[i]->setProperty("ParamTag", BasicGraphGeometry::TextParamTags[i]);
         TextParam[i]->installEventFilter(this);
     }
+    // A child made after the boxes, so it outlives them.
+    auto* boxStyle = new ValueBoxStyle(BaseStyleForBoxes());
+    boxStyle->setParent(this);
+    for (QLineEdit* box : TextParam)
+        box->setStyle(boxStyle);
     LabelMode = new QLabel(this);
     LabelMode->setObjectName(QStringLiteral("LabelMode"));
     LabelMode->setToolTip(QStringLiteral("Tag=%1").arg(UnitParams::ParamMode));

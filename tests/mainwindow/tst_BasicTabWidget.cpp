@@ -89,6 +89,8 @@ private Q_SLOTS:
     void OverlappingLabelsCover();
     void CaptionsDrawAsLabels_data();
     void CaptionsDrawAsLabels();
+    void BoxesDrawAsPlainBoxes_data();
+    void BoxesDrawAsPlainBoxes();
     void GraphFollowsItsParameters_data();
     void GraphFollowsItsParameters();
     void Screenshots();
@@ -544,6 +546,65 @@ void TestBasicTabWidget::CaptionsDrawAsLabels()
     plain.setGeometry(caption->geometry());
     const QImage expected = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage drawn = caption->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn, expected);
+}
+
+void TestBasicTabWidget::BoxesDrawAsPlainBoxes_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("change");
+    for (int index : {3, 6}) {
+        for (const char* change : {"none", "text", "font", "size", "colours", "state", "focus"})
+            QTest::addRow("box %d, %s", index, change) << index << QString::fromLatin1(change);
+    }
+}
+
+// The boxes keep drawn pictures of their panels: each looks as a plain box
+// would, and follows a new size, state or colours.
+void TestBasicTabWidget::BoxesDrawAsPlainBoxes()
+{
+    QFETCH(int, index);
+    QFETCH(QString, change);
+    Tab t(Range + "39=1 32=2600 46=540");
+    QLineEdit* box = t.W->TextParam[index];
+    QVERIFY(box->isVisible());
+    (void)box->grab(); // the panel is drawn before the change
+    if (change == "text") {
+        box->setText(QStringLiteral("12.34\""));
+    } else if (change == "font") {
+        box->setFont(QFont(box->font().family(), box->font().pointSize() + 3, QFont::Bold));
+    } else if (change == "size") {
+        box->resize(box->size() + QSize(9, 4));
+    } else if (change == "colours") {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Window, QColor(220, 240, 255));
+        palette.setColor(QPalette::Base, QColor(255, 255, 210));
+        box->setPalette(palette);
+    } else if (change == "state") {
+        box->setEnabled(!box->isEnabled());
+    } else if (change == "focus") {
+        box->setEnabled(true);
+        t.Window.activateWindow();
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+    }
+
+    QLineEdit plain(box->text(), &t.Window);
+    plain.setFont(box->font());
+    plain.setAlignment(box->alignment());
+    plain.setReadOnly(true);
+    plain.setPalette(box->palette());
+    plain.setBackgroundRole(QPalette::Window);
+    plain.setAutoFillBackground(true);
+    plain.setEnabled(box->isEnabled());
+    plain.setGeometry(box->geometry());
+    const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (box->hasFocus()) {
+        plain.show();
+        plain.setFocus();
+        QTRY_VERIFY(plain.hasFocus());
+    }
+    const QImage expected = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(drawn, expected);
 }
 
