@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -354,6 +355,44 @@ QRect LineRect(const TwipLine& Line, const QPointF& Origin, int PenWidth = 2)
         .adjusted(-room, -room, room, room);
 }
 
+// A long straight marker crossed by a small repaint: the painter would still
+// walk its whole length. Its ends are brought close to the area in whole
+// steps of its dash pattern, so the pixels it leaves in the area stay the same.
+QLineF TrimmedToArea(const QLineF& Line, const QPen& Pen, const QRect& Area)
+{
+    const bool vertical = Line.x1() == Line.x2();
+    if (!(vertical || Line.y1() == Line.y2()) || Pen.widthF() > 1 || !Pen.isCosmetic() || Area.isEmpty())
+        return Line;
+    double period = 1;
+    if (Pen.style() != Qt::SolidLine) {
+        const QList<qreal> pattern = Pen.dashPattern();
+        period = std::accumulate(pattern.begin(), pattern.end(), 0.0);
+        if (period != std::round(period) || period <= 0)
+            return Line;
+    }
+    const double step = period * Tw;
+    // A few pixels of room for the rounding of both ends.
+    const double low = ((vertical ? Area.top() : Area.left()) - 3) * Tw;
+    const double high = ((vertical ? Area.bottom() : Area.right()) + 4) * Tw;
+    double a = vertical ? Line.y1() : Line.x1();
+    double b = vertical ? Line.y2() : Line.x2();
+    const auto bring = [step](double& End, double Toward, double Limit, bool FromBelow) {
+        const double gap = FromBelow ? Limit - End : End - Limit;
+        if (gap <= 0)
+            return;
+        const double steps = std::floor(gap / step);
+        End += (FromBelow ? 1 : -1) * std::min(steps * step, std::floor(std::abs(Toward - End) / step) * step);
+    };
+    if (a <= b) {
+        bring(a, b, low, true);
+        bring(b, a, high, false);
+    } else {
+        bring(b, a, low, true);
+        bring(a, b, high, false);
+    }
+    return vertical ? QLineF(Line.x1(), a, Line.x2(), b) : QLineF(a, Line.y1(), b, Line.y2());
+}
+
 QPointF InGroup(const BasicGraphLayout& L, const TwipBox& Frame)
 {
     return QPointF(L.FrameGraphGroup.Left + Frame.Left, L.FrameGraphGroup.Top + Frame.Top);
@@ -542,10 +581,11 @@ void BasicTabWidget::paintEvent(QPaintEvent* Event)
         return dirty.intersects(PixelRect(Twips).adjusted(-1, -1, 1, 1));
     };
     const auto line = [&p, &dirty](const TwipLine& Line, const QPointF& At, const QPen& Pen) {
-        if (!Line.Visible || !dirty.intersects(LineRect(Line, At, Pen.width())))
+        const QRect around = LineRect(Line, At, Pen.width());
+        if (!Line.Visible || !dirty.intersects(around))
             return;
         p.setPen(Pen);
-        p.drawLine(Line.ToLine().translated(At));
+        p.drawLine(TrimmedToArea(Line.ToLine().translated(At), Pen, (dirty & around).boundingRect()));
     };
 
     // A tick repaints the pulse alone, which lies below the graph.
