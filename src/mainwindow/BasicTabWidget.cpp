@@ -480,7 +480,7 @@ void BasicTabWidget::UpdateValueBoxes()
 void BasicTabWidget::UpdateValueBox(int Index)
 {
     QLineEdit* box = TextParam[Index];
-    const int tag = box->property("ParamTag").toInt();
+    const int tag = BasicGraphGeometry::TextParamTags[Index];
     const QString text = Halvo.FormatRaw(Halvo.ParamValue(tag), tag);
     // The same text again would still repaint the box.
     if (box->text() == text)
@@ -594,7 +594,14 @@ void BasicTabWidget::paintEvent(QPaintEvent* Event)
         if (dirty.intersects(backdrop.At)) {
             p.save();
             p.resetTransform();
-            p.drawPixmap(backdrop.At.topLeft(), backdrop.Picture);
+            // Piece by piece: placed whole, a picture this large is blended by
+            // a pool of threads, which costs more to wake than the few pixels.
+            const qreal ratio = backdrop.Picture.devicePixelRatio();
+            for (const QRect& piece : dirty & backdrop.At) {
+                const QRect from = piece.translated(-backdrop.At.topLeft());
+                p.drawPixmap(QRectF(piece), backdrop.Picture,
+                             QRectF(QPointF(from.topLeft()) * ratio, QSizeF(from.size()) * ratio));
+            }
             p.restore();
         }
 
