@@ -171,9 +171,10 @@ private:
         wanted.MidLineWidth = frame->midLineWidth;
         wanted.Features = int(frame->features);
         wanted.Ratio = Painter->device()->devicePixelRatio();
-        for (Drawn& drawn : Panels) {
-            if (!drawn.Picture.isNull() && drawn.SameAs(wanted)) {
-                std::swap(drawn, Panels.front());
+        // The most recent first; the oldest makes way for a new one.
+        for (auto drawn = Panels.begin(); drawn != Panels.end(); ++drawn) {
+            if (!drawn->Picture.isNull() && drawn->SameAs(wanted)) {
+                std::rotate(Panels.begin(), drawn, drawn + 1);
                 return &Panels.front().Picture;
             }
         }
@@ -187,7 +188,6 @@ private:
         p.setRenderHints(Painter->renderHints());
         QProxyStyle::drawPrimitive(PE_PanelLineEdit, &atOrigin, &p, Widget);
         p.end();
-        // The most recent first; the oldest makes way.
         std::rotate(Panels.begin(), Panels.end() - 1, Panels.end());
         Panels.front() = std::move(wanted);
         return &Panels.front().Picture;
