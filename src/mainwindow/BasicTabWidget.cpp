@@ -67,6 +67,16 @@ QPen LinePen(const QColor& Colour, Qt::PenStyle Style, int Width = 1)
 const QColor Green(0, 192, 0);
 const QColor Olive(128, 128, 0);
 
+// A picture of Size pixels of the tab at the screen's pixel ratio, filled
+// with Fill, for the parts drawn once and placed at every read.
+QPixmap BlankPicture(const QSize& Size, qreal Ratio, const QColor& Fill)
+{
+    QPixmap picture(Size * Ratio);
+    picture.setDevicePixelRatio(Ratio);
+    picture.fill(Fill);
+    return picture;
+}
+
 // A caption whose text rarely changes but which moves with its frame at every
 // read: its text is laid out and drawn once into a picture, which every later
 // paint places. Plain, unframed captions only, drawn as the label draws them.
@@ -81,9 +91,7 @@ protected:
         const qreal ratio = devicePixelRatioF();
         if (Picture.isNull() || PictureText != text() || Picture.deviceIndependentSize() != QSizeF(size()) ||
             Picture.devicePixelRatio() != ratio) {
-            Picture = QPixmap(size() * ratio);
-            Picture.setDevicePixelRatio(ratio);
-            Picture.fill(palette().color(backgroundRole()));
+            Picture = BlankPicture(size(), ratio, palette().color(backgroundRole()));
             PictureText = text();
             QPainter p(&Picture);
             p.setFont(font());
@@ -127,10 +135,11 @@ public:
     }
 
 private:
-    struct Drawn
+    // What a panel's look depends on.
+    struct Look
     {
         QSize Size;
-        State Flags;
+        int Flags = 0;
         Qt::LayoutDirection Direction = Qt::LeftToRight;
         qint64 Palette = 0;
         QRgb Background = 0;
@@ -138,14 +147,13 @@ private:
         int MidLineWidth = 0;
         int Features = 0;
         qreal Ratio = 0;
-        QPixmap Picture;
 
-        bool SameAs(const Drawn& Other) const
-        {
-            return Size == Other.Size && Flags == Other.Flags && Direction == Other.Direction
-                && Palette == Other.Palette && Background == Other.Background && LineWidth == Other.LineWidth
-                && MidLineWidth == Other.MidLineWidth && Features == Other.Features && Ratio == Other.Ratio;
-        }
+        bool operator==(const Look&) const = default;
+    };
+    struct Drawn
+    {
+        Look Key;
+        QPixmap Picture;
     };
 
     const QPixmap* Panel(const QStyleOption* Option, QPainter* Painter, const QWidget* Widget) const
@@ -162,26 +170,18 @@ private:
             return nullptr;
 
         Drawn wanted;
-        wanted.Size = Option->rect.size();
-        wanted.Flags = Option->state;
-        wanted.Direction = Option->direction;
-        wanted.Palette = Option->palette.cacheKey();
-        wanted.Background = background.color().rgba();
-        wanted.LineWidth = frame->lineWidth;
-        wanted.MidLineWidth = frame->midLineWidth;
-        wanted.Features = int(frame->features);
-        wanted.Ratio = Painter->device()->devicePixelRatio();
+        wanted.Key = {Option->rect.size(), int(Option->state), Option->direction, Option->palette.cacheKey(),
+                      background.color().rgba(), frame->lineWidth, frame->midLineWidth, int(frame->features),
+                      Painter->device()->devicePixelRatio()};
         // The most recent first; the oldest makes way for a new one.
         for (auto drawn = Panels.begin(); drawn != Panels.end(); ++drawn) {
-            if (!drawn->Picture.isNull() && drawn->SameAs(wanted)) {
+            if (!drawn->Picture.isNull() && drawn->Key == wanted.Key) {
                 std::rotate(Panels.begin(), drawn, drawn + 1);
                 return &Panels.front().Picture;
             }
         }
 
-        wanted.Picture = QPixmap(wanted.Size * wanted.Ratio);
-        wanted.Picture.setDevicePixelRatio(wanted.Ratio);
-        wanted.Picture.fill(background.color());
+        wanted.Picture = BlankPicture(wanted.Key.Size, wanted.Key.Ratio, background.color());
         QStyleOptionFrame atOrigin = *frame;
         atOrigin.rect.moveTo(0, 0);
         QPainter p(&wanted.Picture);
@@ -782,9 +782,7 @@ const QPixmap& BasicTabWidget::TargetDisc(const QSize& Size)
     }
     std::swap(TargetDiscs[0], TargetDiscs[1]);
     QPixmap& disc = TargetDiscs[0];
-    disc = QPixmap(room * ratio);
-    disc.setDevicePixelRatio(ratio);
-    disc.fill(Qt::transparent);
+    disc = BlankPicture(room, ratio, Qt::transparent);
     QPainter p(&disc);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(LinePen(Qt::black, Qt::SolidLine));
@@ -802,35 +800,33 @@ const BasicTabWidget::GraphBackdrop& BasicTabWidget::UpToDateBackdrop(const Basi
         lines.push_back(&Layout.LineHyperbolic[i]);
 
     GraphBackdrop wanted;
-    wanted.Frame = Layout.FrameGraph.ToRect().translated(group);
+    GraphBackdrop::Look& key = wanted.Key;
+    key.Frame = Layout.FrameGraph.ToRect().translated(group);
     for (const TwipLine* line : lines) {
         if (line->Visible)
-            wanted.Curve.append(line->ToLine().translated(graph));
+            key.Curve.append(line->ToLine().translated(graph));
     }
-    wanted.Edge = palette().color(QPalette::Dark);
-    wanted.Fill = palette().color(QPalette::Base);
-    wanted.Ratio = devicePixelRatioF();
-    if (!Backdrop.Picture.isNull() && wanted.Frame == Backdrop.Frame && wanted.Curve == Backdrop.Curve
-        && wanted.Edge == Backdrop.Edge && wanted.Fill == Backdrop.Fill && wanted.Ratio == Backdrop.Ratio)
+    key.Edge = palette().color(QPalette::Dark);
+    key.Fill = palette().color(QPalette::Base);
+    key.Ratio = devicePixelRatioF();
+    if (!Backdrop.Picture.isNull() && key == Backdrop.Key)
         return Backdrop;
 
-    wanted.At = PixelRect(wanted.Frame).adjusted(-1, -1, 1, 1);
+    wanted.At = PixelRect(key.Frame).adjusted(-1, -1, 1, 1);
     for (const TwipLine* line : lines)
         wanted.At |= LineRect(*line, graph);
     // Transparent around the frame, so what lies behind shows there as before.
-    wanted.Picture = QPixmap(wanted.At.size() * wanted.Ratio);
-    wanted.Picture.setDevicePixelRatio(wanted.Ratio);
-    wanted.Picture.fill(Qt::transparent);
+    wanted.Picture = BlankPicture(wanted.At.size(), wanted.Key.Ratio, Qt::transparent);
     QPainter p(&wanted.Picture);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.translate(-wanted.At.topLeft());
     p.scale(1 / Tw, 1 / Tw);
-    p.setPen(LinePen(wanted.Edge, Qt::SolidLine));
-    p.setBrush(wanted.Fill);
-    p.drawRect(wanted.Frame);
+    p.setPen(LinePen(key.Edge, Qt::SolidLine));
+    p.setBrush(key.Fill);
+    p.drawRect(key.Frame);
     p.setBrush(Qt::NoBrush);
     p.setPen(LinePen(Qt::blue, Qt::SolidLine, 2));
-    for (const QLineF& line : std::as_const(wanted.Curve))
+    for (const QLineF& line : std::as_const(key.Curve))
         p.drawLine(line);
     p.end();
     Backdrop = std::move(wanted);

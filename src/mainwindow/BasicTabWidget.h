@@ -101,11 +101,16 @@ private:
     // with the live values: drawn once, placed by every read that crosses them.
     struct GraphBackdrop
     {
-        QRectF Frame;
-        QList<QLineF> Curve;
-        QColor Edge;
-        QColor Fill;
-        qreal Ratio = 0;
+        struct Look
+        {
+            QRectF Frame;
+            QList<QLineF> Curve;
+            QColor Edge;
+            QColor Fill;
+            qreal Ratio = 0;
+
+            bool operator==(const Look&) const = default;
+        } Key;
         QRect At;
         QPixmap Picture;
     };
