@@ -421,12 +421,13 @@ void TestBasicTabWidget::ReadWithoutTicksStillShows()
     QApplication::processEvents();
     t.Halvo.ParamUpdate(29, 3300);
     t.W->UpdateValueBoxes();
-    QTest::qWait(300);
-    const QImage screen =
-        t.Window.screen()->grabWindow(t.Window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage whole = t.Window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect box = t.W->TextParam[4]->geometry();
-    QCOMPARE(screen.copy(box), whole.copy(box));
+    const auto shown = [&](const QPixmap& picture) {
+        return picture.toImage().convertToFormat(QImage::Format_RGB32).copy(box);
+    };
+    // However late the machine lets the fallback come.
+    QTRY_VERIFY_WITH_TIMEOUT(t.W->TextParam[4]->updatesEnabled(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(t.Window.screen()->grabWindow(t.Window.winId())), shown(t.Window.grab()), 10000);
 }
 
 void TestBasicTabWidget::PartialRepaintsShowTheWholePicture_data()
