@@ -34,3 +34,12 @@ void ConnectionSession::ApplyStateCommProperties()
 {
     SetCommProperties(StatePart.CommPort, StatePart.BaudRate, StatePart.ParityStop, 0);
 }
+
+void ConnectionSession::ApplyLineSettings(const LineSettings& Settings)
+{
+    StatePart.CommPort = Settings.CommPort;
+    StatePart.ModbusAddress = Settings.ModbusAddress;
+    StatePart.BaudRate = Settings.BaudRate;
+    StatePart.ParityStop = Settings.ParityStop;
+    ApplyStateCommProperties();
+}

@@ -43,6 +43,8 @@ public:
     void SetCommProperties(int Port, int BaudIndex, int ParityStopIndex, int Timeout = 0);
     // The state's own settings into the control.
     void ApplyStateCommProperties();
+    // Settings a dialog handed back become the state's, and go into the control.
+    void ApplyLineSettings(const LineSettings& Settings);
 
 Q_SIGNALS:
     void CommPropertiesSet(int Port, int BaudIndex, int ParityStopIndex, int Timeout);

@@ -14,3 +14,13 @@ struct ConnectionState
     bool WriteOnConnect = false;     // send the whole set once the probe is answered
     bool ModeLayoutPending = false;  // lay out the Basic tab at the first good read
 };
+
+// The line settings the communications dialog hands back on OK; the window
+// that opened it applies them to the session.
+struct LineSettings
+{
+    int CommPort = 1;
+    int ModbusAddress = 1;
+    int BaudRate = 4;
+    int ParityStop = 1;
+};

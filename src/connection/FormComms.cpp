@@ -198,6 +198,7 @@ void FormComms::keyPressEvent(QKeyEvent* Event)
 
 void FormComms::Form_Load()
 {
+    Accepted.reset();
     FillList(ComboBaudRate, UnitParams::ParamBaudRate, DeviceSearch::LastBaudIndex);
     FillList(ComboParityStopBits, UnitParams::ParamParityStopBits, DeviceSearch::LastParityStopIndex);
     TextPort->setText(QString::number(State.CommPort));
@@ -290,11 +291,8 @@ void FormComms::CommandOK_Click()
     // An access key clicks without the focus leaving the field.
     if (!Validator->ValidateFocused())
         return;
-    State.CommPort = TextPort->text().toInt();
-    State.ModbusAddress = TextModbusAddress->text().toInt();
-    State.BaudRate = SelectedBaudIndex();
-    State.ParityStop = SelectedParityStopIndex();
-    Session.ApplyStateCommProperties();
+    Accepted = LineSettings{TextPort->text().toInt(), TextModbusAddress->text().toInt(), SelectedBaudIndex(),
+                            SelectedParityStopIndex()};
     accept();
 }
 

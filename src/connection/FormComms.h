@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ConnectionState.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class ClassHalvo;
 class ClassMyHtmlHelp;
@@ -13,11 +17,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
-struct ConnectionState;
 
 // "Communications Setup": the session's port, Modbus address, baud rate and
-// parity/stop settings, the device search, and the error counts of the
-// continuous read. Every way out that is not OK puts the session's settings
+// parity/stop settings, handed back on OK; the device search, and the error
+// counts of the continuous read. Every way out that is not OK puts the session's settings
 // back into the control, since a search may have changed them.
 class FormComms : public QDialog
 {
@@ -28,6 +31,10 @@ public:
     FormComms(ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlHelp* Help, QWidget* Parent = nullptr);
 
     void EnableDisableCommSettings(const bool& CommStatus);
+
+    // The settings OK accepted, for the opener to apply; nothing after any
+    // other way out.
+    std::optional<LineSettings> AcceptedSettings() const { return Accepted; }
 
     FormSearch* SearchWindow() const { return Search; }
     // The search window, made once, set to start from the dialog's current
@@ -93,4 +100,5 @@ private:
     ClassMyHtmlHelp* HelpFile;
     FocusValidator* Validator = nullptr;
     FormSearch* Search = nullptr;
+    std::optional<LineSettings> Accepted;
 };

@@ -79,6 +79,7 @@ void FormMain::mnuCommunications_Click()
 {
     if (!Comms) {
         Comms = new FormComms(Session(), *Halvo, hHelp.get(), this);
+        connect(Comms, &QDialog::accepted, this, [this] { Session().ApplyLineSettings(*Comms->AcceptedSettings()); });
     }
     Comms->exec();
 }

@@ -78,6 +78,8 @@ struct Rig
             Applied << QStringLiteral("%1,%2,%3,%4").arg(Port).arg(Baud).arg(Parity).arg(Timeout);
         });
         Comms = std::make_unique<FormComms>(Session, Halvo, nullptr);
+        // As the main window does with what OK hands back.
+        QObject::connect(Comms.get(), &QDialog::accepted, [this] { Session.ApplyLineSettings(*Comms->AcceptedSettings()); });
         Ready = true;
     }
 
@@ -351,6 +353,7 @@ private Q_SLOTS:
         else
             Child<QPushButton>(&comms, "CommandCancel")->click();
         QVERIFY(!comms.isVisible());
+        QVERIFY(!comms.AcceptedSettings());
         QCOMPARE(rig.State.BaudRate, 4);
         QCOMPARE(rig.Control.BaudCode(), 8);
         QCOMPARE(rig.Control.ResponseTimeout(), CommSettings::TimeoutFor(4));
