@@ -110,8 +110,10 @@ QString SqliteFile::StoredTableVerdict(const QString& Table, qint64 Tables, qint
 
 QString SqliteFile::StoredTableError(const QString& Table)
 {
+    // The first statement on a file that is not a database fails here, with SQLite's own text.
     QSqlQuery query(Db);
-    query.prepare(StoredTableQuery());
+    if (!query.prepare(StoredTableQuery()))
+        return query.lastError().text();
     query.addBindValue(Table);
     query.addBindValue(Table);
     if (!query.exec() || !query.next())

@@ -329,11 +329,17 @@ void TestClassHalvoFile::OpenCounts()
 
 void TestClassHalvoFile::OpenFailures_data()
 {
-    QTest::addColumn<QString>("Sql"); // empty: no file; "-": not SQLite; "fifo"; "device"
+    QTest::addColumn<QString>("Sql"); // empty: no file; "fifo"; "device"; "bytes:" and the file's bytes,
+                                      // "head:N" the first N bytes of a valid file
     QTest::addColumn<QString>("Expected");
 
-    QTest::newRow("missing") << QString() << QString();
-    QTest::newRow("not SQLite") << "-" << QString();
+    QTest::newRow("missing") << QString() << QStringLiteral("does not exist");
+    // The engine's own text, as the first statement on the file gives it.
+    QTest::newRow("not SQLite") << "bytes:Standard Jet DB" << QStringLiteral("file is not a database");
+    QTest::newRow("plain text") << "bytes:Tag;Name;Value\n0;P0;0\n" << QStringLiteral("file is not a database");
+    QTest::newRow("cut after the header") << "head:100" << QStringLiteral("database disk image is malformed");
+    QTest::newRow("cut inside the first page") << "head:1000" << QStringLiteral("database disk image is malformed");
+    QTest::newRow("empty") << "bytes:" << QStringLiteral("\"Settings\" is not a table");
     QTest::newRow("a FIFO") << "fifo" << QStringLiteral("not a regular file");
     QTest::newRow("a device") << "device" << QStringLiteral("not a regular file");
     // Read, never run: the views would run without end or until the disk is full; a
@@ -404,10 +410,16 @@ void TestClassHalvoFile::OpenFailures()
     const QList<qint32> before = Values(*m.Halvo);
 
     QString path = m.Dir.filePath(QStringLiteral("broken.hvr"));
-    if (Sql == QStringLiteral("-")) {
+    if (Sql.startsWith(QStringLiteral("bytes:")) || Sql.startsWith(QStringLiteral("head:"))) {
+        QByteArray bytes = Sql.section(QLatin1Char(':'), 1).toUtf8();
+        if (Sql.startsWith(QStringLiteral("head:"))) {
+            const QString whole = m.Dir.filePath(QStringLiteral("whole.hvr"));
+            QCOMPARE(ModelFixture::WriteSqlite(whole, ParameterFileSql(91, 91)), QString());
+            bytes = Bytes(whole).left(bytes.toInt());
+        }
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("Standard Jet DB").leftJustified(4096, '\0'));
+        QCOMPARE(file.write(bytes), bytes.size());
     } else if (Sql == QStringLiteral("fifo")) {
         QVERIFY(MakeFifo(path));
     } else if (Sql == QStringLiteral("device")) {
