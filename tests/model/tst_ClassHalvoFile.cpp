@@ -93,6 +93,8 @@ private Q_SLOTS:
     void OpenCounts();
     void OpenFailures_data();
     void OpenFailures();
+    void NotesInTheirTextForm_data();
+    void NotesInTheirTextForm();
     void TheTemporaryFolderWatchSeesSqlite();
     void ReadingLeavesNothingBeside_data();
     void ReadingLeavesNothingBeside();
@@ -443,6 +445,47 @@ void TestClassHalvoFile::OpenFailures()
     QVERIFY2(error.contains(Expected), qPrintable(error));
     if (Sql.isEmpty())
         QVERIFY(!QFile::exists(path)); // reading never creates the file
+}
+
+// Another tool may declare the fields as Integer, Long, Text and Memo: a Memo field
+// stores a note that reads as a number as that number, and SQLite's text of it
+// is what comes back ("1.50" is stored as 1.5 and reads "1.5").
+void TestClassHalvoFile::NotesInTheirTextForm_data()
+{
+    QTest::addColumn<QString>("Type");
+    QTest::addColumn<QString>("Stored"); // an SQL literal
+    QTest::addColumn<QString>("Expected"); // null: refused
+
+    QTest::newRow("Memo, a whole number") << "Memo" << "'42'" << QStringLiteral("42");
+    QTest::newRow("Memo, a decimal number") << "Memo" << "'1.50'" << QStringLiteral("1.5");
+    QTest::newRow("Memo, text") << "Memo" << "'42 units'" << QStringLiteral("42 units");
+    QTest::newRow("Memo, NULL") << "Memo" << "NULL" << QString();
+    QTest::newRow("Memo, a blob") << "Memo" << "x'3432'" << QString();
+    QTest::newRow("TEXT, a decimal number") << "TEXT" << "'1.50'" << QStringLiteral("1.50");
+    QTest::newRow("no type, a real") << "" << "1.25" << QStringLiteral("1.25");
+}
+
+void TestClassHalvoFile::NotesInTheirTextForm()
+{
+    QFETCH(QString, Type);
+    QFETCH(QString, Stored);
+    QFETCH(QString, Expected);
+    LoadedModel m;
+    m.Halvo->SetFileNotes(QStringLiteral("kept"));
+    const QString path = m.Dir.filePath(QStringLiteral("notes.hvr"));
+    QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(91, 91, QStringLiteral(
+                 "DROP TABLE \"Properties\"; CREATE TABLE \"Properties\" (\"Notes\" %1, \"SWVersion\" Text, "
+                 "\"UserUnits\" Text); INSERT INTO \"Properties\" VALUES (%2, '1.0.0', 'Inches');").arg(Type, Stored))),
+             QString());
+    QString error;
+    if (Expected.isNull()) {
+        QCOMPARE(m.Halvo->OpenFile(path, &error), 2);
+        QVERIFY2(error.contains(QStringLiteral("notes are empty or not text")), qPrintable(error));
+        QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
+    } else {
+        QCOMPARE(m.Halvo->OpenFile(path, &error), 0);
+        QCOMPARE(m.Halvo->FileNotes(), Expected);
+    }
 }
 
 // Without this, the missing growth of the temporary folder above would prove nothing.
