@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void TheTemporaryFolderWatchSeesSqlite();
     void ReadingLeavesNothingBeside_data();
     void ReadingLeavesNothingBeside();
+    void ReadsWhatWasLastCommitted_data();
+    void ReadsWhatWasLastCommitted();
     void OpenWhileOnlineWritesTheWholeBlock_data();
     void OpenWhileOnlineWritesTheWholeBlock();
     void OpenWhileOfflineSendsNothing();
@@ -549,6 +552,63 @@ void TestClassHalvoFile::ReadingLeavesNothingBeside()
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
     QCOMPARE(Bytes(path), bytes);
+}
+
+// A file in WAL mode whose last commits still sit in its -wal file, while the
+// process that wrote them keeps it open.
+void TestClassHalvoFile::ReadsWhatWasLastCommitted_data()
+{
+    QTest::addColumn<QString>("Pending"); // SQL left uncommitted by the writer
+    QTest::addColumn<bool>("WalUnreadable"); // read from a copy whose -wal file cannot be read
+
+    QTest::newRow("committed") << QString() << false;
+    // Enough changed with a tiny cache that uncommitted pages reach the -wal file too.
+    QTest::newRow("a writer holding a transaction")
+        << "PRAGMA cache_size = 2; BEGIN; UPDATE \"Properties\" SET \"Notes\" = 'uncommitted'; "
+           "UPDATE \"Settings\" SET \"Value\" = 999, \"Name\" = printf('%.*c', 2000, 'y');"
+        << false;
+    QTest::newRow("-wal file unreadable") << QString() << true;
+}
+
+void TestClassHalvoFile::ReadsWhatWasLastCommitted()
+{
+    QFETCH(QString, Pending);
+    QFETCH(bool, WalUnreadable);
+    LoadedModel m;
+    QString path = m.Dir.filePath(QStringLiteral("w.hvr"));
+    QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("PRAGMA journal_mode = WAL;") + ParameterFileSql(91, 91)),
+             QString());
+    ModelFixture::SqliteSession writer(path);
+    QCOMPARE(writer.Run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; "
+                                       "UPDATE \"Properties\" SET \"Notes\" = 'new notes'; "
+                                       "UPDATE \"Settings\" SET \"Value\" = 1234 WHERE rowid = 21;")),
+             QString());
+    if (!Pending.isEmpty())
+        QCOMPARE(writer.Run(Pending), QString());
+    QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+    if (WalUnreadable) {
+        QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("copy")));
+        const QString copy = m.Dir.filePath(QStringLiteral("copy/w.hvr"));
+        QVERIFY(QFile::copy(path, copy));
+        QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("copy/w.hvr-wal")));
+        path = copy;
+    }
+
+    m.Halvo->SetFileNotes(QStringLiteral("kept"));
+    ScopedFakeMessageBoxes boxes;
+    QString error;
+    const int result = m.Halvo->OpenFile(path, &error);
+    if (WalUnreadable) {
+        // Refused, not read as it was before its last commits.
+        QCOMPARE(result, 2);
+        QVERIFY2(error.contains(QStringLiteral("unable to open database file")), qPrintable(error));
+        QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
+        return;
+    }
+    QCOMPARE(result, 0);
+    QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("new notes"));
+    QCOMPARE(m.Halvo->ParamValue(20), 1234);
+    QCOMPARE(m.Halvo->ParamValue(21), 1021);
 }
 
 void TestClassHalvoFile::OpenWhileOnlineWritesTheWholeBlock_data()
