@@ -83,8 +83,8 @@ QString SqliteFile::ReadOnlyUri(const QString& Path)
     // Read-only also keeps a path that vanished in the meantime from being created.
     const QFileInfo file(Path);
     QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
-    const bool logBeside = QFileInfo::exists(file.canonicalFilePath() + QStringLiteral("-wal"));
-    uri.setQuery(logBeside ? QStringLiteral("mode=ro") : QStringLiteral("mode=ro&immutable=1"));
+    const bool walBeside = QFileInfo::exists(file.canonicalFilePath() + QStringLiteral("-wal"));
+    uri.setQuery(walBeside ? QStringLiteral("mode=ro") : QStringLiteral("mode=ro&immutable=1"));
     return uri.toString(QUrl::FullyEncoded);
 }
 

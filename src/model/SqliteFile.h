@@ -42,9 +42,10 @@ public:
 
     // The guards of reading, shared with SqliteReader: the reason Path cannot
     // be opened for reading (empty when it can), the address that opens it
-    // read-only (and immutable unless a -wal file stands beside it), the bounds put on a connection (WorkDone counts
-    // its work and must outlive it), and the stored-table check's query (two
-    // bound values, both the table name) and its verdict on the query's row.
+    // read-only (and immutable unless a -wal file stands beside it), the bounds
+    // put on a connection (WorkDone counts its work and must outlive it), and
+    // the stored-table check's query (two bound values, both the table name)
+    // and its verdict on the query's row.
     static QString ReadableFileError(const QString& Path);
     static QString ReadOnlyUri(const QString& Path);
     static void BoundReading(sqlite3* Connection, qint64* WorkDone);
