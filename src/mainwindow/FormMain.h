@@ -66,6 +66,10 @@ public:
     void Form_Resize();
     // The close handling; true cancels the close.
     bool Form_Unload();
+    // A close asked for from outside, by a termination signal: no question is
+    // asked, nothing left unsaved is saved, and a box or dialog open then ends
+    // as if cancelled, so the program ends.
+    void CloseWithoutQuestions();
     // Ctrl held down at this moment.
     bool CtrlKey() const;
 
@@ -235,6 +239,7 @@ private:
     std::array<QFrame*, TabCount + 1> TabFrames{};
     // A close while a parameter write waits for the request slot is held.
     BusyGuard* CloseGuard = nullptr;
+    bool QuestionsSkipped = false;
     // The stored placement is an outer one; the frame is known only once shown.
     bool PlacementPending = false;
     Qt::WindowState StoredWindowState = Qt::WindowNoState;

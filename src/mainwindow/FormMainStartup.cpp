@@ -173,16 +173,30 @@ bool FormMain::CtrlKey() const
 
 bool FormMain::Form_Unload()
 {
-    if (Halvo && Halvo->FileChangesNeedSaving()) {
+    if (!QuestionsSkipped && Halvo && Halvo->FileChangesNeedSaving()) {
         const int answer = Global::ShowMessageBox(
             QStringLiteral("The currently open file has been changed. Do you want to save the changes?"),
             MsgBox::YesNoCancel | MsgBox::Question);
-        // A save that was cancelled or failed keeps the window, so the changes are not lost.
-        if (answer == MsgBox::Cancel || (answer == MsgBox::Yes && !mnuFileSave_Click(0)))
+        // A save that was cancelled or failed keeps the window, so the changes
+        // are not lost; a termination signal meanwhile ends it all the same.
+        if (!QuestionsSkipped
+            && (answer == MsgBox::Cancel || (answer == MsgBox::Yes && !mnuFileSave_Click(0))))
             return true;
     }
     WriteSettings();
     return false;
+}
+
+void FormMain::CloseWithoutQuestions()
+{
+    QuestionsSkipped = true;
+    // A close held while a write waits for the line follows once the write ends.
+    const bool held = CloseGuard->IsBusy();
+    close();
+    // A close already under way may wait on its question, which close() leaves
+    // alone: ending every loop ends the box, and that close goes on.
+    if (!held)
+        QCoreApplication::exit(0);
 }
 
 void FormMain::WriteSettings()
@@ -210,6 +224,14 @@ void FormMain::closeEvent(QCloseEvent* Event)
 {
     if (CloseGuard->HoldClose()) {
         Event->ignore();
+        return;
+    }
+    if (QuestionsSkipped) {
+        // An edit still open is dropped: committing it could end in a question.
+        Form_Unload();
+        Event->accept();
+        // Also ends the loop of a box or dialog still open, which would keep the program.
+        QCoreApplication::exit(0);
         return;
     }
     // The edit in an open editor is committed first; a refused value keeps the window.

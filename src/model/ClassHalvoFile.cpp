@@ -92,7 +92,11 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
 
     QSqlQuery properties(file.Database());
     properties.setForwardOnly(true);
-    if (!properties.exec(QStringLiteral("SELECT [Notes] FROM [Properties] ORDER BY rowid LIMIT 1")))
+    // A field declared with a type name such as Memo stores a note that looks
+    // like a number as one ("1.50" as 1.5): its text form is the note.
+    if (!properties.exec(QStringLiteral("SELECT CASE WHEN typeof([Notes]) IN ('integer', 'real') "
+                                        "THEN CAST([Notes] AS TEXT) ELSE [Notes] END "
+                                        "FROM [Properties] ORDER BY rowid LIMIT 1")))
         return properties.lastError().text();
     if (!properties.next())
         return properties.lastError().isValid() ? properties.lastError().text()

@@ -76,10 +76,15 @@ QString SqliteFile::ReadableFileError(const QString& Path)
 
 QString SqliteFile::ReadOnlyUri(const QString& Path)
 {
-    // Immutable: no locks, no journal, no -wal or -shm files beside it. Read-only
-    // also keeps a path that vanished in the meantime from being created.
-    QUrl uri = QUrl::fromLocalFile(QFileInfo(Path).absoluteFilePath());
-    uri.setQuery(QStringLiteral("mode=ro&immutable=1"));
+    // Immutable: no locks, no journal, no -wal or -shm files beside it. But an
+    // immutable file is read without its -wal file, whose commits may not have
+    // reached the file yet: with one beside it the file is read as any reader
+    // would, under locks and with the -shm index, and fails when that cannot be.
+    // Read-only also keeps a path that vanished in the meantime from being created.
+    const QFileInfo file(Path);
+    QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
+    const bool walBeside = QFileInfo::exists(file.canonicalFilePath() + QStringLiteral("-wal"));
+    uri.setQuery(walBeside ? QStringLiteral("mode=ro") : QStringLiteral("mode=ro&immutable=1"));
     return uri.toString(QUrl::FullyEncoded);
 }
 
@@ -110,8 +115,10 @@ QString SqliteFile::StoredTableVerdict(const QString& Table, qint64 Tables, qint
 
 QString SqliteFile::StoredTableError(const QString& Table)
 {
+    // The first statement on a file that is not a database fails here, with SQLite's own text.
     QSqlQuery query(Db);
-    query.prepare(StoredTableQuery());
+    if (!query.prepare(StoredTableQuery()))
+        return query.lastError().text();
     query.addBindValue(Table);
     query.addBindValue(Table);
     if (!query.exec() || !query.next())

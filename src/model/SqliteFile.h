@@ -12,8 +12,9 @@ struct sqlite3;
 // removed again when this goes. Queries made on Database() must be gone first.
 //
 // A file opened for reading is data from anywhere: only a regular file is
-// opened, nothing is written beside it or into the temporary folder, no value
-// may exceed MaxValueBytes, and the work of all its queries together is bounded.
+// opened, read as last committed; nothing is written beside it (unless it has
+// a -wal file, whose -shm index may be made) or into the temporary folder, no
+// value may exceed MaxValueBytes, and the work of all its queries together is bounded.
 class SqliteFile
 {
 public:
@@ -41,9 +42,10 @@ public:
 
     // The guards of reading, shared with SqliteReader: the reason Path cannot
     // be opened for reading (empty when it can), the address that opens it
-    // read-only and immutable, the bounds put on a connection (WorkDone counts
-    // its work and must outlive it), and the stored-table check's query (two
-    // bound values, both the table name) and its verdict on the query's row.
+    // read-only (and immutable unless a -wal file stands beside it), the bounds
+    // put on a connection (WorkDone counts its work and must outlive it), and
+    // the stored-table check's query (two bound values, both the table name)
+    // and its verdict on the query's row.
     static QString ReadableFileError(const QString& Path);
     static QString ReadOnlyUri(const QString& Path);
     static void BoundReading(sqlite3* Connection, qint64* WorkDone);

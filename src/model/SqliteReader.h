@@ -8,7 +8,7 @@ struct sqlite3_stmt;
 
 // An SQLite file opened for reading straight through SQLite, without Qt SQL
 // and its driver plugin, under the same guards as SqliteFile's reading: only a
-// regular file, read-only and immutable, values and work bounded.
+// regular file, read-only and as last committed, values and work bounded.
 class SqliteReader
 {
 public:

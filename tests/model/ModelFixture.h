@@ -39,6 +39,48 @@ inline QString WriteSqlite(const QString& Path, const QString& Sql)
     return QString();
 }
 
+// A sqlite3 shell kept running on a file, so that its connection, and what it
+// holds (a -wal file not yet copied back, an open transaction), outlives each step.
+class SqliteSession
+{
+public:
+    explicit SqliteSession(const QString& Path)
+    {
+        Shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), Path});
+        Shell.waitForStarted(10000);
+    }
+    ~SqliteSession()
+    {
+        Shell.closeWriteChannel();
+        if (!Shell.waitForFinished(30000))
+            Shell.kill();
+        Shell.waitForFinished(30000);
+    }
+    SqliteSession(const SqliteSession&) = delete;
+    SqliteSession& operator=(const SqliteSession&) = delete;
+
+    // Runs Sql and waits until the shell has done it; returns its error output
+    // (empty on success).
+    QString Run(const QString& Sql)
+    {
+        const QByteArray mark = "step " + QByteArray::number(++Steps) + " done";
+        Shell.write(Sql.toUtf8() + "\nSELECT '" + mark + "';\n");
+        QByteArray output;
+        while (!output.contains(mark)) {
+            if (Shell.state() != QProcess::Running || !Shell.waitForReadyRead(30000)) {
+                const QString errors = QString::fromUtf8(Shell.readAllStandardError());
+                return errors.isEmpty() ? QStringLiteral("sqlite3 stopped") : errors;
+            }
+            output += Shell.readAllStandardOutput();
+        }
+        return QString::fromUtf8(Shell.readAllStandardError());
+    }
+
+private:
+    QProcess Shell;
+    int Steps = 0;
+};
+
 inline QString UnitsSql()
 {
     return QStringLiteral(R"(

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -93,9 +94,13 @@ private Q_SLOTS:
     void OpenCounts();
     void OpenFailures_data();
     void OpenFailures();
+    void NotesInTheirTextForm_data();
+    void NotesInTheirTextForm();
     void TheTemporaryFolderWatchSeesSqlite();
     void ReadingLeavesNothingBeside_data();
     void ReadingLeavesNothingBeside();
+    void ReadsWhatWasLastCommitted_data();
+    void ReadsWhatWasLastCommitted();
     void OpenWhileOnlineWritesTheWholeBlock_data();
     void OpenWhileOnlineWritesTheWholeBlock();
     void OpenWhileOfflineSendsNothing();
@@ -329,11 +334,17 @@ void TestClassHalvoFile::OpenCounts()
 
 void TestClassHalvoFile::OpenFailures_data()
 {
-    QTest::addColumn<QString>("Sql"); // empty: no file; "-": not SQLite; "fifo"; "device"
+    QTest::addColumn<QString>("Sql"); // empty: no file; "fifo"; "device"; "bytes:" and the file's bytes,
+                                      // "head:N" the first N bytes of a valid file
     QTest::addColumn<QString>("Expected");
 
-    QTest::newRow("missing") << QString() << QString();
-    QTest::newRow("not SQLite") << "-" << QString();
+    QTest::newRow("missing") << QString() << QStringLiteral("does not exist");
+    // The engine's own text, as the first statement on the file gives it.
+    QTest::newRow("not SQLite") << "bytes:Standard Jet DB" << QStringLiteral("file is not a database");
+    QTest::newRow("plain text") << "bytes:Tag;Name;Value\n0;P0;0\n" << QStringLiteral("file is not a database");
+    QTest::newRow("cut after the header") << "head:100" << QStringLiteral("database disk image is malformed");
+    QTest::newRow("cut inside the first page") << "head:1000" << QStringLiteral("database disk image is malformed");
+    QTest::newRow("empty") << "bytes:" << QStringLiteral("\"Settings\" is not a table");
     QTest::newRow("a FIFO") << "fifo" << QStringLiteral("not a regular file");
     QTest::newRow("a device") << "device" << QStringLiteral("not a regular file");
     // Read, never run: the views would run without end or until the disk is full; a
@@ -404,10 +415,16 @@ void TestClassHalvoFile::OpenFailures()
     const QList<qint32> before = Values(*m.Halvo);
 
     QString path = m.Dir.filePath(QStringLiteral("broken.hvr"));
-    if (Sql == QStringLiteral("-")) {
+    if (Sql.startsWith(QStringLiteral("bytes:")) || Sql.startsWith(QStringLiteral("head:"))) {
+        QByteArray bytes = Sql.section(QLatin1Char(':'), 1).toUtf8();
+        if (Sql.startsWith(QStringLiteral("head:"))) {
+            const QString whole = m.Dir.filePath(QStringLiteral("whole.hvr"));
+            QCOMPARE(ModelFixture::WriteSqlite(whole, ParameterFileSql(91, 91)), QString());
+            bytes = Bytes(whole).left(bytes.toInt());
+        }
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("Standard Jet DB").leftJustified(4096, '\0'));
+        QCOMPARE(file.write(bytes), bytes.size());
     } else if (Sql == QStringLiteral("fifo")) {
         QVERIFY(MakeFifo(path));
     } else if (Sql == QStringLiteral("device")) {
@@ -431,6 +448,47 @@ void TestClassHalvoFile::OpenFailures()
     QVERIFY2(error.contains(Expected), qPrintable(error));
     if (Sql.isEmpty())
         QVERIFY(!QFile::exists(path)); // reading never creates the file
+}
+
+// Another tool may declare the fields as Integer, Long, Text and Memo: a Memo field
+// stores a note that reads as a number as that number, and SQLite's text of it
+// is what comes back ("1.50" is stored as 1.5 and reads "1.5").
+void TestClassHalvoFile::NotesInTheirTextForm_data()
+{
+    QTest::addColumn<QString>("Type");
+    QTest::addColumn<QString>("Stored"); // an SQL literal
+    QTest::addColumn<QString>("Expected"); // null: refused
+
+    QTest::newRow("Memo, a whole number") << "Memo" << "'42'" << QStringLiteral("42");
+    QTest::newRow("Memo, a decimal number") << "Memo" << "'1.50'" << QStringLiteral("1.5");
+    QTest::newRow("Memo, text") << "Memo" << "'42 units'" << QStringLiteral("42 units");
+    QTest::newRow("Memo, NULL") << "Memo" << "NULL" << QString();
+    QTest::newRow("Memo, a blob") << "Memo" << "x'3432'" << QString();
+    QTest::newRow("TEXT, a decimal number") << "TEXT" << "'1.50'" << QStringLiteral("1.50");
+    QTest::newRow("no type, a real") << "" << "1.25" << QStringLiteral("1.25");
+}
+
+void TestClassHalvoFile::NotesInTheirTextForm()
+{
+    QFETCH(QString, Type);
+    QFETCH(QString, Stored);
+    QFETCH(QString, Expected);
+    LoadedModel m;
+    m.Halvo->SetFileNotes(QStringLiteral("kept"));
+    const QString path = m.Dir.filePath(QStringLiteral("notes.hvr"));
+    QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(91, 91, QStringLiteral(
+                 "DROP TABLE \"Properties\"; CREATE TABLE \"Properties\" (\"Notes\" %1, \"SWVersion\" Text, "
+                 "\"UserUnits\" Text); INSERT INTO \"Properties\" VALUES (%2, '1.0.0', 'Inches');").arg(Type, Stored))),
+             QString());
+    QString error;
+    if (Expected.isNull()) {
+        QCOMPARE(m.Halvo->OpenFile(path, &error), 2);
+        QVERIFY2(error.contains(QStringLiteral("notes are empty or not text")), qPrintable(error));
+        QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
+    } else {
+        QCOMPARE(m.Halvo->OpenFile(path, &error), 0);
+        QCOMPARE(m.Halvo->FileNotes(), Expected);
+    }
 }
 
 // Without this, the missing growth of the temporary folder above would prove nothing.
@@ -494,6 +552,63 @@ void TestClassHalvoFile::ReadingLeavesNothingBeside()
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
     QCOMPARE(Bytes(path), bytes);
+}
+
+// A file in WAL mode whose last commits still sit in its -wal file, while the
+// process that wrote them keeps it open.
+void TestClassHalvoFile::ReadsWhatWasLastCommitted_data()
+{
+    QTest::addColumn<QString>("Pending"); // SQL left uncommitted by the writer
+    QTest::addColumn<bool>("WalUnreadable"); // read from a copy whose -wal file cannot be read
+
+    QTest::newRow("committed") << QString() << false;
+    // Enough changed with a tiny cache that uncommitted pages reach the -wal file too.
+    QTest::newRow("a writer holding a transaction")
+        << "PRAGMA cache_size = 2; BEGIN; UPDATE \"Properties\" SET \"Notes\" = 'uncommitted'; "
+           "UPDATE \"Settings\" SET \"Value\" = 999, \"Name\" = printf('%.*c', 2000, 'y');"
+        << false;
+    QTest::newRow("-wal file unreadable") << QString() << true;
+}
+
+void TestClassHalvoFile::ReadsWhatWasLastCommitted()
+{
+    QFETCH(QString, Pending);
+    QFETCH(bool, WalUnreadable);
+    LoadedModel m;
+    QString path = m.Dir.filePath(QStringLiteral("w.hvr"));
+    QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("PRAGMA journal_mode = WAL;") + ParameterFileSql(91, 91)),
+             QString());
+    ModelFixture::SqliteSession writer(path);
+    QCOMPARE(writer.Run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; "
+                                       "UPDATE \"Properties\" SET \"Notes\" = 'new notes'; "
+                                       "UPDATE \"Settings\" SET \"Value\" = 1234 WHERE rowid = 21;")),
+             QString());
+    if (!Pending.isEmpty())
+        QCOMPARE(writer.Run(Pending), QString());
+    QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+    if (WalUnreadable) {
+        QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("copy")));
+        const QString copy = m.Dir.filePath(QStringLiteral("copy/w.hvr"));
+        QVERIFY(QFile::copy(path, copy));
+        QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("copy/w.hvr-wal")));
+        path = copy;
+    }
+
+    m.Halvo->SetFileNotes(QStringLiteral("kept"));
+    ScopedFakeMessageBoxes boxes;
+    QString error;
+    const int result = m.Halvo->OpenFile(path, &error);
+    if (WalUnreadable) {
+        // Refused, not read as it was before its last commits.
+        QCOMPARE(result, 2);
+        QVERIFY2(error.contains(QStringLiteral("unable to open database file")), qPrintable(error));
+        QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
+        return;
+    }
+    QCOMPARE(result, 0);
+    QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("new notes"));
+    QCOMPARE(m.Halvo->ParamValue(20), 1234);
+    QCOMPARE(m.Halvo->ParamValue(21), 1021);
 }
 
 void TestClassHalvoFile::OpenWhileOnlineWritesTheWholeBlock_data()

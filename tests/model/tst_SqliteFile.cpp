@@ -64,6 +64,43 @@ private Q_SLOTS:
         }
         QVERIFY2(error.contains(Expected), qPrintable(error));
     }
+
+    // Commits that still sit in the -wal file of a writer that keeps the file
+    // open are read, not the file as it was before them.
+    void ReadsWhatWasLastCommitted_data()
+    {
+        QTest::addColumn<bool>("Direct");
+        QTest::newRow("Qt SQL") << false;
+        QTest::newRow("direct") << true;
+    }
+
+    void ReadsWhatWasLastCommitted()
+    {
+        QFETCH(bool, Direct);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file.db"));
+        QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE \"T\" (\"X\" TEXT); "
+                                                                "INSERT INTO \"T\" VALUES ('old');")),
+                 QString());
+        ModelFixture::SqliteSession writer(path);
+        QCOMPARE(writer.Run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; UPDATE \"T\" SET \"X\" = 'new';")), QString());
+        QString value;
+        if (Direct) {
+            SqliteReader file(path);
+            QVERIFY2(file.IsOpen(), qPrintable(file.ErrorText()));
+            SqliteReader::Query query(file, QStringLiteral("SELECT \"X\" FROM \"T\""));
+            QVERIFY2(query.Next(), qPrintable(query.ErrorText()));
+            value = query.Value(0).toString();
+        } else {
+            SqliteFile file(path, SqliteFile::Mode::ReadOnly);
+            QVERIFY2(file.IsOpen(), qPrintable(file.ErrorText()));
+            QSqlQuery query(file.Database());
+            QVERIFY2(query.exec(QStringLiteral("SELECT \"X\" FROM \"T\"")) && query.next(),
+                     qPrintable(query.lastError().text()));
+            value = query.value(0).toString();
+        }
+        QCOMPARE(value, QStringLiteral("new"));
+    }
 };
 
 QTEST_MAIN(TestSqliteFile)
