@@ -56,6 +56,8 @@ void FormMain::mnuFileOpen_Click()
         Global::ShowMessageBox(QStringLiteral("Error opening file!"), MsgBox::Exclamation);
     }
     ApplyModeLayout();
+    // The markers follow the new values at once; the boxes and the list must too.
+    UpdateStatusDisplay();
 }
 
 bool FormMain::mnuFileSave_Click(int Index)

@@ -1,3 +1,5 @@
+#include "AdvancedTab.h"
+#include "BasicTabWidget.h"
 #include "ClassHalvo.h"
 #include "UnitParams.h"
 #include "CommandLine.h"
@@ -10,11 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -246,6 +250,58 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QString("merged.hvr - Vantelo"));
         QVERIFY(w.mnuFileSave_Click(0));
         QCOMPARE(files.Calls.size(), 4);
+    }
+
+    // The shown tab's boxes and list follow a loaded file, as the markers do,
+    // whether the file comes with the start or through File > Open.
+    void ShownTabFollowsALoadedFile_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<int>("tag");
+        QTest::newRow("command line, Basic, Near Voltage") << true << "Basic" << 36;
+        QTest::newRow("File > Open, Basic, Near Voltage") << false << "Basic" << 36;
+        QTest::newRow("File > Open, Advanced, Relay 1 On") << false << "Advanced" << 56;
+    }
+
+    void ShownTabFollowsALoadedFile()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(QString, tab);
+        QFETCH(int, tag);
+        ScopedFakeMessageBoxes boxes;
+        FakeFileDialogs files;
+        const QString file = PathOf("values.hvr");
+        QString inFile;
+        {
+            FormMain w;
+            QVERIFY(w.Form_Load({}));
+            w.Halvo->SetParamValue(tag, OtherValue(*w.Halvo, tag));
+            inFile = w.Halvo->FormatRaw(w.Halvo->ParamValue(tag), tag);
+            QVERIFY(!w.Halvo->SaveFile(file));
+        }
+
+        FormMain w;
+        QVERIFY(w.Form_Load(atStart ? QStringList{file} : QStringList{}));
+        if (tab == "Advanced")
+            w.TabStrip1_Click(w.TabIndexOfKey(tab));
+        const auto shown = [&w, &tab, tag]() -> QString {
+            if (tab == "Advanced")
+                return w.findChild<AdvancedTab*>()->RowOfTag(tag)->text(AdvancedTab::ColumnValue);
+            for (QLineEdit* box : w.findChild<BasicTabWidget*>()->TextParam) {
+                if (box->property("ParamTag").toInt() == tag)
+                    return box->text();
+            }
+            return QString();
+        };
+        if (!atStart) {
+            QVERIFY(shown() != inFile);
+            files.Answers << file;
+            w.mnuFileOpen_Click();
+        }
+        QCOMPARE(boxes->Prompts(), QStringList());
+        QCOMPARE(w.Halvo->FormatRaw(w.Halvo->ParamValue(tag), tag), inFile);
+        QCOMPARE(shown(), inFile);
     }
 
     // Root may write anything, so the check of a user without root rights stands in.
