@@ -10,7 +10,8 @@
 
 namespace {
 
-const QString FileFilter = QStringLiteral("All Files (*.*);;HalvorantPro Files (*.HVR)");
+// "*.*" would leave out names without a dot: the entry reads so but matches "*".
+const QString FileFilter = QStringLiteral("All Files (*.*) (*);;HalvorantPro Files (*.HVR)");
 const QString ParameterFileFilter = QStringLiteral("HalvorantPro Files (*.HVR)");
 
 enum OpenResult { Loaded = 0, NotAllLoaded = 1 };
