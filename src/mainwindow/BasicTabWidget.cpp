@@ -272,24 +272,29 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
 }
 
 // Labels the layout lets overlap (the moving Actual Distance caption meets the
-// mode label and the legend) are opaque, stacked in the form's order, so the
-// later one covers the earlier instead of the two texts mixing.
+// mode label and the legend) are opaque, so the front one covers the other
+// instead of the two texts mixing. The moving frames' captions and boxes are
+// in front: the live value and its caption read whole wherever they stand.
 void BasicTabWidget::StackLabels()
 {
     for (QLabel* label : LabelParam)
         label->setAutoFillBackground(true);
     for (QLabel* label : {LabelMode, Label2, Label3})
         label->setAutoFillBackground(true);
-    // The three moving frames' contents first, then the fixed boxes, the mode
-    // label, the relay distance and the legend.
-    for (int i : {6, 7, 8, 0, 1, 2, 3, 4, 5}) {
+    // The fixed boxes, the mode label and the legend, then the three moving
+    // frames' contents, and the relay distance over all while dragging.
+    for (int i : {0, 1, 2, 3, 4, 5}) {
         LabelParam[i]->raise();
         TextParam[i]->raise();
     }
     LabelMode->raise();
-    LabelRelayDist->raise();
     Label2->raise();
     Label3->raise();
+    for (int i : {6, 7, 8}) {
+        LabelParam[i]->raise();
+        TextParam[i]->raise();
+    }
+    LabelRelayDist->raise();
 }
 
 // The boxes keep their size; one font small enough for the widest value any

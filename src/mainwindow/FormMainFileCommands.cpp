@@ -10,7 +10,8 @@
 
 namespace {
 
-const QString FileFilter = QStringLiteral("All Files (*.*);;HalvorantPro Files (*.HVR)");
+// "*.*" would leave out names without a dot: the entry reads so but matches "*".
+const QString FileFilter = QStringLiteral("All Files (*.*) (*);;HalvorantPro Files (*.HVR)");
 const QString ParameterFileFilter = QStringLiteral("HalvorantPro Files (*.HVR)");
 
 enum OpenResult { Loaded = 0, NotAllLoaded = 1 };
@@ -56,6 +57,8 @@ void FormMain::mnuFileOpen_Click()
         Global::ShowMessageBox(QStringLiteral("Error opening file!"), MsgBox::Exclamation);
     }
     ApplyModeLayout();
+    // The markers follow the new values at once; the boxes and the list must too.
+    UpdateStatusDisplay();
 }
 
 bool FormMain::mnuFileSave_Click(int Index)

@@ -78,6 +78,8 @@ bool FormMain::Form_Load(const QStringList& Arguments)
         TabStrip1->removeTab(TabIndexOfKey(QStringLiteral("Checkout")));
     Timer1->start();
     ApplyModeLayout();
+    // The boxes were filled before the command line's file was loaded.
+    UpdateStatusDisplay();
     return true;
 }
 

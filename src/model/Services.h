@@ -12,6 +12,9 @@ class QWidget;
 // Install a double with the matching Set function; nullptr puts the real one back.
 
 // Open and save dialogs. Filter uses Qt's ";;" form; an empty result is a cancel.
+// An entry matches the patterns of its last bracketed group; when its caption
+// ends in a group of its own, that caption is what the dialog shows:
+// "All Files (*.*) (*)" reads "All Files (*.*)" and matches every name.
 // An empty Title leaves the platform's own title.
 class FileDialogService
 {

@@ -9,8 +9,11 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,23 +54,57 @@ public:
     }
 };
 
+// The dialog matches an entry's last bracketed group. An entry whose caption
+// has a group of its own before it ("All Files (*.*) (*)") is shown without
+// its last group, as "All Files (*.*)"; the dialog can only hide the last
+// group of every entry, so the others get theirs twice and read as written.
+struct DialogFilters
+{
+    QString Filter;
+    QString Selected;
+    QFileDialog::Options Options;
+};
+
+DialogFilters ForDialog(const QString& Filter, const QString& Selected)
+{
+    static const QRegularExpression lastGroup(QStringLiteral("^(.*)\\(([^()]*)\\)$"));
+    const auto ownGroup = [](const QString& Entry) {
+        const QRegularExpressionMatch match = lastGroup.match(Entry.trimmed());
+        return match.hasMatch() && lastGroup.match(match.captured(1).trimmed()).hasMatch();
+    };
+    const auto doubled = [&ownGroup](const QString& Entry) {
+        const QRegularExpressionMatch match = lastGroup.match(Entry.trimmed());
+        if (!match.hasMatch() || ownGroup(Entry))
+            return Entry;
+        return Entry.trimmed() + QStringLiteral(" (") + match.captured(2) + QLatin1Char(')');
+    };
+    QStringList entries = Filter.split(QStringLiteral(";;"));
+    if (std::none_of(entries.cbegin(), entries.cend(), ownGroup))
+        return {Filter, Selected, {}};
+    for (QString& entry : entries)
+        entry = doubled(entry);
+    return {entries.join(QStringLiteral(";;")), doubled(Selected), QFileDialog::HideNameFilterDetails};
+}
+
 class QtFileDialogService : public FileDialogService
 {
 public:
     QString GetOpenFileName(QWidget* Owner, const QString& Title, const QString& Filter,
                             const QString& SelectedFilter, const QString& StartPath) override
     {
-        QString selected = SelectedFilter;
-        return QFileDialog::getOpenFileName(Owner, Title, StartPath, Filter, &selected);
+        DialogFilters filters = ForDialog(Filter, SelectedFilter);
+        return QFileDialog::getOpenFileName(Owner, Title, StartPath, filters.Filter, &filters.Selected,
+                                            filters.Options);
     }
 
     QString GetSaveFileName(QWidget* Owner, const QString& Title, const QString& Filter,
                             const QString& SelectedFilter, const QString& StartPath, Overwrite Existing) override
     {
-        QString selected = SelectedFilter;
-        const QFileDialog::Options options =
-            Existing == Overwrite::Replace ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options();
-        return QFileDialog::getSaveFileName(Owner, Title, StartPath, Filter, &selected, options);
+        DialogFilters filters = ForDialog(Filter, SelectedFilter);
+        if (Existing == Overwrite::Replace)
+            filters.Options |= QFileDialog::DontConfirmOverwrite;
+        return QFileDialog::getSaveFileName(Owner, Title, StartPath, filters.Filter, &filters.Selected,
+                                            filters.Options);
     }
 };
 

@@ -479,12 +479,15 @@ void TestBasicTabWidget::OverlappingLabelsCover_data()
     QTest::addColumn<QString>("values");
     QTest::addColumn<QString>("front");
     QTest::addColumn<QString>("back");
-    QTest::newRow("mode label over Actual Distance at Min Range") << "32=0" << "LabelMode" << "LabelParam6";
-    QTest::newRow("legend On over Actual Distance near Max Range") << "32=4800" << "On" << "LabelParam6";
+    QTest::newRow("Actual Distance over the mode label at Min Range") << "32=0" << "LabelParam6" << "LabelMode";
+    QTest::newRow("Actual Distance over the mode label near Min Range") << "32=1200" << "LabelParam6" << "LabelMode";
+    QTest::newRow("Actual Distance box over the mode label at Min Range") << "32=0" << "TextParam6" << "LabelMode";
+    QTest::newRow("Actual Distance over the legend On near Max Range") << "32=4800" << "LabelParam6" << "On";
 }
 
-// Where two captions overlap, the tab shows the front one exactly as it looks
-// alone: its background hides the other's text.
+// Where the moving Actual Distance frame meets a fixed label, the frame's
+// caption and box are in front: the tab shows there just what it shows
+// without the fixed label, so the live value and its caption read whole.
 void TestBasicTabWidget::OverlappingLabelsCover()
 {
     QFETCH(QString, values);
@@ -492,23 +495,27 @@ void TestBasicTabWidget::OverlappingLabelsCover()
     QFETCH(QString, back);
     Tab t(Range + "39=1 " + values);
     t.W->UpdateBasicDisplay();
+    // By object name, or a label by its text.
     const auto find = [&t](const QString& Name) {
-        for (QLabel* label : t.W->findChildren<QLabel*>()) {
-            if (label->objectName() == Name || label->text() == Name)
-                return label;
+        for (QWidget* child : t.W->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(child);
+            if (child->objectName() == Name || (label && label->text() == Name))
+                return child;
         }
-        return static_cast<QLabel*>(nullptr);
+        return static_cast<QWidget*>(nullptr);
     };
-    QLabel* f = find(front);
-    QLabel* b = find(back);
+    QWidget* f = find(front);
+    QWidget* b = find(back);
     QVERIFY(f && b && f->isVisible() && b->isVisible());
     const QRect overlap = f->geometry() & b->geometry();
     QVERIFY(!overlap.isEmpty());
 
+    // The fixed label changes nothing where they meet.
     const QImage tab = t.W->grab(overlap).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage alone = f->grab(overlap.translated(-f->pos())).toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(tab.size(), alone.size());
-    QCOMPARE(tab, alone);
+    b->hide();
+    const QImage without = t.W->grab(overlap).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(tab.size(), without.size());
+    QCOMPARE(tab, without);
 }
 
 void TestBasicTabWidget::CaptionsDrawAsLabels_data()

@@ -1,3 +1,5 @@
+#include "AdvancedTab.h"
+#include "BasicTabWidget.h"
 #include "ClassHalvo.h"
 #include "UnitParams.h"
 #include "CommandLine.h"
@@ -6,15 +8,25 @@
 #include "FileState.h"
 #include "FormMainFixture.h"
 #include "FormMain.h"
+#include "PlatformServices.h"
 #include "ProgramFolder.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -55,13 +67,28 @@ void AddRows(const QString& Path, int Extra)
     QSqlDatabase::removeDatabase("extra");
 }
 
+// Runs Act on the file dialog that opens next, once it is up.
+void OnFileDialog(const std::function<void(QFileDialog*)>& Act)
+{
+    QTimer::singleShot(10, [Act] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            OnFileDialog(Act);
+            return;
+        }
+        Act(dialog);
+    });
+}
+
 } // namespace
 
 class TestFormMainFile : public QObject
 {
     Q_OBJECT
 
+    // The file type's registration must not look for programs, whichever services are installed.
     FakeProgramStarter Starter;
+    FakeProgramLookup Lookup;
     QTemporaryDir Dir;
 
     QString PathOf(const QString& Name) const { return Dir.filePath(Name); }
@@ -246,6 +273,114 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QString("merged.hvr - Vantelo"));
         QVERIFY(w.mnuFileSave_Click(0));
         QCOMPARE(files.Calls.size(), 4);
+    }
+
+    // The shown tab's boxes and list follow a loaded file, as the markers do,
+    // whether the file comes with the start or through File > Open.
+    void ShownTabFollowsALoadedFile_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<int>("tag");
+        QTest::newRow("command line, Basic, Near Voltage") << true << "Basic" << 36;
+        QTest::newRow("File > Open, Basic, Near Voltage") << false << "Basic" << 36;
+        QTest::newRow("File > Open, Advanced, Relay 1 On") << false << "Advanced" << 56;
+    }
+
+    void ShownTabFollowsALoadedFile()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(QString, tab);
+        QFETCH(int, tag);
+        ScopedFakeMessageBoxes boxes;
+        FakeFileDialogs files;
+        const QString file = PathOf("values.hvr");
+        QString inFile;
+        {
+            FormMain w;
+            QVERIFY(w.Form_Load({}));
+            w.Halvo->SetParamValue(tag, OtherValue(*w.Halvo, tag));
+            inFile = w.Halvo->FormatRaw(w.Halvo->ParamValue(tag), tag);
+            QVERIFY(!w.Halvo->SaveFile(file));
+        }
+
+        FormMain w;
+        QVERIFY(w.Form_Load(atStart ? QStringList{file} : QStringList{}));
+        if (tab == "Advanced")
+            w.TabStrip1_Click(w.TabIndexOfKey(tab));
+        const auto shown = [&w, &tab, tag]() -> QString {
+            if (tab == "Advanced")
+                return w.findChild<AdvancedTab*>()->RowOfTag(tag)->text(AdvancedTab::ColumnValue);
+            for (QLineEdit* box : w.findChild<BasicTabWidget*>()->TextParam) {
+                if (box->property("ParamTag").toInt() == tag)
+                    return box->text();
+            }
+            return QString();
+        };
+        if (!atStart) {
+            QVERIFY(shown() != inFile);
+            files.Answers << file;
+            w.mnuFileOpen_Click();
+        }
+        QCOMPARE(boxes->Prompts(), QStringList());
+        QCOMPARE(w.Halvo->FormatRaw(w.Halvo->ParamValue(tag), tag), inFile);
+        QCOMPARE(shown(), inFile);
+    }
+
+    // The real dialogs: the entries read as written, the parameter files' one
+    // chosen; choosing "All Files (*.*)" lists a file whose name has no dot.
+    void AllFilesListsEveryName_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Open") << false;
+        QTest::newRow("Save As") << true;
+    }
+
+    void AllFilesListsEveryName()
+    {
+        QFETCH(bool, save);
+        ScopedFakeMessageBoxes boxes;
+        PlatformServices::Install();
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        QTemporaryDir dir;
+        const QString unit = dir.filePath("unit");
+        QVERIFY(!w.Halvo->SaveFile(unit));
+
+        QStringList captions;
+        QString chosen;
+        bool listed = false;
+        OnFileDialog([&](QFileDialog* Dialog) {
+            auto* types = Dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* model = Dialog->findChild<QFileSystemModel*>();
+            if (types && model) {
+                for (int i = 0; i < types->count(); ++i)
+                    captions << types->itemText(i);
+                chosen = types->currentText();
+                Dialog->setDirectory(dir.path());
+                // As the user chooses the entry above.
+                types->setFocus();
+                QTest::keyClick(types, Qt::Key_Up);
+                // The folder's rows as listed (asking for the file's own index would list it).
+                const auto names = [&] {
+                    QStringList rows;
+                    const QModelIndex folder = model->index(dir.path());
+                    for (int row = 0; row < model->rowCount(folder); ++row)
+                        rows << model->index(row, 0, folder).data().toString();
+                    return rows;
+                };
+                listed = QTest::qWaitFor([&] { return names().contains("unit"); }, 10000);
+            }
+            Dialog->reject();
+        });
+        if (save)
+            QVERIFY(!w.mnuFileSave_Click(1));
+        else
+            w.mnuFileOpen_Click();
+        QCOMPARE(captions, QStringList({"All Files (*.*)", "HalvorantPro Files (*.HVR)"}));
+        QCOMPARE(chosen, QString("HalvorantPro Files (*.HVR)"));
+        QVERIFY(listed);
+        QCOMPARE(boxes->Prompts(), QStringList());
     }
 
     // Root may write anything, so the check of a user without root rights stands in.
