@@ -4,6 +4,7 @@
 #include "TextBoxFunctions.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -78,13 +79,10 @@ void InPlaceEditors::OpenText1(int Tag, const QRect& Rect, const QString& Text, 
     Text1->raise();
     Text1->setFocus(Qt::OtherFocusReason);
     TextBoxFunctions::SelectAllText(Text1);
-    if (!Typed.isEmpty()) {
-        // After the select-all that the focus brings, so the key replaces the text.
-        QPointer<QLineEdit> box = Text1;
-        QTimer::singleShot(0, this, [box, Typed] {
-            if (box && box->isVisible())
-                box->insert(Typed);
-        });
+    // Typed now, as keys in the editor: keys that follow are already on their way to it.
+    for (const QChar c : Typed) {
+        QKeyEvent key(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(Text1, &key);
     }
 }
 

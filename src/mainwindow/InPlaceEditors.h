@@ -49,7 +49,7 @@ public:
     int Combo1Tag() const { return Combo1Param; }
 
     // Opens Text1 over Rect (window coordinates) with Text selected; Typed, when
-    // given, replaces it as if typed once the editor has the focus. Origin gets
+    // given, is typed into it as keys once it has the focus. Origin gets
     // the focus back after Enter or Esc.
     void OpenText1(int Tag, const QRect& Rect, const QString& Text, const QString& Typed = QString(),
                    QWidget* Origin = nullptr);

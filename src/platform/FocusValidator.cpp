@@ -58,37 +58,63 @@ bool FocusValidator::ValidateFocused()
     return box ? Validate(box) : true;
 }
 
-bool FocusValidator::eventFilter(QObject* Watched, QEvent* Event)
+void FocusValidator::FocusIn(QLineEdit* Box)
 {
-    if (Event->type() == QEvent::FocusIn) {
-        // After the event that brought the focus, so a mouse click does not undo it.
-        // qobject_cast: a box half way through its destruction is no longer a QLineEdit.
-        QPointer<QLineEdit> box = qobject_cast<QLineEdit*>(Watched);
-        QTimer::singleShot(0, this, [box] {
-            if (box && box->hasFocus())
-                TextBoxFunctions::SelectAllText(box);
-        });
-    }
-    if (Event->type() != QEvent::FocusOut || Refused)
-        return QObject::eventFilter(Watched, Event);
-    // A box that loses the focus because it is being destroyed is not validated.
-    auto* box = qobject_cast<QLineEdit*>(Watched);
-    if (!box)
-        return QObject::eventFilter(Watched, Event);
-    const auto reason = static_cast<QFocusEvent*>(Event)->reason();
+    // Now, so keys that are already on their way replace the text; and once
+    // more after the event that brought the focus, since a mouse click goes
+    // on to place the cursor.
+    TextBoxFunctions::SelectAllText(Box);
+    SelectPending = Box;
+    QPointer<QLineEdit> box = Box;
+    QTimer::singleShot(0, this, [this, box] {
+        if (box && box == SelectPending && box->hasFocus())
+            TextBoxFunctions::SelectAllText(box);
+        if (box == SelectPending)
+            SelectPending = nullptr;
+    });
+}
+
+void FocusValidator::FocusOut(QLineEdit* Box, Qt::FocusReason Reason)
+{
     // Switching to another window or opening a popup is not leaving the box.
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !box->isVisible())
-        return QObject::eventFilter(Watched, Event);
-    QPointer<QLineEdit> guard(box);
-    if (!RunCheck(box) && guard) {
+    if (Refused || Reason == Qt::ActiveWindowFocusReason || Reason == Qt::PopupFocusReason || !Box->isVisible())
+        return;
+    QPointer<QLineEdit> guard(Box);
+    if (!RunCheck(Box) && guard) {
         // Qt is still delivering this focus change; the focus goes back once it is done.
-        Refused = box;
+        Refused = Box;
         // The widget that lost the focus meanwhile is not validated on the way back.
         QTimer::singleShot(0, this, [this] {
             if (Refused)
                 PutFocusBack(Refused);
             Refused = nullptr;
         });
+    }
+}
+
+bool FocusValidator::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // qobject_cast: a box half way through its destruction is no longer a QLineEdit
+    // and is not validated.
+    auto* box = qobject_cast<QLineEdit*>(Watched);
+    if (!box)
+        return QObject::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    case QEvent::FocusIn:
+        FocusIn(box);
+        break;
+    case QEvent::FocusOut:
+        FocusOut(box, static_cast<QFocusEvent*>(Event)->reason());
+        break;
+    case QEvent::KeyPress:
+        // A key typed before the second select-all meets the text as a slow one would.
+        if (box == SelectPending) {
+            SelectPending = nullptr;
+            TextBoxFunctions::SelectAllText(box);
+        }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(Watched, Event);
 }

@@ -37,6 +37,8 @@ protected:
 private:
     bool RunCheck(QLineEdit* Box);
     static void PutFocusBack(QLineEdit* Box);
+    void FocusIn(QLineEdit* Box);
+    void FocusOut(QLineEdit* Box, Qt::FocusReason Reason);
 
     QWidget* Owner;
     std::map<QLineEdit*, Check> Checks;
@@ -44,4 +46,7 @@ private:
     bool Validating = false;
     // A box refused on focus-out, until the focus is back in it.
     QPointer<QLineEdit> Refused;
+    // A box that got the focus and whose text is to be selected once more, after
+    // the mouse click that may have brought the focus, or before the first key.
+    QPointer<QLineEdit> SelectPending;
 };

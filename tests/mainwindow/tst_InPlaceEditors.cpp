@@ -26,7 +26,9 @@ namespace {
 
 constexpr int Wait = 10000; // sanitizer builds on a busy machine
 constexpr int OutputOnEchoLoss = 41;
+constexpr int MinRangeBox = 2;
 constexpr int FarDistanceBox = 4;
+constexpr int SamplesAveraged = 17;
 const QString ReinitQuestion = "Are you sure? This will reset all parameters back to the factory default values.";
 const QString FarBelowNear = "The Far Distance must be greater than the Near Distance.";
 
@@ -89,6 +91,41 @@ class TestInPlaceEditors : public QObject
         }
     }
 
+    // Offline, shown and active on the Basic tab, its boxes filled.
+    static bool ShowOffline(FormMain& W)
+    {
+        if (!W.Form_Load({}))
+            return false;
+        W.show();
+        W.activateWindow();
+        if (!QTest::qWaitForWindowActive(&W))
+            return false;
+        W.UpdateStatusDisplay();
+        return true;
+    }
+
+    // Keys as the platform hands them over, each to the widget that has the
+    // focus then, with no event run in between.
+    static void TypeBackToBack(const QString& Keys)
+    {
+        for (const QChar c : Keys)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+
+    // Puts the focus where the editor opens from: a Basic box by a click, or a
+    // list row's Value cell by a double-click, which opens the editor at once.
+    static void FocusOrigin(FormMain& W, const QString& Origin)
+    {
+        if (Origin == "list") {
+            ClickTab(W, FormMain::TabAdvanced);
+            DoubleClickValue(W, SamplesAveraged);
+            return;
+        }
+        QLineEdit* box = Child<QLineEdit>(&W, "TextParam", Origin == "Far Distance" ? FarDistanceBox : MinRangeBox);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->hasFocus());
+    }
+
     // Leaves the editor by a tab click, a command or closing the window.
     static void Leave(FormMain& W, const QString& Way)
     {
@@ -113,6 +150,33 @@ private Q_SLOTS:
     void initTestCase() { ProgramFolder::SetOverride(VANTELO_BIN_DIR); }
     void init() { ResetStartup(); }
     void cleanup() { Sim.reset(); }
+
+    void EveryKeyReachesTheEditor_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("Min Range box") << "Min Range";
+        QTest::newRow("Far Distance box") << "Far Distance";
+        QTest::newRow("list") << "list";
+    }
+
+    // However fast the keys come, each lands after the one before, the first
+    // (which opens the editor over a box) included.
+    void EveryKeyReachesTheEditor()
+    {
+        QFETCH(QString, origin);
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(ShowOffline(w));
+        FocusOrigin(w, origin);
+        TypeBackToBack("1234");
+        auto* text1 = Child<QLineEdit>(&w, "Text1");
+        QVERIFY(text1->hasFocus());
+        // Once what the focus change left behind has run, typing goes on.
+        QTest::qWait(50);
+        TypeBackToBack("5");
+        QCOMPARE(text1->text(), QString("12345"));
+        QVERIFY(boxes->Boxes.isEmpty());
+    }
 
     void LeavingTheEditor_data()
     {

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void RefusedBoxKeepsTheFocus();
     void MessageMovingTheFocusDoesNotCheckAgain();
     void ButtonHandlersCheckTheFocusedBox();
+    void KeysBeforeTheSecondSelectAreKept();
 };
 
 void tst_FocusValidator::RefusedBoxKeepsTheFocus()
@@ -106,6 +107,22 @@ void tst_FocusValidator::ButtonHandlersCheckTheFocusedBox()
     f.Boxes[0]->setText(QStringLiteral("ok"));
     QVERIFY(f.Validator->ValidateFocused());
     QCOMPARE(f.Checks, (std::array<int, 2>{3, 0}));
+}
+
+// Keys that arrive before the select-all posted for a mouse click replace the
+// old text, and the select-all no longer undoes them.
+void tst_FocusValidator::KeysBeforeTheSecondSelectAreKept()
+{
+    Form f;
+    QVERIFY(f.Active);
+    f.Boxes[1]->setText(QStringLiteral("old"));
+    f.Boxes[1]->setFocus(Qt::MouseFocusReason);
+    // What the click goes on to do: the cursor placed, the selection gone.
+    f.Boxes[1]->setCursorPosition(1);
+    QTest::keyClicks(f.Boxes[1], "ok");
+    QTest::qWait(20);
+    QTest::keyClick(f.Boxes[1], Qt::Key_Backspace);
+    QCOMPARE(f.Boxes[1]->text(), QStringLiteral("o"));
 }
 
 QTEST_MAIN(tst_FocusValidator)
