@@ -75,6 +75,7 @@ private:
     bool Combo1_KeyDown(int Key);
     void Combo1_Validate();
     void ReturnFocus(QWidget* Editor);
+    void FocusChanged(QWidget* Old, QWidget* Now);
 
     Hooks Callbacks;
     FocusValidator* Validator = nullptr;
@@ -85,4 +86,6 @@ private:
     int Combo1Param = 0;
     QPointer<QWidget> Text1Origin;
     QPointer<QWidget> Combo1Origin;
+    // The editor that the menu bar took the focus from, until it has it back.
+    QPointer<QWidget> InMenuBar;
 };

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <utility>
+
 FocusValidator::FocusValidator(QWidget* Window)
     : QObject(Window)
     , Owner(Window)
@@ -58,8 +60,20 @@ bool FocusValidator::ValidateFocused()
     return box ? Validate(box) : true;
 }
 
-void FocusValidator::FocusIn(QLineEdit* Box)
+void FocusValidator::FocusIn(QLineEdit* Box, Qt::FocusReason Reason)
 {
+    const bool fromMenuBar = std::exchange(InMenuBar, nullptr) == Box;
+    if (Reason == Qt::MenuBarFocusReason || Reason == Qt::PopupFocusReason) {
+        if (fromMenuBar && KeptSelection.Length > 0) {
+            // With the cursor at the end of the selection where it stood.
+            const bool cursorFirst = KeptSelection.Cursor == KeptSelection.Start;
+            Box->setSelection(cursorFirst ? KeptSelection.Start + KeptSelection.Length : KeptSelection.Start,
+                              cursorFirst ? -KeptSelection.Length : KeptSelection.Length);
+        } else if (fromMenuBar) {
+            Box->setCursorPosition(KeptSelection.Cursor);
+        }
+        return;
+    }
     // Now, so keys that are already on their way replace the text; and once
     // more after the event that brought the focus, since a mouse click goes
     // on to place the cursor.
@@ -76,8 +90,13 @@ void FocusValidator::FocusIn(QLineEdit* Box)
 
 void FocusValidator::FocusOut(QLineEdit* Box, Qt::FocusReason Reason)
 {
-    // Switching to another window or opening a popup is not leaving the box.
-    if (Refused || Reason == Qt::ActiveWindowFocusReason || Reason == Qt::PopupFocusReason || !Box->isVisible())
+    if (Reason == Qt::MenuBarFocusReason) {
+        InMenuBar = Box;
+        KeptSelection = {Box->selectionStart(), static_cast<int>(Box->selectedText().size()), Box->cursorPosition()};
+    }
+    // Switching to another window or opening a menu or popup is not leaving the box.
+    if (Refused || Reason == Qt::ActiveWindowFocusReason || Reason == Qt::PopupFocusReason ||
+        Reason == Qt::MenuBarFocusReason || !Box->isVisible())
         return;
     QPointer<QLineEdit> guard(Box);
     if (!RunCheck(Box) && guard) {
@@ -101,7 +120,7 @@ bool FocusValidator::eventFilter(QObject* Watched, QEvent* Event)
         return QObject::eventFilter(Watched, Event);
     switch (Event->type()) {
     case QEvent::FocusIn:
-        FocusIn(box);
+        FocusIn(box, static_cast<QFocusEvent*>(Event)->reason());
         break;
     case QEvent::FocusOut:
         FocusOut(box, static_cast<QFocusEvent*>(Event)->reason());
