@@ -295,6 +295,33 @@ private Q_SLOTS:
             QCOMPARE(modal, QString("FormAbout"));
     }
 
+    // The same for the drop-down: its entry is written only once the focus
+    // moves on from the menu bar.
+    void OpeningAMenuKeepsTheDropDown()
+    {
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(ShowOffline(w));
+        const qint32 before = w.Halvo->ParamValue(OutputOnEchoLoss);
+        ClickTab(w, FormMain::TabAdvanced);
+        DoubleClickValue(w, OutputOnEchoLoss);
+        auto* combo = Child<QComboBox>(&w, "Combo1");
+        QTRY_VERIFY(combo->hasFocus());
+        combo->setCurrentIndex(combo->findText("Go to Max"));
+        QMenu* file = w.findChild<QMenu*>("mnuFile");
+        QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(file->isVisible());
+        QTest::keyClick(file, Qt::Key_Escape);
+        QVERIFY(ActivateAgain(w));
+        QTest::qWait(50);
+        QVERIFY(combo->isVisible());
+        QCOMPARE(w.Halvo->ParamValue(OutputOnEchoLoss), before);
+        QTest::mouseClick(Child<QTreeWidget>(&w, "ListView1")->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(!combo->isVisible());
+        QCOMPARE(w.Halvo->ParamValue(OutputOnEchoLoss), 2);
+        QVERIFY(boxes->Boxes.isEmpty());
+    }
+
     void LeavingTheEditor_data()
     {
         QTest::addColumn<QString>("origin"); // box: Text1 over Far Distance; list: Text1; combo: Combo1
