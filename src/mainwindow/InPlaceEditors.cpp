@@ -3,10 +3,13 @@
 #include "FocusValidator.h"
 #include "TextBoxFunctions.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <utility>
@@ -20,11 +23,17 @@ bool IsEnter(int Key)
     return Key == Qt::Key_Return || Key == Qt::Key_Enter;
 }
 
-// Switching windows or opening the drop-down's list is not leaving the editor.
+// Switching windows, opening the drop-down's list or a menu is not leaving the editor.
 bool LeavesEditor(QEvent* Event)
 {
     const auto reason = static_cast<QFocusEvent*>(Event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+           reason != Qt::MenuBarFocusReason;
+}
+
+bool IsMenu(const QWidget* Widget)
+{
+    return qobject_cast<const QMenuBar*>(Widget) || qobject_cast<const QMenu*>(Widget);
 }
 
 } // namespace
@@ -51,6 +60,7 @@ InPlaceEditors::InPlaceEditors(QWidget* Window, Hooks Callbacks_)
 
     Text1->raise();
     Combo1->raise();
+    connect(qApp, &QApplication::focusChanged, this, &InPlaceEditors::FocusChanged);
 }
 
 // The editors go first and hidden, so no commit runs into a window being taken down.
@@ -78,13 +88,10 @@ void InPlaceEditors::OpenText1(int Tag, const QRect& Rect, const QString& Text, 
     Text1->raise();
     Text1->setFocus(Qt::OtherFocusReason);
     TextBoxFunctions::SelectAllText(Text1);
-    if (!Typed.isEmpty()) {
-        // After the select-all that the focus brings, so the key replaces the text.
-        QPointer<QLineEdit> box = Text1;
-        QTimer::singleShot(0, this, [box, Typed] {
-            if (box && box->isVisible())
-                box->insert(Typed);
-        });
+    // Typed now, as keys in the editor: keys that follow are already on their way to it.
+    for (const QChar c : Typed) {
+        QKeyEvent key(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(Text1, &key);
     }
 }
 
@@ -210,6 +217,18 @@ void InPlaceEditors::Combo1_Validate()
         Callbacks.CommitChoice(Combo1Param, Combo1->itemData(index).toInt());
 }
 
+void InPlaceEditors::FocusChanged(QWidget* /*Old*/, QWidget* Now)
+{
+    if (!InMenuBar || !Now || IsMenu(Now) || Now->window() != InMenuBar->window())
+        return;
+    QPointer<QWidget> editor = std::exchange(InMenuBar, nullptr);
+    // From the menu bar to another control: the editor is left now.
+    if (editor != Now && editor->isVisible()) {
+        QFocusEvent leave(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(editor, &leave);
+    }
+}
+
 void InPlaceEditors::ReturnFocus(QWidget* Editor)
 {
     QPointer<QWidget> origin = Editor == Text1 ? Text1Origin : Combo1Origin;
@@ -222,6 +241,10 @@ void InPlaceEditors::ReturnFocus(QWidget* Editor)
 bool InPlaceEditors::eventFilter(QObject* Watched, QEvent* Event)
 {
     const QEvent::Type type = Event->type();
+    if (type == QEvent::FocusOut && (Watched == Text1 || Watched == Combo1)) {
+        const auto reason = static_cast<QFocusEvent*>(Event)->reason();
+        InMenuBar = reason == Qt::MenuBarFocusReason ? static_cast<QWidget*>(Watched) : nullptr;
+    }
     if (Watched == Text1) {
         if (type == QEvent::KeyPress && Text1_KeyDown(static_cast<QKeyEvent*>(Event)->key()))
             return true;

@@ -49,7 +49,7 @@ public:
     int Combo1Tag() const { return Combo1Param; }
 
     // Opens Text1 over Rect (window coordinates) with Text selected; Typed, when
-    // given, replaces it as if typed once the editor has the focus. Origin gets
+    // given, is typed into it as keys once it has the focus. Origin gets
     // the focus back after Enter or Esc.
     void OpenText1(int Tag, const QRect& Rect, const QString& Text, const QString& Typed = QString(),
                    QWidget* Origin = nullptr);
@@ -75,6 +75,7 @@ private:
     bool Combo1_KeyDown(int Key);
     void Combo1_Validate();
     void ReturnFocus(QWidget* Editor);
+    void FocusChanged(QWidget* Old, QWidget* Now);
 
     Hooks Callbacks;
     FocusValidator* Validator = nullptr;
@@ -85,4 +86,6 @@ private:
     int Combo1Param = 0;
     QPointer<QWidget> Text1Origin;
     QPointer<QWidget> Combo1Origin;
+    // The editor that the menu bar took the focus from, until it has it back.
+    QPointer<QWidget> InMenuBar;
 };

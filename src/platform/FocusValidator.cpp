@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <utility>
+
 FocusValidator::FocusValidator(QWidget* Window)
     : QObject(Window)
     , Owner(Window)
@@ -58,37 +60,80 @@ bool FocusValidator::ValidateFocused()
     return box ? Validate(box) : true;
 }
 
-bool FocusValidator::eventFilter(QObject* Watched, QEvent* Event)
+void FocusValidator::FocusIn(QLineEdit* Box, Qt::FocusReason Reason)
 {
-    if (Event->type() == QEvent::FocusIn) {
-        // After the event that brought the focus, so a mouse click does not undo it.
-        // qobject_cast: a box half way through its destruction is no longer a QLineEdit.
-        QPointer<QLineEdit> box = qobject_cast<QLineEdit*>(Watched);
-        QTimer::singleShot(0, this, [box] {
-            if (box && box->hasFocus())
-                TextBoxFunctions::SelectAllText(box);
-        });
+    const bool fromMenuBar = std::exchange(InMenuBar, nullptr) == Box;
+    if (Reason == Qt::MenuBarFocusReason || Reason == Qt::PopupFocusReason) {
+        if (fromMenuBar && KeptSelection.Length > 0) {
+            // With the cursor at the end of the selection where it stood.
+            const bool cursorFirst = KeptSelection.Cursor == KeptSelection.Start;
+            Box->setSelection(cursorFirst ? KeptSelection.Start + KeptSelection.Length : KeptSelection.Start,
+                              cursorFirst ? -KeptSelection.Length : KeptSelection.Length);
+        } else if (fromMenuBar) {
+            Box->setCursorPosition(KeptSelection.Cursor);
+        }
+        return;
     }
-    if (Event->type() != QEvent::FocusOut || Refused)
-        return QObject::eventFilter(Watched, Event);
-    // A box that loses the focus because it is being destroyed is not validated.
-    auto* box = qobject_cast<QLineEdit*>(Watched);
-    if (!box)
-        return QObject::eventFilter(Watched, Event);
-    const auto reason = static_cast<QFocusEvent*>(Event)->reason();
-    // Switching to another window or opening a popup is not leaving the box.
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !box->isVisible())
-        return QObject::eventFilter(Watched, Event);
-    QPointer<QLineEdit> guard(box);
-    if (!RunCheck(box) && guard) {
+    // Now, so keys that are already on their way replace the text; and once
+    // more after the event that brought the focus, since a mouse click goes
+    // on to place the cursor.
+    TextBoxFunctions::SelectAllText(Box);
+    SelectPending = Box;
+    QPointer<QLineEdit> box = Box;
+    QTimer::singleShot(0, this, [this, box] {
+        if (box && box == SelectPending && box->hasFocus())
+            TextBoxFunctions::SelectAllText(box);
+        if (box == SelectPending)
+            SelectPending = nullptr;
+    });
+}
+
+void FocusValidator::FocusOut(QLineEdit* Box, Qt::FocusReason Reason)
+{
+    if (Reason == Qt::MenuBarFocusReason) {
+        InMenuBar = Box;
+        KeptSelection = {Box->selectionStart(), static_cast<int>(Box->selectedText().size()), Box->cursorPosition()};
+    }
+    // Switching to another window or opening a menu or popup is not leaving the box.
+    if (Refused || Reason == Qt::ActiveWindowFocusReason || Reason == Qt::PopupFocusReason ||
+        Reason == Qt::MenuBarFocusReason || !Box->isVisible())
+        return;
+    QPointer<QLineEdit> guard(Box);
+    if (!RunCheck(Box) && guard) {
         // Qt is still delivering this focus change; the focus goes back once it is done.
-        Refused = box;
+        Refused = Box;
         // The widget that lost the focus meanwhile is not validated on the way back.
         QTimer::singleShot(0, this, [this] {
             if (Refused)
                 PutFocusBack(Refused);
             Refused = nullptr;
         });
+    }
+}
+
+bool FocusValidator::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // qobject_cast: a box half way through its destruction is no longer a QLineEdit
+    // and is not validated.
+    auto* box = qobject_cast<QLineEdit*>(Watched);
+    if (!box)
+        return QObject::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    case QEvent::FocusIn:
+        FocusIn(box, static_cast<QFocusEvent*>(Event)->reason());
+        break;
+    case QEvent::FocusOut:
+        FocusOut(box, static_cast<QFocusEvent*>(Event)->reason());
+        break;
+    case QEvent::KeyPress:
+        // A key typed before the second select-all meets the text as a slow one would.
+        if (box == SelectPending) {
+            SelectPending = nullptr;
+            TextBoxFunctions::SelectAllText(box);
+        }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(Watched, Event);
 }

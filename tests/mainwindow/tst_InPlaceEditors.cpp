@@ -15,10 +15,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -26,7 +30,10 @@ namespace {
 
 constexpr int Wait = 10000; // sanitizer builds on a busy machine
 constexpr int OutputOnEchoLoss = 41;
+constexpr int MinRangeBox = 2;
 constexpr int FarDistanceBox = 4;
+constexpr int MaxRangeBox = 5;
+constexpr int SamplesAveraged = 17;
 const QString ReinitQuestion = "Are you sure? This will reset all parameters back to the factory default values.";
 const QString FarBelowNear = "The Far Distance must be greater than the Near Distance.";
 
@@ -89,6 +96,49 @@ class TestInPlaceEditors : public QObject
         }
     }
 
+    // Offline, shown and active on the Basic tab, its boxes filled.
+    static bool ShowOffline(FormMain& W)
+    {
+        if (!W.Form_Load({}))
+            return false;
+        W.show();
+        W.activateWindow();
+        if (!QTest::qWaitForWindowActive(&W))
+            return false;
+        W.UpdateStatusDisplay();
+        return true;
+    }
+
+    // A closed popup leaves no window active here; a window manager activates
+    // the main window again.
+    static bool ActivateAgain(FormMain& W)
+    {
+        W.activateWindow();
+        return QTest::qWaitForWindowActive(&W);
+    }
+
+    // Keys as the platform hands them over, each to the widget that has the
+    // focus then, with no event run in between.
+    static void TypeBackToBack(const QString& Keys)
+    {
+        for (const QChar c : Keys)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+
+    // Puts the focus where the editor opens from: a Basic box by a click, or a
+    // list row's Value cell by a double-click, which opens the editor at once.
+    static void FocusOrigin(FormMain& W, const QString& Origin)
+    {
+        if (Origin == "list") {
+            ClickTab(W, FormMain::TabAdvanced);
+            DoubleClickValue(W, SamplesAveraged);
+            return;
+        }
+        QLineEdit* box = Child<QLineEdit>(&W, "TextParam", Origin == "Far Distance" ? FarDistanceBox : MinRangeBox);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->hasFocus());
+    }
+
     // Leaves the editor by a tab click, a command or closing the window.
     static void Leave(FormMain& W, const QString& Way)
     {
@@ -113,6 +163,164 @@ private Q_SLOTS:
     void initTestCase() { ProgramFolder::SetOverride(VANTELO_BIN_DIR); }
     void init() { ResetStartup(); }
     void cleanup() { Sim.reset(); }
+
+    void EveryKeyReachesTheEditor_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("Min Range box") << "Min Range";
+        QTest::newRow("Far Distance box") << "Far Distance";
+        QTest::newRow("list") << "list";
+    }
+
+    // However fast the keys come, each lands after the one before, the first
+    // (which opens the editor over a box) included.
+    void EveryKeyReachesTheEditor()
+    {
+        QFETCH(QString, origin);
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(ShowOffline(w));
+        FocusOrigin(w, origin);
+        TypeBackToBack("1234");
+        auto* text1 = Child<QLineEdit>(&w, "Text1");
+        QVERIFY(text1->hasFocus());
+        // Once what the focus change left behind has run, typing goes on.
+        QTest::qWait(50);
+        TypeBackToBack("5");
+        QCOMPARE(text1->text(), QString("12345"));
+        QVERIFY(boxes->Boxes.isEmpty());
+    }
+
+    void OpeningAMenuKeepsTheEditor_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("open");  // how the menu is opened
+        QTest::addColumn<QString>("after"); // about: Help > About chosen; click: a click elsewhere
+        QTest::addColumn<int>("param");
+        QTest::addColumn<int>("written"); // -1: refused, the editor stays
+
+        QTest::newRow("box, Alt+F, About") << "Min Range" << "8" << "Alt+F" << "about" << 24 << 800;
+        QTest::newRow("box, Alt+F, refused About") << "Min Range" << "12" << "Alt+F" << "about" << 24 << -1;
+        QTest::newRow("box, mouse, About") << "Min Range" << "8" << "mouse" << "about" << 24 << 800;
+        QTest::newRow("box, Alt+F, click") << "Min Range" << "8" << "Alt+F" << "click" << 24 << 800;
+        QTest::newRow("box, Alt+F, refused click") << "Min Range" << "12" << "Alt+F" << "click" << 24 << -1;
+        QTest::newRow("list, Alt+F, About") << "list" << "20" << "Alt+F" << "about" << SamplesAveraged << 20;
+        QTest::newRow("list, Alt+F, refused About") << "list" << "999" << "Alt+F" << "about" << SamplesAveraged << -1;
+        QTest::newRow("list, Alt+F, refused click") << "list" << "999" << "Alt+F" << "click" << SamplesAveraged << -1;
+    }
+
+    // A menu opened and closed again leaves the editor as it was: nothing is
+    // checked or written. A command chosen then, or a click elsewhere while the
+    // menu bar has the focus, leaves the editor as it always does.
+    void OpeningAMenuKeepsTheEditor()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, typed);
+        QFETCH(QString, open);
+        QFETCH(QString, after);
+        QFETCH(int, param);
+        QFETCH(int, written);
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(ShowOffline(w));
+        const qint32 before = w.Halvo->ParamValue(param);
+        FocusOrigin(w, origin);
+        // Slowly: keys that come fast are another case.
+        for (const QChar c : typed) {
+            QTest::qWait(20);
+            TypeBackToBack(c);
+        }
+        auto* text1 = Child<QLineEdit>(&w, "Text1");
+        QTRY_COMPARE(text1->text(), typed);
+
+        QMenu* file = w.findChild<QMenu*>("mnuFile"); // a window of its own
+        QVERIFY(file);
+        if (open == "Alt+F") {
+            QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+        } else {
+            QMenuBar* bar = w.menuBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+        }
+        QTRY_VERIFY(file->isVisible());
+        QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join('|')));
+        // Esc closes the menu and leaves the menu bar with the focus; a second
+        // Esc gives it back. Both before the window here loses its activation
+        // to the closed menu.
+        QTest::keyClick(file, Qt::Key_Escape);
+        QVERIFY(!file->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w.menuBar());
+        if (after == "about") {
+            QTest::keyClick(w.menuBar(), Qt::Key_Escape);
+            QVERIFY(text1->hasFocus());
+        }
+        QVERIFY(ActivateAgain(w));
+        QTest::qWait(50);
+        QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join('|')));
+        QVERIFY(text1->isVisible());
+        QCOMPARE(text1->text(), typed);
+        QCOMPARE(w.Halvo->ParamValue(param), before);
+        QString modal;
+        if (after == "about") {
+            QTimer::singleShot(0, &w, [&modal] {
+                QWidget* shown = QApplication::activeModalWidget();
+                modal = shown ? shown->metaObject()->className() : "";
+                if (auto* dialog = qobject_cast<QDialog*>(shown))
+                    dialog->reject();
+            });
+            QTest::keyClick(&w, Qt::Key_H, Qt::AltModifier);
+            QMenu* help = w.findChild<QMenu*>("mnuHelp");
+            QTRY_VERIFY(help->isVisible());
+            QTest::keyClick(help, Qt::Key_A);
+            QVERIFY(ActivateAgain(w));
+        } else {
+            QWidget* target = origin == "list" ? Child<QTreeWidget>(&w, "ListView1")->viewport()
+                                               : static_cast<QWidget*>(Child<QLineEdit>(&w, "TextParam", MaxRangeBox));
+            QTest::mouseClick(target, Qt::LeftButton);
+        }
+        QTest::qWait(50);
+        if (written < 0) {
+            QCOMPARE(boxes->Boxes.size(), 1);
+            QVERIFY(text1->isVisible());
+            QTRY_VERIFY(text1->hasFocus());
+            QCOMPARE(text1->selectedText(), typed);
+            QCOMPARE(w.Halvo->ParamValue(param), before);
+            QVERIFY(modal.isEmpty());
+            return;
+        }
+        QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join('|')));
+        QTRY_VERIFY(!text1->isVisible());
+        QCOMPARE(w.Halvo->ParamValue(param), written);
+        if (after == "about")
+            QCOMPARE(modal, QString("FormAbout"));
+    }
+
+    // The same for the drop-down: its entry is written only once the focus
+    // moves on from the menu bar.
+    void OpeningAMenuKeepsTheDropDown()
+    {
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(ShowOffline(w));
+        const qint32 before = w.Halvo->ParamValue(OutputOnEchoLoss);
+        ClickTab(w, FormMain::TabAdvanced);
+        DoubleClickValue(w, OutputOnEchoLoss);
+        auto* combo = Child<QComboBox>(&w, "Combo1");
+        QTRY_VERIFY(combo->hasFocus());
+        combo->setCurrentIndex(combo->findText("Go to Max"));
+        QMenu* file = w.findChild<QMenu*>("mnuFile");
+        QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(file->isVisible());
+        QTest::keyClick(file, Qt::Key_Escape);
+        QVERIFY(ActivateAgain(w));
+        QTest::qWait(50);
+        QVERIFY(combo->isVisible());
+        QCOMPARE(w.Halvo->ParamValue(OutputOnEchoLoss), before);
+        QTest::mouseClick(Child<QTreeWidget>(&w, "ListView1")->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(!combo->isVisible());
+        QCOMPARE(w.Halvo->ParamValue(OutputOnEchoLoss), 2);
+        QVERIFY(boxes->Boxes.isEmpty());
+    }
 
     void LeavingTheEditor_data()
     {

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void RefusedBoxKeepsTheFocus();
     void MessageMovingTheFocusDoesNotCheckAgain();
     void ButtonHandlersCheckTheFocusedBox();
+    void KeysBeforeTheSecondSelectAreKept();
+    void MenuBarIsNotLeaving();
 };
 
 void tst_FocusValidator::RefusedBoxKeepsTheFocus()
@@ -106,6 +108,41 @@ void tst_FocusValidator::ButtonHandlersCheckTheFocusedBox()
     f.Boxes[0]->setText(QStringLiteral("ok"));
     QVERIFY(f.Validator->ValidateFocused());
     QCOMPARE(f.Checks, (std::array<int, 2>{3, 0}));
+}
+
+// Keys that arrive before the select-all posted for a mouse click replace the
+// old text, and the select-all no longer undoes them.
+void tst_FocusValidator::KeysBeforeTheSecondSelectAreKept()
+{
+    Form f;
+    QVERIFY(f.Active);
+    f.Boxes[1]->setText(QStringLiteral("old"));
+    f.Boxes[1]->setFocus(Qt::MouseFocusReason);
+    // What the click goes on to do: the cursor placed, the selection gone.
+    f.Boxes[1]->setCursorPosition(1);
+    QTest::keyClicks(f.Boxes[1], "ok");
+    QTest::qWait(20);
+    QTest::keyClick(f.Boxes[1], Qt::Key_Backspace);
+    QCOMPARE(f.Boxes[1]->text(), QStringLiteral("o"));
+}
+
+// The menu bar takes the focus while its menus are used from the keyboard;
+// the box comes back as it was, not checked and not selected again.
+void tst_FocusValidator::MenuBarIsNotLeaving()
+{
+    Form f;
+    QVERIFY(f.Active);
+    f.Boxes[0]->setFocus();
+    QTest::keyClicks(f.Boxes[0], "bad");
+    f.Boxes[0]->setSelection(3, -2);
+    f.Boxes[2]->setFocus(Qt::MenuBarFocusReason);
+    QVERIFY(f.Boxes[2]->hasFocus());
+    f.Boxes[0]->setFocus(Qt::MenuBarFocusReason);
+    QTest::qWait(20);
+    QCOMPARE(f.Checks, (std::array<int, 2>{0, 0}));
+    QVERIFY(f.Messages->Boxes.isEmpty());
+    QCOMPARE(f.Boxes[0]->selectedText(), QStringLiteral("ad"));
+    QCOMPARE(f.Boxes[0]->cursorPosition(), 1);
 }
 
 QTEST_MAIN(tst_FocusValidator)
