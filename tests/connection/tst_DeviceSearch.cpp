@@ -204,6 +204,30 @@ private Q_SLOTS:
         sim.waitForFinished(Wait);
     }
 
+    void LateReplyIsNeverAFind_data()
+    {
+        QTest::addColumn<int>("To");
+        QTest::addColumn<bool>("Vary");
+        QTest::addColumn<QList<QList<int>>>("Rows");
+        QTest::newRow("probe of the next address") << 8 << false << QList<QList<int>>{};
+        // 38400 E1 reaches the unit as N1 on a pty; N2 does not reach it.
+        QTest::newRow("probe of the same address under the next settings")
+            << 7 << true << QList<QList<int>>{{7, 4, 0}};
+    }
+    void LateReplyIsNeverAFind()
+    {
+        QFETCH(int, To);
+        QFETCH(bool, Vary);
+        QFETCH(QList<QList<int>>, Rows);
+        // The unit at 7 answers its first probe 40 ms late, past the 30 ms time-out.
+        SimRig rig(7, 4, 0);
+        rig.Sim.SetFault(SimUnit::Fault::Delay, 1, 40);
+        rig.Search.Load(1, 4, 0);
+        QVERIFY(rig.RunToEnd(7, To, Vary));
+        QCOMPARE(rig.FoundRows(), Rows);
+        QCOMPARE(rig.ProbedSlaves().size(), Vary ? 20 : 2);
+    }
+
     void StartAfterAllCombinationsProbesWithTheLastOne()
     {
         SimRig rig(3, 0, 0);

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -42,11 +44,91 @@ public:
     QElapsedTimer Clock;
 };
 
+// A bare peer on a pty that answers each request as told: a step {ms, n}
+// has the reply's first n bytes out ms after the request came in. A request
+// past the script, or with no steps, is never answered.
+class ScriptedPeer : public QObject
+{
+public:
+    using Answer = QList<int>;  // ms, bytes, ms, bytes...
+
+    explicit ScriptedPeer(QList<Answer> Script)
+        : Answers(std::move(Script))
+    {
+        Clock.start();
+        connect(&Pty, &SimPty::Received, this, [this](const QByteArray& Bytes) { Received(Bytes); });
+    }
+    bool Open(QString* Error)
+    {
+        if (!Pty.Open(Error))
+            return false;
+        MapPort(1, Pty.SlavePath());
+        return true;
+    }
+
+    QList<qint64> RequestAt;  // when each request was whole, on Clock
+    QList<qint64> ReplyEndAt;  // when each request's last reply bytes went out, -1 never
+    // Called when the first request's reply has begun to go out.
+    std::function<void()> OnFirstReplyBegun;
+
+private:
+    void Received(const QByteArray& Bytes)
+    {
+        Incoming += Bytes;
+        // Reads and single writes are both eight bytes long.
+        while (Incoming.size() >= 8) {
+            const QByteArray Request = Incoming.left(8);
+            Incoming.remove(0, 8);
+            RequestAt << Clock.elapsed();
+            ReplyEndAt << -1;
+            const Answer Steps = Answers.value(RequestAt.size() - 1);
+            const QByteArray Reply = ReplyTo(Request);
+            int Sent = 0;
+            for (int i = 0; i + 1 < Steps.size(); i += 2) {
+                auto* Step = new QTimer(this);
+                Step->setSingleShot(true);
+                Step->setTimerType(Qt::PreciseTimer);
+                const QByteArray Chunk = Reply.mid(Sent, Steps.at(i + 1) - Sent);
+                const qsizetype Index = RequestAt.size() - 1;
+                const bool First = Index == 0 && Sent == 0;
+                connect(Step, &QTimer::timeout, this, [this, Step, Chunk, First, Index] {
+                    Pty.Send(Chunk);
+                    ReplyEndAt[Index] = Clock.elapsed();
+                    if (First && OnFirstReplyBegun)
+                        OnFirstReplyBegun();
+                    Step->deleteLater();
+                });
+                Step->start(Steps.at(i));
+                Sent = Steps.at(i + 1);
+            }
+        }
+    }
+    static QByteArray ReplyTo(const QByteArray& Request)
+    {
+        if (Request.at(1) != ModbusRtuCodec::ReadHoldingRegisters)
+            return Request;  // a single write is acknowledged by its echo
+        const int Quantity = static_cast<quint8>(Request.at(5));
+        QByteArray Body = Request.left(2);
+        Body.append(static_cast<char>(2 * Quantity));
+        for (int i = 0; i < Quantity; ++i)
+            Body.append("\x12\x34", 2);
+        return ModbusRtuCodec::WithCrc(Body);
+    }
+
+    SimPty Pty;
+    QList<Answer> Answers;
+    QByteArray Incoming;
+    QElapsedTimer Clock;
+};
+
 constexpr int Unit = 1;
 constexpr int ReadHandle = 1;
 constexpr int WriteHandle = 0;
 constexpr int BlockHandle = 4;
 constexpr int Timeout = 150;
+
+// When the request after a late reply is asked for.
+enum NextRequest { Queued, AfterReadEvent, DuringReadReply };
 
 }
 
@@ -269,6 +351,68 @@ private Q_SLOTS:
         Line->Sim.Unit().SetValue(40, 222);
         QCOMPARE(RunOnce(ReadHandle).Code, 0);
         QCOMPARE(Control->RequestRegister(ReadHandle, 0), 222);
+    }
+
+    void LateReplyWaitsForAQuietLine_data()
+    {
+        QTest::addColumn<ScriptedPeer::Answer>("ReadAnswer");
+        QTest::addColumn<bool>("ThenWrite");
+        QTest::addColumn<ScriptedPeer::Answer>("NextAnswer");
+        QTest::addColumn<int>("NextAsked");
+        QTest::addColumn<int>("NextCode");
+        const ScriptedPeer::Answer Never;
+        const ScriptedPeer::Answer AckAfter40{40, 8};
+        QTest::newRow("queued read, the first answered 110 ms late")
+            << ScriptedPeer::Answer{110, 7} << false << Never << int(Queued) << 10;
+        QTest::newRow("queued read, the first answered 130 ms late")
+            << ScriptedPeer::Answer{130, 7} << false << Never << int(Queued) << 10;
+        QTest::newRow("queued read, the first answered 180 ms late")
+            << ScriptedPeer::Answer{180, 7} << false << Never << int(Queued) << 10;
+        QTest::newRow("write after a read answered 110 ms late")
+            << ScriptedPeer::Answer{110, 7} << true << AckAfter40 << int(AfterReadEvent) << 0;
+        QTest::newRow("write asked while a read's reply still arrives")
+            << ScriptedPeer::Answer{105, 3, 118, 5, 130, 7} << true << AckAfter40 << int(DuringReadReply) << 0;
+    }
+    void LateReplyWaitsForAQuietLine()
+    {
+        QFETCH(ScriptedPeer::Answer, ReadAnswer);
+        QFETCH(bool, ThenWrite);
+        QFETCH(ScriptedPeer::Answer, NextAnswer);
+        QFETCH(int, NextAsked);
+        QFETCH(int, NextCode);
+        constexpr int LineTimeout = 100;
+        ScriptedPeer Peer({ReadAnswer, NextAnswer});
+        QString Error;
+        QVERIFY2(Peer.Open(&Error), qPrintable(Error));
+        CommSettings::SetMbaxp1CommProperties(*Control, 1, 4, 0, LineTimeout);
+        QVERIFY(Control->OpenConnection());
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 40, 1, 1000));
+        QVERIFY(Control->DefineWrite(WriteHandle, Unit, 40, 1000));
+        Control->SetRequestRegister(WriteHandle, 0, 7);
+        const int NextHandle = ThenWrite ? WriteHandle : ReadHandle;
+        if (NextAsked == DuringReadReply)
+            Peer.OnFirstReplyBegun = [&] { Control->SendOnce(NextHandle); };
+        QObject Scope;
+        if (NextAsked == AfterReadEvent)
+            connect(Control.get(), &Mbaxp1::RequestError, &Scope, [&](int Handle) {
+                if (Handle == ReadHandle)
+                    Control->SendOnce(NextHandle);
+            });
+
+        Control->SendOnce(ReadHandle);
+        if (NextAsked == Queued)
+            Control->SendOnce(NextHandle);
+        QTRY_VERIFY_WITH_TIMEOUT(!Seen->Events.isEmpty(), 5000);
+        QCOMPARE(Seen->Events.at(0).Handle, ReadHandle);
+        QCOMPARE(Seen->Events.at(0).Code, 10);
+        QTRY_COMPARE_WITH_TIMEOUT(Seen->Events.size(), 2, 5000);
+        QCOMPARE(Seen->Events.at(1).Handle, NextHandle);
+        QCOMPARE(Seen->Events.at(1).Code, NextCode);
+        // The next request reached the line only once it had been quiet for a
+        // whole time-out after the late reply's last byte.
+        QCOMPARE(Peer.RequestAt.size(), 2);
+        const qint64 Quiet = Peer.RequestAt.at(1) - Peer.ReplyEndAt.at(0);
+        QVERIFY2(Peer.ReplyEndAt.at(0) >= 0 && Quiet >= LineTimeout - 1, qPrintable(QString::number(Quiet)));
     }
 
     void NoisyLineStillEndsEveryRun()
