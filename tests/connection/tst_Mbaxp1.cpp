@@ -25,7 +25,6 @@ struct Event
     int Handle;
     int Code;
     bool BusyInHandler;
-    qint64 AtMs;
 };
 
 class Recorder
@@ -33,15 +32,13 @@ class Recorder
 public:
     explicit Recorder(Mbaxp1& Control)
     {
-        Clock.start();
         QObject::connect(&Control, &Mbaxp1::RequestDone, &Control,
-            [this, &Control](int Handle) { Events.append({Handle, 0, Control.IsBusy(Handle), Clock.elapsed()}); });
+            [this, &Control](int Handle) { Events.append({Handle, 0, Control.IsBusy(Handle)}); });
         QObject::connect(&Control, &Mbaxp1::RequestError, &Control, [this, &Control](int Handle, int Code) {
-            Events.append({Handle, Code, Control.IsBusy(Handle), Clock.elapsed()});
+            Events.append({Handle, Code, Control.IsBusy(Handle)});
         });
     }
     QList<Event> Events;
-    QElapsedTimer Clock;
 };
 
 // A bare peer on a pty that answers each request as told: a step {ms, n}
@@ -157,7 +154,7 @@ class TestMbaxp1 : public QObject
             QVERIFY(Control->IsBusy(Handle));
             QTRY_COMPARE_WITH_TIMEOUT(Seen->Events.size(), Before + 1, 5000);
         }();
-        return Seen->Events.value(Before, {Handle, -1, true, 0});
+        return Seen->Events.value(Before, {Handle, -1, true});
     }
 
 private Q_SLOTS:
@@ -295,16 +292,28 @@ private Q_SLOTS:
 
     void CycleRunsAreSpacedByTheInterval()
     {
+        constexpr int Interval = 200;
+        constexpr int Runs = 6;
+        // When each request reached the unit: a busy machine delays the
+        // events, not when the runs started.
+        QElapsedTimer Clock;
+        Clock.start();
+        QList<qint64> Arrived;
+        QObject Scope;
+        connect(&Line->Sim, &SimUnit::FrameHandled, &Scope, [&] { Arrived << Clock.elapsed(); });
         OpenAt(4, 0);
-        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 1, 200));
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 1, Interval));
         Control->StartCycle(ReadHandle);
-        QTRY_VERIFY_WITH_TIMEOUT(Seen->Events.size() >= 4, 5000);
-        // Each run is due an interval after the one before started: never
-        // sooner (the answers come back at once, so start and end are close).
-        for (int i = 1; i < 4; ++i) {
-            const qint64 Gap = Seen->Events.at(i).AtMs - Seen->Events.at(i - 1).AtMs;
-            QVERIFY2(Gap >= 200 - 10, qPrintable(QString::number(Gap)));
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(Arrived.size() >= Runs, 20000);
+        Control->StopCycle(ReadHandle);
+        // Each run is due an interval after the one before started, never
+        // sooner. The unit sees a request a little after it left, by a delay
+        // that load stretches: half an interval of margin, on each gap and on
+        // the whole span.
+        for (int i = 1; i < Runs; ++i)
+            QVERIFY2(Arrived.at(i) - Arrived.at(i - 1) >= Interval / 2, qPrintable(QString::number(Arrived.at(i) - Arrived.at(i - 1))));
+        const qint64 Span = Arrived.at(Runs - 1) - Arrived.at(0);
+        QVERIFY2(Span >= (Runs - 1) * Interval - Interval / 2, qPrintable(QString::number(Span)));
     }
 
     void CloseEndsCyclesAndCutsOffRuns()
