@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <poll.h>
+
 namespace Error = ModbusRtuCodec::Error;
 
 namespace {
@@ -349,6 +351,14 @@ void Mbaxp1Engine::Port_ErrorOccurred(QSerialPort::SerialPortError PortError)
 {
     if (PortError == QSerialPort::NoError || PortError == QSerialPort::TimeoutError)
         return;
+    if ((PortError == QSerialPort::ReadError || PortError == QSerialPort::ResourceError) && LineStillThere()) {
+        // A wake-up for bytes that a request's start flushed reads nothing,
+        // which the port takes for a failure; the line is fine. A resource
+        // error stopped its reading: this starts it again.
+        Port.clearError();
+        Port.setReadBufferSize(Port.readBufferSize());
+        return;
+    }
     if (PortError == QSerialPort::ResourceError && Port.isOpen()) {
         // The device went away; further runs fail on write until closed.
         Port.close();
@@ -364,6 +374,14 @@ void Mbaxp1Engine::Port_ErrorOccurred(QSerialPort::SerialPortError PortError)
         }
         Finish(Current->State == Phase::Writing ? Error::WriteError : Error::ReadError);
     }
+}
+
+bool Mbaxp1Engine::LineStillThere()
+{
+    if (!Port.isOpen())
+        return false;
+    pollfd Line{static_cast<int>(Port.handle()), POLLIN, 0};
+    return ::poll(&Line, 1, 0) >= 0 && (Line.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 void Mbaxp1Engine::ReplyTimer_Timeout()

@@ -99,6 +99,8 @@ private:
     void Port_BytesWritten(qint64 Bytes);
     void Port_ReadyRead();
     void Port_ErrorOccurred(QSerialPort::SerialPortError Error);
+    // The device is open and neither hung up nor failing.
+    bool LineStillThere();
     void ReplyTimer_Timeout();
 
     OutcomeHandler Report;

@@ -424,6 +424,33 @@ private Q_SLOTS:
         QVERIFY2(Peer.ReplyEndAt.at(0) >= 0 && Quiet >= LineTimeout - 1, qPrintable(QString::number(Quiet)));
     }
 
+    void LateReplyMeetingTheNextRequestKeepsTheLine()
+    {
+        // The late reply comes in as a request to another slave starts, so
+        // the start flushes bytes the port was about to read.
+        constexpr int OtherHandle = 2;
+        ScriptedPeer Peer({{110, 7}, {40, 7}, {0, 7}});
+        QString Error;
+        QVERIFY2(Peer.Open(&Error), qPrintable(Error));
+        CommSettings::SetMbaxp1CommProperties(*Control, 1, 4, 0, 100);
+        QVERIFY(Control->OpenConnection());
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 40, 1, 1000));
+        QVERIFY(Control->DefineRead(OtherHandle, Unit + 1, 40, 1, 1000));
+        QObject Scope;
+        connect(Control.get(), &Mbaxp1::RequestError, &Scope, [&](int Handle) {
+            if (Handle == ReadHandle)
+                Control->SendOnce(OtherHandle);
+        });
+        Control->SendOnce(ReadHandle);
+        QTRY_COMPARE_WITH_TIMEOUT(Seen->Events.size(), 2, 5000);
+        QCOMPARE(Seen->Events.at(0).Code, 10);
+        // Its own answer, or the late one failing the slave check: never a
+        // port failure, and the line goes on working.
+        const int Code = Seen->Events.at(1).Code;
+        QVERIFY2(Code == 0 || Code == ModbusRtuCodec::Error::UnexpectedResponse, qPrintable(QString::number(Code)));
+        QCOMPARE(RunOnce(OtherHandle).Code, 0);
+    }
+
     void NoisyLineStillEndsEveryRun()
     {
         // Something on the line that never falls quiet and never answers.
