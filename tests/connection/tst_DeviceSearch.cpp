@@ -206,23 +206,29 @@ private Q_SLOTS:
 
     void LateReplyIsNeverAFind_data()
     {
+        QTest::addColumn<int>("BaudIndex");
         QTest::addColumn<int>("To");
         QTest::addColumn<bool>("Vary");
         QTest::addColumn<QList<QList<int>>>("Rows");
-        QTest::newRow("probe of the next address") << 8 << false << QList<QList<int>>{};
-        // 38400 E1 reaches the unit as N1 on a pty; N2 does not reach it.
+        // At 38400 baud the time-out is 30 ms; at 2400 it is 120 ms, which
+        // leaves the late reply room enough on a busy machine to come within
+        // the quiet wait.
+        QTest::newRow("probe of the next address") << 4 << 8 << false << QList<QList<int>>{};
+        // 2400 E1 reaches the unit as N1 on a pty; N2 does not reach it.
         QTest::newRow("probe of the same address under the next settings")
-            << 7 << true << QList<QList<int>>{{7, 4, 0}};
+            << 0 << 7 << true << QList<QList<int>>{{7, 0, 0}};
     }
     void LateReplyIsNeverAFind()
     {
+        QFETCH(int, BaudIndex);
         QFETCH(int, To);
         QFETCH(bool, Vary);
         QFETCH(QList<QList<int>>, Rows);
-        // The unit at 7 answers its first probe 40 ms late, past the 30 ms time-out.
-        SimRig rig(7, 4, 0);
-        rig.Sim.SetFault(SimUnit::Fault::Delay, 1, 40);
-        rig.Search.Load(1, 4, 0);
+        // The unit at 7 answers its first probe late: 40 ms past the
+        // time-out, counted from when the probe reached it.
+        SimRig rig(7, BaudIndex, 0);
+        rig.Sim.SetFault(SimUnit::Fault::Delay, 1, DeviceSearch::SearchTimeoutFor(BaudIndex) + 40);
+        rig.Search.Load(1, BaudIndex, 0);
         QVERIFY(rig.RunToEnd(7, To, Vary));
         QCOMPARE(rig.FoundRows(), Rows);
         QCOMPARE(rig.ProbedSlaves().size(), Vary ? 20 : 2);

@@ -124,6 +124,8 @@ constexpr int WriteHandle = 0;
 constexpr int BlockHandle = 4;
 constexpr int Timeout = 150;
 
+// The time-out of the late reply cases.
+constexpr int LateTimeout = 500;
 // When the request after a late reply is asked for.
 enum NextRequest { Queued, AfterReadEvent, DuringReadReply };
 
@@ -369,18 +371,22 @@ private Q_SLOTS:
         QTest::addColumn<ScriptedPeer::Answer>("NextAnswer");
         QTest::addColumn<int>("NextAsked");
         QTest::addColumn<int>("NextCode");
+        // Times in tenths of the time-out, counted from when the request
+        // reached the peer: a busy machine delays that, which eats into the
+        // last row's margin, so the time-out is long.
+        const auto At = [](int Tenths) { return Tenths * LateTimeout / 10; };
         const ScriptedPeer::Answer Never;
-        const ScriptedPeer::Answer AckAfter40{40, 8};
-        QTest::newRow("queued read, the first answered 110 ms late")
-            << ScriptedPeer::Answer{110, 7} << false << Never << int(Queued) << 10;
-        QTest::newRow("queued read, the first answered 130 ms late")
-            << ScriptedPeer::Answer{130, 7} << false << Never << int(Queued) << 10;
-        QTest::newRow("queued read, the first answered 180 ms late")
-            << ScriptedPeer::Answer{180, 7} << false << Never << int(Queued) << 10;
-        QTest::newRow("write after a read answered 110 ms late")
-            << ScriptedPeer::Answer{110, 7} << true << AckAfter40 << int(AfterReadEvent) << 0;
+        const ScriptedPeer::Answer Ack{At(4), 8};
+        QTest::newRow("queued read, the first answered at 1.1 time-outs")
+            << ScriptedPeer::Answer{At(11), 7} << false << Never << int(Queued) << 10;
+        QTest::newRow("queued read, the first answered at 1.3 time-outs")
+            << ScriptedPeer::Answer{At(13), 7} << false << Never << int(Queued) << 10;
+        QTest::newRow("queued read, the first answered at 1.8 time-outs")
+            << ScriptedPeer::Answer{At(18), 7} << false << Never << int(Queued) << 10;
+        QTest::newRow("write after a read answered at 1.1 time-outs")
+            << ScriptedPeer::Answer{At(11), 7} << true << Ack << int(AfterReadEvent) << 0;
         QTest::newRow("write asked while a read's reply still arrives")
-            << ScriptedPeer::Answer{105, 3, 118, 5, 130, 7} << true << AckAfter40 << int(DuringReadReply) << 0;
+            << ScriptedPeer::Answer{At(10) + 5, 3, At(12), 5, At(13), 7} << true << Ack << int(DuringReadReply) << 0;
     }
     void LateReplyWaitsForAQuietLine()
     {
@@ -389,11 +395,10 @@ private Q_SLOTS:
         QFETCH(ScriptedPeer::Answer, NextAnswer);
         QFETCH(int, NextAsked);
         QFETCH(int, NextCode);
-        constexpr int LineTimeout = 100;
         ScriptedPeer Peer({ReadAnswer, NextAnswer});
         QString Error;
         QVERIFY2(Peer.Open(&Error), qPrintable(Error));
-        CommSettings::SetMbaxp1CommProperties(*Control, 1, 4, 0, LineTimeout);
+        CommSettings::SetMbaxp1CommProperties(*Control, 1, 4, 0, LateTimeout);
         QVERIFY(Control->OpenConnection());
         QVERIFY(Control->DefineRead(ReadHandle, Unit, 40, 1, 1000));
         QVERIFY(Control->DefineWrite(WriteHandle, Unit, 40, 1000));
@@ -421,7 +426,7 @@ private Q_SLOTS:
         // whole time-out after the late reply's last byte.
         QCOMPARE(Peer.RequestAt.size(), 2);
         const qint64 Quiet = Peer.RequestAt.at(1) - Peer.ReplyEndAt.at(0);
-        QVERIFY2(Peer.ReplyEndAt.at(0) >= 0 && Quiet >= LineTimeout - 1, qPrintable(QString::number(Quiet)));
+        QVERIFY2(Peer.ReplyEndAt.at(0) >= 0 && Quiet >= LateTimeout - 1, qPrintable(QString::number(Quiet)));
     }
 
     void LateReplyMeetingTheNextRequestKeepsTheLine()
@@ -429,7 +434,7 @@ private Q_SLOTS:
         // The late reply comes in as a request to another slave starts, so
         // the start flushes bytes the port was about to read.
         constexpr int OtherHandle = 2;
-        ScriptedPeer Peer({{110, 7}, {40, 7}, {0, 7}});
+        ScriptedPeer Peer({{110, 7}, {0, 7}, {0, 7}});
         QString Error;
         QVERIFY2(Peer.Open(&Error), qPrintable(Error));
         CommSettings::SetMbaxp1CommProperties(*Control, 1, 4, 0, 100);
