@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <poll.h>
+
 namespace Error = ModbusRtuCodec::Error;
 
 namespace {
@@ -18,10 +20,10 @@ Mbaxp1Engine::Mbaxp1Engine(OutcomeHandler ReportOutcome, QObject* Parent)
 {
     ReplyTimer.setSingleShot(true);
     ReplyTimer.setTimerType(Qt::PreciseTimer);
-    SettleTimer.setSingleShot(true);
-    SettleTimer.setTimerType(Qt::PreciseTimer);
+    QuietTimer.setSingleShot(true);
+    QuietTimer.setTimerType(Qt::PreciseTimer);
     connect(&ReplyTimer, &QTimer::timeout, this, &Mbaxp1Engine::ReplyTimer_Timeout);
-    connect(&SettleTimer, &QTimer::timeout, this, &Mbaxp1Engine::SettleTimer_Timeout);
+    connect(&QuietTimer, &QTimer::timeout, this, &Mbaxp1Engine::Pump);
     connect(&Port, &QSerialPort::bytesWritten, this, &Mbaxp1Engine::Port_BytesWritten);
     connect(&Port, &QSerialPort::readyRead, this, &Mbaxp1Engine::Port_ReadyRead);
     connect(&Port, &QSerialPort::errorOccurred, this, &Mbaxp1Engine::Port_ErrorOccurred);
@@ -74,8 +76,9 @@ void Mbaxp1Engine::Close()
         return;
     Opened = false;
     ReplyTimer.stop();
-    SettleTimer.stop();
-    Settling = false;
+    // The quiet waits outlive the connection: a late reply can still come
+    // once it is open again.
+    QuietTimer.stop();
     if (Current) {
         const CurrentRun Run = *Current;
         Current.reset();
@@ -238,10 +241,17 @@ void Mbaxp1Engine::Post(int Handle, int ErrorCode, bool OneShot)
 
 void Mbaxp1Engine::Pump()
 {
-    while (Opened && !Current && !Settling && !Queue.empty()) {
+    QuietTimer.stop();
+    while (Opened && !Current && !Queue.empty()) {
         const QueuedRun Run = Queue.front();
-        Queue.pop_front();
         HandleState& State = StateOf(Run.Handle);
+        if (State.Defined) {
+            if (const qint64 Left = QuietWaitLeft(State.Definition.Slave); Left > 0) {
+                QuietTimer.start(static_cast<int>(Left));
+                return;
+            }
+        }
+        Queue.pop_front();
         if (!Run.OneShot) {
             State.CycleQueued = false;
             if (!State.Cycling)
@@ -268,6 +278,7 @@ void Mbaxp1Engine::StartRun(const QueuedRun& Run)
     if (Started.Request.FunctionCode != ModbusRtuCodec::ReadHoldingRegisters)
         Started.Request.Values = State.Buffer.mid(0, Started.Request.Quantity);
     const QByteArray Frame = ModbusRtuCodec::EncodeRequest(Started.Request);
+    QuietWaits.erase(Started.Request.Slave);
     Started.FrameBytes = Frame.size();
     Current = Started;
 
@@ -313,24 +324,23 @@ void Mbaxp1Engine::Port_BytesWritten(qint64 Bytes)
     if (Current->Written >= Current->FrameBytes) {
         // The time-out counts from the moment the last byte has left the wire.
         Current->State = Phase::AwaitingReply;
-        const int OnTheWire = TransmitMilliseconds(Current->FrameBytes);
-        LastLineActivity = LineClock.elapsed() + OnTheWire;
-        ReplyTimer.start(OnTheWire + Line.ResponseTimeout);
+        ReplyTimer.start(TransmitMilliseconds(Current->FrameBytes) + Line.ResponseTimeout);
     }
 }
 
 void Mbaxp1Engine::Port_ReadyRead()
 {
     const QByteArray Bytes = Port.readAll();
-    if (!Bytes.isEmpty())
-        LastLineActivity = LineClock.elapsed();
-    if (Settling) {
-        if (SettleClock.elapsed() + Line.ResponseTimeout <= SettleLimitFactor * Line.ResponseTimeout)
-            SettleTimer.start(Line.ResponseTimeout);
+    if (Bytes.isEmpty())
+        return;
+    LastReceived = LineClock.elapsed();
+    if (!Current) {
+        // Nobody's answer: the tail of a late reply, which starts the wait
+        // for a quiet line again.
+        if (QuietTimer.isActive())
+            Pump();
         return;
     }
-    if (!Current)
-        return;
     Current->Received += Bytes;
     const ModbusRtuCodec::ReplyOutcome Outcome = ModbusRtuCodec::AssessReply(Current->Request, Current->Received);
     if (Outcome.Complete)
@@ -341,6 +351,14 @@ void Mbaxp1Engine::Port_ErrorOccurred(QSerialPort::SerialPortError PortError)
 {
     if (PortError == QSerialPort::NoError || PortError == QSerialPort::TimeoutError)
         return;
+    if ((PortError == QSerialPort::ReadError || PortError == QSerialPort::ResourceError) && LineStillThere()) {
+        // A wake-up for bytes that a request's start flushed reads nothing,
+        // which the port takes for a failure; the line is fine. A resource
+        // error stopped its reading: this starts it again.
+        Port.clearError();
+        Port.setReadBufferSize(Port.readBufferSize());
+        return;
+    }
     if (PortError == QSerialPort::ResourceError && Port.isOpen()) {
         // The device went away; further runs fail on write until closed.
         Port.close();
@@ -358,6 +376,14 @@ void Mbaxp1Engine::Port_ErrorOccurred(QSerialPort::SerialPortError PortError)
     }
 }
 
+bool Mbaxp1Engine::LineStillThere()
+{
+    if (!Port.isOpen())
+        return false;
+    pollfd Line{static_cast<int>(Port.handle()), POLLIN, 0};
+    return ::poll(&Line, 1, 0) >= 0 && (Line.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
 void Mbaxp1Engine::ReplyTimer_Timeout()
 {
     if (!Current)
@@ -366,12 +392,6 @@ void Mbaxp1Engine::ReplyTimer_Timeout()
         Finish(Error::WriteError);
     else
         Finish(Current->Received.isEmpty() ? Error::Timeout : Error::ShortReply);
-}
-
-void Mbaxp1Engine::SettleTimer_Timeout()
-{
-    Settling = false;
-    Pump();
 }
 
 void Mbaxp1Engine::Finish(int ErrorCode, const QList<quint16>& Registers)
@@ -395,16 +415,26 @@ void Mbaxp1Engine::Finish(int ErrorCode, const QList<quint16>& Registers)
     }
     const bool MayStillAnswer = ErrorCode == Error::Timeout || ErrorCode == Error::CrcError
         || ErrorCode == Error::UnexpectedResponse || ErrorCode == Error::ShortReply;
-    // The line has been quiet since its last byte, or since the request left
-    // the wire: a time-out on a silent line has waited long enough already.
-    const qint64 Quiet = LineClock.elapsed() - LastLineActivity;
-    if (MayStillAnswer && Opened && Port.isOpen() && Quiet < Line.ResponseTimeout) {
-        Settling = true;
-        SettleClock.start();
-        SettleTimer.start(static_cast<int>(Line.ResponseTimeout - Quiet));
-        return;
+    if (MayStillAnswer) {
+        const qint64 Now = LineClock.elapsed();
+        QuietWaits[Run.Request.Slave] = {Run.Received.isEmpty() ? Now : LastReceived, Now, Line.ResponseTimeout};
     }
     Pump();
+}
+
+qint64 Mbaxp1Engine::QuietWaitLeft(quint8 Slave)
+{
+    const auto It = QuietWaits.find(Slave);
+    if (It == QuietWaits.end())
+        return 0;
+    const QuietWait& Wait = It->second;
+    const qint64 QuietEnough = std::max(Wait.From, LastReceived) + Wait.Timeout;
+    const qint64 Limit = Wait.FailedAt + SettleLimitFactor * Wait.Timeout;
+    const qint64 Left = std::min(QuietEnough, Limit) - LineClock.elapsed();
+    if (Left > 0)
+        return Left;
+    QuietWaits.erase(It);
+    return 0;
 }
 
 void Mbaxp1Engine::CycleDue(int Handle)

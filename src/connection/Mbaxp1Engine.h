@@ -99,8 +99,9 @@ private:
     void Port_BytesWritten(qint64 Bytes);
     void Port_ReadyRead();
     void Port_ErrorOccurred(QSerialPort::SerialPortError Error);
+    // The device is open and neither hung up nor failing.
+    bool LineStillThere();
     void ReplyTimer_Timeout();
-    void SettleTimer_Timeout();
 
     OutcomeHandler Report;
     QSerialPort Port;
@@ -110,17 +111,25 @@ private:
     std::deque<QueuedRun> Queue;
     std::optional<CurrentRun> Current;
     QTimer ReplyTimer;
-    // After a failed run the line must have been quiet for a response
-    // time-out before the next request, so a late answer to the old one is
-    // never taken for the new one's. A line that never falls quiet still lets
-    // the queue go on after a while.
-    QTimer SettleTimer;
-    QElapsedTimer SettleClock;
-    bool Settling = false;
+    // A reply names only its slave: after a run that failed, the next request
+    // to that slave waits until the line has been quiet for a whole response
+    // time-out, so a late answer to the old request is never taken for the
+    // new one's. Requests to other slaves go at once; a late reply then fails
+    // their slave check. A line that never falls quiet still lets the request
+    // go after a while.
+    struct QuietWait
+    {
+        qint64 From;      // the failed run's last byte, or its time-out
+        qint64 FailedAt;
+        int Timeout;
+    };
+    // Milliseconds until a request to the slave may go, 0 when at once.
+    qint64 QuietWaitLeft(quint8 Slave);
+    std::map<quint8, QuietWait> QuietWaits;
+    QTimer QuietTimer;
     // Between a run's start and its request being on the line.
     bool StartingRun = false;
-    // When the line last carried a byte either way (a request counts from
-    // when it has left the wire), on LineClock.
+    // When the last byte came in from the line, on LineClock.
     QElapsedTimer LineClock;
-    qint64 LastLineActivity = 0;
+    qint64 LastReceived = 0;
 };

@@ -285,12 +285,19 @@ private Q_SLOTS:
         QVERIFY(rig.Control.IsOpen());
         QVERIFY(rig.Controller.IsOnline());
 
-        // The read repeats at the 500 ms cycle of 9600 baud, not the 200 ms of 38400.
+        // The read repeats at the 500 ms cycle of 9600 baud, not the 200 ms of
+        // 38400: timed by when the reads reached the unit, with a wide margin.
         QVERIFY(rig.WaitForPolls(1));
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(rig.WaitForPolls(3));
-        QVERIFY2(clock.elapsed() >= 3 * 400, qPrintable(QString::number(clock.elapsed())));
+        QList<qint64> reads;
+        QObject scope;
+        QObject::connect(&rig.Sim, &SimUnit::FrameHandled, &scope, [&](int, int FunctionCode, bool) {
+            if (FunctionCode == 3)
+                reads << clock.elapsed();
+        });
+        QVERIFY(rig.WaitUntil([&] { return reads.size() >= 4; }));
+        QVERIFY2(reads.at(3) - reads.at(0) >= 3 * 400, qPrintable(QString::number(reads.at(3) - reads.at(0))));
         QCOMPARE(rig.Window.Status, StatusOnline);
         QCOMPARE(rig.State.TimeoutCount, 0);
     }

@@ -204,6 +204,37 @@ private Q_SLOTS:
         sim.waitForFinished(Wait);
     }
 
+    void LateReplyIsNeverAFind_data()
+    {
+        QTest::addColumn<int>("BaudIndex");
+        QTest::addColumn<int>("To");
+        QTest::addColumn<bool>("Vary");
+        QTest::addColumn<QList<QList<int>>>("Rows");
+        // 2400 baud: a 120 ms time-out leaves the late reply room on a busy
+        // machine to come after the time-out and within the quiet wait.
+        QTest::newRow("probe of the next address") << 0 << 8 << false << QList<QList<int>>{};
+        // 2400 E1 reaches the unit as N1 on a pty; N2 does not reach it.
+        QTest::newRow("probe of the same address under the next settings")
+            << 0 << 7 << true << QList<QList<int>>{{7, 0, 0}};
+    }
+    void LateReplyIsNeverAFind()
+    {
+        QFETCH(int, BaudIndex);
+        QFETCH(int, To);
+        QFETCH(bool, Vary);
+        QFETCH(QList<QList<int>>, Rows);
+        // The unit at 7 answers its first probe half a time-out after the
+        // time-out, which counts from when the probe's 8 bytes (34 ms at
+        // 2400 baud) have left the wire.
+        SimRig rig(7, BaudIndex, 0);
+        const int Timeout = DeviceSearch::SearchTimeoutFor(BaudIndex);
+        rig.Sim.SetFault(SimUnit::Fault::Delay, 1, Timeout + 34 + Timeout / 2);
+        rig.Search.Load(1, BaudIndex, 0);
+        QVERIFY(rig.RunToEnd(7, To, Vary));
+        QCOMPARE(rig.FoundRows(), Rows);
+        QCOMPARE(rig.ProbedSlaves().size(), Vary ? 20 : 2);
+    }
+
     void StartAfterAllCombinationsProbesWithTheLastOne()
     {
         SimRig rig(3, 0, 0);

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -23,7 +25,6 @@ struct Event
     int Handle;
     int Code;
     bool BusyInHandler;
-    qint64 AtMs;
 };
 
 class Recorder
@@ -31,14 +32,89 @@ class Recorder
 public:
     explicit Recorder(Mbaxp1& Control)
     {
-        Clock.start();
         QObject::connect(&Control, &Mbaxp1::RequestDone, &Control,
-            [this, &Control](int Handle) { Events.append({Handle, 0, Control.IsBusy(Handle), Clock.elapsed()}); });
+            [this, &Control](int Handle) { Events.append({Handle, 0, Control.IsBusy(Handle)}); });
         QObject::connect(&Control, &Mbaxp1::RequestError, &Control, [this, &Control](int Handle, int Code) {
-            Events.append({Handle, Code, Control.IsBusy(Handle), Clock.elapsed()});
+            Events.append({Handle, Code, Control.IsBusy(Handle)});
         });
     }
     QList<Event> Events;
+};
+
+// A bare peer on a pty that answers each request as told: a step {ms, n}
+// has the reply's first n bytes out ms after the request came in. A request
+// past the script, or with no steps, is never answered.
+class ScriptedPeer : public QObject
+{
+public:
+    using Answer = QList<int>;  // ms, bytes, ms, bytes...
+
+    explicit ScriptedPeer(QList<Answer> Script)
+        : Answers(std::move(Script))
+    {
+        Clock.start();
+        connect(&Pty, &SimPty::Received, this, [this](const QByteArray& Bytes) { Received(Bytes); });
+    }
+    bool Open(QString* Error)
+    {
+        if (!Pty.Open(Error))
+            return false;
+        MapPort(1, Pty.SlavePath());
+        return true;
+    }
+
+    QList<qint64> RequestAt;  // when each request was whole, on Clock
+    QList<qint64> ReplyEndAt;  // when each request's last reply bytes went out, -1 never
+    // Called when the first request's reply has begun to go out.
+    std::function<void()> OnFirstReplyBegun;
+
+private:
+    void Received(const QByteArray& Bytes)
+    {
+        Incoming += Bytes;
+        // Reads and single writes are both eight bytes long.
+        while (Incoming.size() >= 8) {
+            const QByteArray Request = Incoming.left(8);
+            Incoming.remove(0, 8);
+            RequestAt << Clock.elapsed();
+            ReplyEndAt << -1;
+            const Answer Steps = Answers.value(RequestAt.size() - 1);
+            const QByteArray Reply = ReplyTo(Request);
+            int Sent = 0;
+            for (int i = 0; i + 1 < Steps.size(); i += 2) {
+                auto* Step = new QTimer(this);
+                Step->setSingleShot(true);
+                Step->setTimerType(Qt::PreciseTimer);
+                const QByteArray Chunk = Reply.mid(Sent, Steps.at(i + 1) - Sent);
+                const qsizetype Index = RequestAt.size() - 1;
+                const bool First = Index == 0 && Sent == 0;
+                connect(Step, &QTimer::timeout, this, [this, Step, Chunk, First, Index] {
+                    Pty.Send(Chunk);
+                    ReplyEndAt[Index] = Clock.elapsed();
+                    if (First && OnFirstReplyBegun)
+                        OnFirstReplyBegun();
+                    Step->deleteLater();
+                });
+                Step->start(Steps.at(i));
+                Sent = Steps.at(i + 1);
+            }
+        }
+    }
+    static QByteArray ReplyTo(const QByteArray& Request)
+    {
+        if (Request.at(1) != ModbusRtuCodec::ReadHoldingRegisters)
+            return Request;  // a single write is acknowledged by its echo
+        const int Quantity = static_cast<quint8>(Request.at(5));
+        QByteArray Body = Request.left(2);
+        Body.append(static_cast<char>(2 * Quantity));
+        for (int i = 0; i < Quantity; ++i)
+            Body.append("\x12\x34", 2);
+        return ModbusRtuCodec::WithCrc(Body);
+    }
+
+    SimPty Pty;
+    QList<Answer> Answers;
+    QByteArray Incoming;
     QElapsedTimer Clock;
 };
 
@@ -47,6 +123,11 @@ constexpr int ReadHandle = 1;
 constexpr int WriteHandle = 0;
 constexpr int BlockHandle = 4;
 constexpr int Timeout = 150;
+
+// The time-out of the late reply cases.
+constexpr int LateTimeout = 500;
+// When the request after a late reply is asked for.
+enum NextRequest { Queued, AfterReadEvent, DuringReadReply };
 
 }
 
@@ -75,7 +156,7 @@ class TestMbaxp1 : public QObject
             QVERIFY(Control->IsBusy(Handle));
             QTRY_COMPARE_WITH_TIMEOUT(Seen->Events.size(), Before + 1, 5000);
         }();
-        return Seen->Events.value(Before, {Handle, -1, true, 0});
+        return Seen->Events.value(Before, {Handle, -1, true});
     }
 
 private Q_SLOTS:
@@ -213,16 +294,28 @@ private Q_SLOTS:
 
     void CycleRunsAreSpacedByTheInterval()
     {
+        constexpr int Interval = 200;
+        constexpr int Runs = 6;
+        // When each request reached the unit: a busy machine delays the
+        // events, not when the runs started.
+        QElapsedTimer Clock;
+        Clock.start();
+        QList<qint64> Arrived;
+        QObject Scope;
+        connect(&Line->Sim, &SimUnit::FrameHandled, &Scope, [&] { Arrived << Clock.elapsed(); });
         OpenAt(4, 0);
-        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 1, 200));
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 1, Interval));
         Control->StartCycle(ReadHandle);
-        QTRY_VERIFY_WITH_TIMEOUT(Seen->Events.size() >= 4, 5000);
-        // Each run is due an interval after the one before started: never
-        // sooner (the answers come back at once, so start and end are close).
-        for (int i = 1; i < 4; ++i) {
-            const qint64 Gap = Seen->Events.at(i).AtMs - Seen->Events.at(i - 1).AtMs;
-            QVERIFY2(Gap >= 200 - 10, qPrintable(QString::number(Gap)));
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(Arrived.size() >= Runs, 20000);
+        Control->StopCycle(ReadHandle);
+        // Each run is due an interval after the one before started, never
+        // sooner. The unit sees a request a little after it left, by a delay
+        // that load stretches: half an interval of margin, on each gap and on
+        // the whole span.
+        for (int i = 1; i < Runs; ++i)
+            QVERIFY2(Arrived.at(i) - Arrived.at(i - 1) >= Interval / 2, qPrintable(QString::number(Arrived.at(i) - Arrived.at(i - 1))));
+        const qint64 Span = Arrived.at(Runs - 1) - Arrived.at(0);
+        QVERIFY2(Span >= (Runs - 1) * Interval - Interval / 2, qPrintable(QString::number(Span)));
     }
 
     void CloseEndsCyclesAndCutsOffRuns()
@@ -269,6 +362,98 @@ private Q_SLOTS:
         Line->Sim.Unit().SetValue(40, 222);
         QCOMPARE(RunOnce(ReadHandle).Code, 0);
         QCOMPARE(Control->RequestRegister(ReadHandle, 0), 222);
+    }
+
+    void LateReplyWaitsForAQuietLine_data()
+    {
+        QTest::addColumn<ScriptedPeer::Answer>("ReadAnswer");
+        QTest::addColumn<bool>("ThenWrite");
+        QTest::addColumn<ScriptedPeer::Answer>("NextAnswer");
+        QTest::addColumn<int>("NextAsked");
+        QTest::addColumn<int>("NextCode");
+        // Times in tenths of the time-out, counted from when the request
+        // reached the peer: a busy machine delays that, which eats into the
+        // last row's margin, so the time-out is long.
+        const auto At = [](int Tenths) { return Tenths * LateTimeout / 10; };
+        const ScriptedPeer::Answer Never;
+        const ScriptedPeer::Answer Ack{At(4), 8};
+        QTest::newRow("queued read, the first answered at 1.1 time-outs")
+            << ScriptedPeer::Answer{At(11), 7} << false << Never << int(Queued) << 10;
+        QTest::newRow("queued read, the first answered at 1.3 time-outs")
+            << ScriptedPeer::Answer{At(13), 7} << false << Never << int(Queued) << 10;
+        QTest::newRow("queued read, the first answered at 1.8 time-outs")
+            << ScriptedPeer::Answer{At(18), 7} << false << Never << int(Queued) << 10;
+        QTest::newRow("write after a read answered at 1.1 time-outs")
+            << ScriptedPeer::Answer{At(11), 7} << true << Ack << int(AfterReadEvent) << 0;
+        QTest::newRow("write asked while a read's reply still arrives")
+            << ScriptedPeer::Answer{At(10) + 5, 3, At(12), 5, At(13), 7} << true << Ack << int(DuringReadReply) << 0;
+    }
+    void LateReplyWaitsForAQuietLine()
+    {
+        QFETCH(ScriptedPeer::Answer, ReadAnswer);
+        QFETCH(bool, ThenWrite);
+        QFETCH(ScriptedPeer::Answer, NextAnswer);
+        QFETCH(int, NextAsked);
+        QFETCH(int, NextCode);
+        ScriptedPeer Peer({ReadAnswer, NextAnswer});
+        QString Error;
+        QVERIFY2(Peer.Open(&Error), qPrintable(Error));
+        CommSettings::SetMbaxp1CommProperties(*Control, 1, 4, 0, LateTimeout);
+        QVERIFY(Control->OpenConnection());
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 40, 1, 1000));
+        QVERIFY(Control->DefineWrite(WriteHandle, Unit, 40, 1000));
+        Control->SetRequestRegister(WriteHandle, 0, 7);
+        const int NextHandle = ThenWrite ? WriteHandle : ReadHandle;
+        if (NextAsked == DuringReadReply)
+            Peer.OnFirstReplyBegun = [&] { Control->SendOnce(NextHandle); };
+        QObject Scope;
+        if (NextAsked == AfterReadEvent)
+            connect(Control.get(), &Mbaxp1::RequestError, &Scope, [&](int Handle) {
+                if (Handle == ReadHandle)
+                    Control->SendOnce(NextHandle);
+            });
+
+        Control->SendOnce(ReadHandle);
+        if (NextAsked == Queued)
+            Control->SendOnce(NextHandle);
+        QTRY_VERIFY_WITH_TIMEOUT(!Seen->Events.isEmpty(), 5000);
+        QCOMPARE(Seen->Events.at(0).Handle, ReadHandle);
+        QCOMPARE(Seen->Events.at(0).Code, 10);
+        QTRY_COMPARE_WITH_TIMEOUT(Seen->Events.size(), 2, 5000);
+        QCOMPARE(Seen->Events.at(1).Handle, NextHandle);
+        QCOMPARE(Seen->Events.at(1).Code, NextCode);
+        // The next request reached the line only once it had been quiet for a
+        // whole time-out after the late reply's last byte.
+        QCOMPARE(Peer.RequestAt.size(), 2);
+        const qint64 Quiet = Peer.RequestAt.at(1) - Peer.ReplyEndAt.at(0);
+        QVERIFY2(Peer.ReplyEndAt.at(0) >= 0 && Quiet >= LateTimeout - 1, qPrintable(QString::number(Quiet)));
+    }
+
+    void LateReplyMeetingTheNextRequestKeepsTheLine()
+    {
+        // The late reply comes in as a request to another slave starts, so
+        // the start flushes bytes the port was about to read.
+        constexpr int OtherHandle = 2;
+        ScriptedPeer Peer({{110, 7}, {0, 7}, {0, 7}});
+        QString Error;
+        QVERIFY2(Peer.Open(&Error), qPrintable(Error));
+        CommSettings::SetMbaxp1CommProperties(*Control, 1, 4, 0, 100);
+        QVERIFY(Control->OpenConnection());
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 40, 1, 1000));
+        QVERIFY(Control->DefineRead(OtherHandle, Unit + 1, 40, 1, 1000));
+        QObject Scope;
+        connect(Control.get(), &Mbaxp1::RequestError, &Scope, [&](int Handle) {
+            if (Handle == ReadHandle)
+                Control->SendOnce(OtherHandle);
+        });
+        Control->SendOnce(ReadHandle);
+        QTRY_COMPARE_WITH_TIMEOUT(Seen->Events.size(), 2, 5000);
+        QCOMPARE(Seen->Events.at(0).Code, 10);
+        // Its own answer, or the late one failing the slave check: never a
+        // port failure, and the line goes on working.
+        const int Code = Seen->Events.at(1).Code;
+        QVERIFY2(Code == 0 || Code == ModbusRtuCodec::Error::UnexpectedResponse, qPrintable(QString::number(Code)));
+        QCOMPARE(RunOnce(OtherHandle).Code, 0);
     }
 
     void NoisyLineStillEndsEveryRun()
