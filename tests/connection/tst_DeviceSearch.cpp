@@ -183,11 +183,16 @@ private Q_SLOTS:
                 expected << BaudTexts.at(baud) + QLatin1Char(' ') + QLatin1String(parity);
         const QRegularExpression probe(QStringLiteral("slave 7 function 3 (?:register \\d+ )?at (\\d+ [NOE][12])"));
         QStringList seen;
+        QByteArray log;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                for (const QString& line : QString::fromLocal8Bit(sim.readAllStandardError()).split(QLatin1Char('\n')))
+                // A read can end inside a line: only whole lines are matched.
+                log += sim.readAllStandardError();
+                const qsizetype end = log.lastIndexOf('\n') + 1;
+                for (const QString& line : QString::fromLocal8Bit(log.left(end)).split(QLatin1Char('\n')))
                     if (const auto match = probe.match(line); match.hasMatch())
                         seen << match.captured(1);
+                log.remove(0, end);
                 return seen.size() >= expected.size();
             }(),
             Wait);
