@@ -91,7 +91,7 @@ FormEdit::FormEdit(const ClassHalvo& Model, CommitFunction CommitValue, QWidget*
 void FormEdit::Load(int ParamTag, const QString& CellText)
 {
     Tag = ParamTag;
-    TextDataVal[0]->setText(Global::StripUnitSuffix(Halvo, CellText, ParamTag));
+    TextDataVal[0]->setText(Global::StripUnitSuffix(Halvo.Definition(ParamTag), CellText));
     RawMin = Halvo.ParamMin(ParamTag);
     RawMax = Halvo.ParamMax(ParamTag);
     EngMin = 0;

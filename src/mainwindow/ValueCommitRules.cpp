@@ -37,9 +37,9 @@ ValueCommitRules::CommitResult ValueCommitRules::ValidateAndWriteTextBoxVal(int 
 {
     Q_ASSERT(Tag > 0 && Tag < Halvo.ParamCount());
     CommitResult result;
-    const QString typed = Global::StripUnitSuffix(Halvo, Text, Tag);
+    const ParamDefinition param = Halvo.Definition(Tag);
     // Not numeric, or too large for 32 bits: both are out of range.
-    const std::optional<qint32> raw = Global::TextToRaw(Halvo, typed, Tag);
+    const std::optional<qint32> raw = Global::TextToRaw(param, Global::StripUnitSuffix(param, Text));
     if (!raw || *raw < Halvo.ParamMin(Tag) || *raw > Halvo.ParamMax(Tag)) {
         result.Message = RangeMessage(Tag);
         return result;

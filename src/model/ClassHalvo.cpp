@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int LookUpTexts = 6;
+constexpr int LookUpTexts = ParamDefinition::UnitTextCount;
 constexpr int UnitTextFields = 5;
 
 // The wait re-checks the slot at least this often, in case a context frees it
@@ -326,8 +326,20 @@ int ClassHalvo::ParamDecimalPlaces(int Tag) const
     return DecimalPlaces.value(Tag);
 }
 
+std::array<QString, ParamDefinition::UnitTextCount> ClassHalvo::UnitTexts(int UnitCode) const
+{
+    if (UnitCode < 0 || UnitCode >= LookUp.size())
+        return {};
+    return LookUp[UnitCode];
+}
+
+ParamDefinition ClassHalvo::Definition(int Tag) const
+{
+    const int unit = ParamUnits(Tag);
+    return ParamDefinition{ParamDecimalPlaces(Tag), unit, ParamMax(Tag), UnitTexts(unit)};
+}
+
 QString ClassHalvo::FormatRaw(qint32 Raw, int Tag) const
 {
-    return Global::ApplyUnitText(*this, Global::RawToText(Raw, ParamDecimalPlaces(Tag)), ParamUnits(Tag),
-                                 ParamMax(Tag));
+    return Global::ApplyUnitText(Definition(Tag), Global::RawToText(Raw, ParamDecimalPlaces(Tag)));
 }

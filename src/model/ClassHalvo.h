@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Global.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -56,6 +58,10 @@ public:
     int ParamUnits(int Tag) const;
     QString ParamLookUp(int UnitCode, qint32 Value) const;
     int ParamDecimalPlaces(int Tag) const;
+    // What the conversions need of parameter Tag.
+    ParamDefinition Definition(int Tag) const;
+    // The texts of a unit code; all empty for an unknown one.
+    std::array<QString, ParamDefinition::UnitTextCount> UnitTexts(int UnitCode) const;
     int ParamCount() const { return Count; }
     int UnitRows() const { return LookUp.size(); }
     QString FormatRaw(qint32 Value, int Tag) const;
@@ -90,7 +96,7 @@ private:
     QVector<QString> Name;
     QVector<QString> Group;
     QVector<int> Units;
-    QVector<std::array<QString, 6>> LookUp;
+    QVector<std::array<QString, ParamDefinition::UnitTextCount>> LookUp;
     QVector<int> DecimalPlaces;
     bool FileChangesMark = false;
     int Count = 0;

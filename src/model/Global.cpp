@@ -1,6 +1,5 @@
 #include "Global.h"
 
-#include "ClassHalvo.h"
 #include "DecimalText.h"
 #include "MessageBoxService.h"
 #include "UnitParams.h"
@@ -78,25 +77,24 @@ QString FormatNumber(const QString& Text, int Places)
     return FormatDecimal(DecimalText::Parse(Text), Places);
 }
 
-std::optional<qint32> TextToRaw(const ClassHalvo& Halvo, const QString& Text, int Tag)
+std::optional<qint32> TextToRaw(const ParamDefinition& Param, const QString& Text)
 {
-    return RemoveDecimalPoint(FormatDecimalPlaces(Halvo, Text, Tag));
+    return RemoveDecimalPoint(FormatDecimalPlaces(Param, Text));
 }
 
-QString StripUnitSuffix(const ClassHalvo& Halvo, const QString& Text, int Tag)
+QString StripUnitSuffix(const ParamDefinition& Param, const QString& Text)
 {
-    const int unit = Halvo.ParamUnits(Tag);
-    if (Text.isEmpty() || !UnitParams::IsUnitSuffixCode(unit))
+    if (Text.isEmpty() || !UnitParams::IsUnitSuffixCode(Param.UnitCode))
         return Text;
-    const QString symbol = Halvo.ParamLookUp(unit, 0);
+    const QString& symbol = Param.UnitTexts[0];
     if (symbol.size() != 1 || Text.back().toUpper() != symbol[0].toUpper())
         return Text;
     return Text.left(Text.size() - 1);
 }
 
-QString FormatDecimalPlaces(const ClassHalvo& Halvo, const QString& Text, int Tag)
+QString FormatDecimalPlaces(const ParamDefinition& Param, const QString& Text)
 {
-    return FormatDecimalPlaces(Text, Halvo.ParamDecimalPlaces(Tag));
+    return FormatDecimalPlaces(Text, Param.DecimalPlaces);
 }
 
 QString FormatDecimalPlaces(const QString& Text, int DecimalPlaces)
@@ -121,11 +119,11 @@ std::optional<qint32> RemoveDecimalPoint(const QString& Text)
     return static_cast<qint32>(*whole);
 }
 
-QString ApplyUnitText(const ClassHalvo& Halvo, const QString& Text, int Unit, qint32 Max)
+QString ApplyUnitText(const ParamDefinition& Param, const QString& Text)
 {
-    if (UnitParams::IsUnitSuffixCode(Unit))
-        return Text + Halvo.ParamLookUp(Unit, 0);
-    if (!UnitParams::IsUnitEnumerationCode(Unit))
+    if (UnitParams::IsUnitSuffixCode(Param.UnitCode))
+        return Text + Param.UnitTexts[0];
+    if (!UnitParams::IsUnitEnumerationCode(Param.UnitCode))
         return Text;
     const auto number = DecimalText::Parse(Text);
     if (!number)
@@ -133,11 +131,11 @@ QString ApplyUnitText(const ClassHalvo& Halvo, const QString& Text, int Unit, qi
     const auto index = number->RoundedHalfEven(0).ToInteger();
     if (!index)
         return QString();
-    // A negative value has no text; ParamLookUp gives an empty one.
-    const qint64 n = std::min<qint64>(*index, Max);
-    if (n < std::numeric_limits<qint32>::min())
+    // A negative value, or one past the unit's texts, has no text.
+    const qint64 n = std::min<qint64>(*index, Param.Max);
+    if (n < 0 || n >= ParamDefinition::UnitTextCount)
         return QString();
-    return Halvo.ParamLookUp(Unit, static_cast<qint32>(n));
+    return Param.UnitTexts[static_cast<std::size_t>(n)];
 }
 
 QString RawToText(qint32 Value, int DecimalPlaces)

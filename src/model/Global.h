@@ -3,15 +3,27 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <optional>
 
-class ClassHalvo;
 class MessageBoxService;
 struct RuleMessage;
 class QObject;
 
 // Conversions between raw register values and display or typed text, the
 // 16-bit register images, clamped interpolation and the main window's message box.
+// The part of a parameter's definition that its texts depend on, handed to
+// the conversions as a value: the model uses them, never the other way round.
+struct ParamDefinition
+{
+    static constexpr int UnitTextCount = 6;
+    int DecimalPlaces = 0;
+    int UnitCode = 0;
+    qint32 Max = 0;
+    // The unit code's texts: the suffix at 0, or one text per enumeration value.
+    std::array<QString, UnitTextCount> UnitTexts;
+};
+
 namespace Global {
 
 inline constexpr const char* AppTitle = "Vantelo";
@@ -28,16 +40,16 @@ std::optional<double> NumberOfText(const QString& Text);
 QString FormatNumber(double Value, int Places);
 QString FormatNumber(const QString& Text, int Places);
 
-// Typed text to raw value at the decimal places of parameter Tag. Empty when the
+// Typed text to raw value at the parameter's decimal places. Empty when the
 // text is not numeric or the raw value does not fit 32 bits.
-std::optional<qint32> TextToRaw(const ClassHalvo& Halvo, const QString& Text, int Tag);
-QString StripUnitSuffix(const ClassHalvo& Halvo, const QString& Text, int Tag);
-// The number Text denotes with the decimal places of Tag, halves away from zero.
-// Empty when Text is not numeric.
-QString FormatDecimalPlaces(const ClassHalvo& Halvo, const QString& Text, int Tag);
+std::optional<qint32> TextToRaw(const ParamDefinition& Param, const QString& Text);
+QString StripUnitSuffix(const ParamDefinition& Param, const QString& Text);
+// The number Text denotes with the parameter's decimal places, halves away
+// from zero. Empty when Text is not numeric.
+QString FormatDecimalPlaces(const ParamDefinition& Param, const QString& Text);
 QString FormatDecimalPlaces(const QString& Text, int DecimalPlaces);
 std::optional<qint32> RemoveDecimalPoint(const QString& Text);
-QString ApplyUnitText(const ClassHalvo& Halvo, const QString& Text, int Unit, qint32 Max);
+QString ApplyUnitText(const ParamDefinition& Param, const QString& Text);
 QString RawToText(qint32 Value, int DecimalPlaces);
 double Interpolate(double X, double X1, double X2, double Y1, double Y2);
 qint32 UnsignedWord(qint16 Value);

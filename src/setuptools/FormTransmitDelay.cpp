@@ -183,12 +183,12 @@ void FormTransmitDelay::CommandSetTransmitDelayValues_Click()
         MsgBox::YesNo | MsgBox::Question);
     if (answer != MsgBox::Yes)
         return;
-    const auto low = Global::TextToRaw(
-        Halvo, Global::StripUnitSuffix(Halvo, TextTransmitDelayLow->text(), UnitParams::ParamTransmitDelayLow),
-        UnitParams::ParamTransmitDelayLow);
-    const auto high = Global::TextToRaw(
-        Halvo, Global::StripUnitSuffix(Halvo, TextTransmitDelayHigh->text(), UnitParams::ParamTransmitDelayHigh),
-        UnitParams::ParamTransmitDelayHigh);
+    const auto typed = [this](const QLineEdit* Box, int Tag) {
+        const ParamDefinition param = Halvo.Definition(Tag);
+        return Global::TextToRaw(param, Global::StripUnitSuffix(param, Box->text()));
+    };
+    const auto low = typed(TextTransmitDelayLow, UnitParams::ParamTransmitDelayLow);
+    const auto high = typed(TextTransmitDelayHigh, UnitParams::ParamTransmitDelayHigh);
     if (!low || !high)
         return;
     {

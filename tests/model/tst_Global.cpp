@@ -171,7 +171,7 @@ void TestGlobal::TextToRaw()
     QFETCH(int, Tag);
     QFETCH(bool, HasValue);
     QFETCH(int, Raw);
-    const auto raw = Global::TextToRaw(Halvo(), Text, Tag);
+    const auto raw = Global::TextToRaw(Halvo().Definition(Tag), Text);
     QCOMPARE(raw.has_value(), HasValue);
     if (HasValue)
         QCOMPARE(*raw, Raw);
@@ -200,7 +200,7 @@ void TestGlobal::StripUnitSuffix()
     QFETCH(QString, Text);
     QFETCH(int, Tag);
     QFETCH(QString, Stripped);
-    QCOMPARE(Global::StripUnitSuffix(Halvo(), Text, Tag), Stripped);
+    QCOMPARE(Global::StripUnitSuffix(Halvo().Definition(Tag), Text), Stripped);
 }
 
 void TestGlobal::ApplyUnitText_data()
@@ -227,7 +227,7 @@ void TestGlobal::ApplyUnitText()
     QFETCH(int, Unit);
     QFETCH(int, Max);
     QFETCH(QString, Shown);
-    QCOMPARE(Global::ApplyUnitText(Halvo(), Text, Unit, Max), Shown);
+    QCOMPARE(Global::ApplyUnitText(ParamDefinition{0, Unit, Max, Halvo().UnitTexts(Unit)}, Text), Shown);
 }
 
 void TestGlobal::Interpolate_data()

@@ -135,7 +135,7 @@ void TestPresets::EveryParameter()
         if (!Halvo->ParamReadOnly(p) && ClassOf(unit) != UnitClass::Enumeration) {
             for (qint32 v : {low, high, Halvo->ParamPreset(p)}) {
                 const QString shown = Halvo->FormatRaw(v, p);
-                const auto typed = Global::TextToRaw(*Halvo, Global::StripUnitSuffix(*Halvo, shown, p), p);
+                const auto typed = Global::TextToRaw(Halvo->Definition(p), Global::StripUnitSuffix(Halvo->Definition(p), shown));
                 QVERIFY2(typed && *typed == v, qPrintable(where + " shows " + shown));
             }
         }
