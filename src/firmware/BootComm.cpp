@@ -23,6 +23,17 @@ struct PlannedLine
 BootComm::BootComm(BootLoaderLibrary& Library, QObject* Parent)
     : QObject(Parent), WorkFolder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)), Lib(Library)
 {
+    Lib.OnLineLost([this](qint32 Handle) {
+        if (Handle != BootPortHandle)
+            return;
+        ClosePort();
+        Q_EMIT LineLost();
+    });
+}
+
+BootComm::~BootComm()
+{
+    Lib.OnLineLost({});
 }
 
 qint32 BootComm::OpenPort()
@@ -63,7 +74,7 @@ void BootComm::Yield()
 
 int BootComm::Checked(int Result)
 {
-    if (Result == BootLib::PortNotOpen && BootPortHandle > 0)
+    if ((Result == BootLib::PortNotOpen || Result == BootLib::PortWriteFailed) && BootPortHandle > 0)
         ClosePort();
     return Result;
 }

@@ -27,6 +27,7 @@ public:
     };
 
     explicit BootComm(BootLoaderLibrary& Library, QObject* Parent = nullptr);
+    ~BootComm() override;
 
     BootLoaderLibrary& Library() { return Lib; }
 
@@ -82,11 +83,13 @@ public:
 
 Q_SIGNALS:
     void StatusText(const QString& Text);
+    // The open port's line went away while no request waited; the port is closed.
+    void LineLost();
 
 private:
     void Yield();
-    // A port that went away is closed, so the next OpenPort opens it afresh
-    // instead of reusing a dead handle.
+    // A port that went away or failed is closed, so the next OpenPort opens
+    // it afresh instead of reusing a dead handle.
     int Checked(int Result);
     BootRequest Request(quint8 Command, quint8 DataLength, qint32 Address, quint8 BytesPerBlock, quint8 BytesPerAddr) const;
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <span>
 
 // The request record that ReadPIC, WritePIC and VerifyPIC take.
@@ -21,7 +22,7 @@ struct BootRequest
 namespace BootLib {
 enum Code : int {
     PortNotOpen = -1,      // no such handle, or the port was closed meanwhile
-    PortWriteFailed = -2,
+    PortWriteFailed = -2,  // the port failed: a write refused, or the line lost
     NoReply = -3,          // nothing complete arrived in time
     BadChecksum = -4,
     BadReply = -5,         // wrong command or header echo in the reply
@@ -54,4 +55,11 @@ public:
     // most MaxReply bytes, starting with the command sent) in Packet; returns
     // its length.
     virtual qint16 SendGetPacket(qint32 Handle, std::span<quint8> Packet, int BytesToSend, int MaxReply, int Retries) = 0;
+
+    // Called when the line of an open port goes away while no call waits on
+    // it. The port no longer watches the line by then; only ClosePIC is left.
+    void OnLineLost(std::function<void(qint32 Handle)> Handler) { LineLost = std::move(Handler); }
+
+protected:
+    std::function<void(qint32 Handle)> LineLost;
 };

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace FileFunctions {
 // True when a file (not a folder) of that path exists.
 bool FileExists(const QString& Path);
@@ -15,6 +17,11 @@ bool ReadLines(const QString& Path, QList<QByteArray>& Lines);
 
 // Splits text as ReadLines does.
 QList<QByteArray> SplitLines(const QByteArray& Text);
+
+// Puts each text in place of its file, all or nothing: every text is written
+// beside its target first, and only then are the targets replaced. On any
+// failure each target is as it was and no temporary file is left.
+bool ReplaceFiles(const QList<std::pair<QString, QByteArray>>& Files);
 
 enum class ReadResult { Read, NotAFile, TooLarge, Failed };
 

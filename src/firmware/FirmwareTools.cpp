@@ -21,6 +21,9 @@ constexpr quint8 ReadEepromCommand = 4;
 FirmwareTools::FirmwareTools(BootLoaderLibrary& Library, QObject* Parent) : QObject(Parent), Comm(Library)
 {
     connect(&Comm, &BootComm::StatusText, this, [this](const QString& Text) { SetPanelText(PanelStatus, Text); });
+    // A line that goes away while idle ends the connection as Disconnect does;
+    // a running operation is not aborted by it but fails on its own.
+    connect(&Comm, &BootComm::LineLost, this, &FirmwareTools::ShowNotConnected);
 }
 
 void FirmwareTools::LoadSettings(int CommPort, qint32 BaudRate)
@@ -97,6 +100,11 @@ void FirmwareTools::DisconnectBootloader()
     Comm.KeepRunning = false;
     QCoreApplication::processEvents();
     Comm.ClosePort();
+    ShowNotConnected();
+}
+
+void FirmwareTools::ShowNotConnected()
+{
     SetPanelText(PanelStatus, NotConnected);
     SetPanelText(PanelVersion, QStringLiteral(" "));
     SetPanelText(PanelProcessor, QStringLiteral(" "));

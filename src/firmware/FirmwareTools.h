@@ -58,6 +58,7 @@ Q_SIGNALS:
 
 private:
     void SetDeviceConnected(bool Connected);
+    void ShowNotConnected();
     QString StatusForWrite(int Result) const;
 
     BootComm Comm;

@@ -118,7 +118,9 @@ bool WriteWhole(const QString& Path, const QByteArray& Text)
     QSaveFile File(Path);
     if (!File.open(QIODevice::WriteOnly))
         return false;
-    if (File.write(Text) != Text.size())
+    // A short write can still sit in the buffer: a failing flush must stop
+    // the commit, or a shortened file takes the old one's place.
+    if (File.write(Text) != Text.size() || !File.flush())
         return false;
     return File.commit();
 }
@@ -217,10 +219,11 @@ int Import(const QString& FileName, const QStringList& OutPaths, const RecordTar
         for (int j = 0; j < Record.Count; j += 16)
             AppendImportLine(Out[size_t(Index)], FirstLine + quint32(j), Image.data() + j);
     }
+    // The files make one image: a set half old, half new belongs to none.
+    QList<std::pair<QString, QByteArray>> Files;
     for (qsizetype k = 0; k < OutPaths.size(); ++k)
-        if (!WriteWhole(OutPaths.at(k), Out[size_t(k)]))
-            return HexRegionFileError;
-    return HexValid;
+        Files.append({OutPaths.at(k), Out[size_t(k)]});
+    return FileFunctions::ReplaceFiles(Files) ? HexValid : HexRegionFileError;
 }
 
 struct ExportSource

@@ -16,6 +16,9 @@ struct SerialBootLoader::Port
     qint32 ReadTimeoutMs = 1000;
     bool Busy = false;
     bool Closed = false;
+    // The line failed (a device gone, a hung-up pty): every call fails until
+    // the port is closed and opened again.
+    bool Lost = false;
     QEventLoop* Wait = nullptr;
     BootFrame::Decoder Rx;
 
@@ -35,9 +38,6 @@ struct SerialBootLoader::Port
             Wait->quit();
     }
     ~Port() { Close(); }
-    // Closed, or the device went away under it (an adapter pulled): only a
-    // new OpenPIC can reach the unit again.
-    bool Gone() const { return Closed || Serial->error() == QSerialPort::ResourceError; }
 };
 
 namespace {
@@ -98,7 +98,37 @@ qint32 SerialBootLoader::OpenPIC(const QString& PortName, qint32 BitRate, qint32
         return BootLib::PortNotOpen;
     const qint32 Handle = NextHandle++;
     Ports[Handle] = P;
+    // Watched while idle too: a hung-up line keeps reporting itself readable.
+    connect(P->Serial, &QSerialPort::errorOccurred, this, [this, Handle](QSerialPort::SerialPortError e) {
+        if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError)
+            LineFailed(Handle);
+    });
     return Handle;
+}
+
+void SerialBootLoader::LineFailed(qint32 Handle)
+{
+    const auto it = Ports.find(Handle);
+    if (it == Ports.end() || it->second->Lost)
+        return;
+    const std::shared_ptr<Port> P = it->second;
+    P->Lost = true;
+    // A waiting call reports the failure itself. The device is not closed
+    // inside its own notification, but on the next turn of the event loop.
+    if (P->Wait)
+        P->Wait->quit();
+    QTimer::singleShot(0, this, [this, Handle, Weak = std::weak_ptr<Port>(P)] {
+        const std::shared_ptr<Port> P = Weak.lock();
+        if (!P || P->Closed)
+            return;
+        if (P->Wait) {
+            P->Wait->quit();
+        } else {
+            P->Close();
+            if (LineLost)
+                LineLost(Handle);
+        }
+    });
 }
 
 void SerialBootLoader::ClosePIC(qint32 Handle)
@@ -113,8 +143,12 @@ void SerialBootLoader::ClosePIC(qint32 Handle)
 
 int SerialBootLoader::Exchange(Port& P, const QByteArray& Request, int ExpectedReply, QByteArray& Reply)
 {
-    if (P.Gone())
+    if (P.Closed)
         return BootLib::PortNotOpen;
+    if (P.Lost) {
+        P.Close();
+        return BootLib::PortWriteFailed;
+    }
     P.Serial->readAll(); // a late reply to an earlier try must not answer this one
     P.Rx.Reset();
     const QByteArray Bytes = BootFrame::Stx + BootFrame::Encode(Request);
@@ -125,23 +159,22 @@ int SerialBootLoader::Exchange(Port& P, const QByteArray& Request, int ExpectedR
     const qint64 WireMs = (qint64(Bytes.size() + ExpectedReply + FrameOverhead) * 10 * 1000 + P.BitRate - 1) / P.BitRate;
     QEventLoop Loop;
     QObject Guard;
-    bool PortFailed = false;
     QTimer::singleShot(int(P.ReadTimeoutMs + WireMs), &Guard, [&Loop] { Loop.quit(); });
     connect(P.Serial, &QSerialPort::readyRead, &Guard, [&P, &Loop] {
         if (P.Rx.Feed(P.Serial->readAll()) != BootFrame::Decoder::Status::Incomplete)
             Loop.quit();
     });
-    connect(P.Serial, &QSerialPort::errorOccurred, &Guard, [&PortFailed, &Loop](QSerialPort::SerialPortError e) {
-        if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError) {
-            PortFailed = true;
-            Loop.quit();
-        }
-    });
     P.Wait = &Loop;
     Loop.exec();
     P.Wait = nullptr;
-    if (P.Gone())
+    if (P.Closed)
         return BootLib::PortNotOpen;
+    // A line lost while the reply was awaited is a port failure, not a
+    // silent unit: the caller must open the port afresh.
+    if (P.Lost) {
+        P.Close();
+        return BootLib::PortWriteFailed;
+    }
     switch (P.Rx.Current()) {
     case BootFrame::Decoder::Status::Complete:
         Reply = P.Rx.Payload();
@@ -153,7 +186,7 @@ int SerialBootLoader::Exchange(Port& P, const QByteArray& Request, int ExpectedR
     case BootFrame::Decoder::Status::Incomplete:
         break;
     }
-    return PortFailed ? BootLib::PortWriteFailed : BootLib::NoReply;
+    return BootLib::NoReply;
 }
 
 int SerialBootLoader::Transact(qint32 Handle, const QByteArray& Request, int ExpectedReply, int Retries,

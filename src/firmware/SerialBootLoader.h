@@ -10,7 +10,9 @@
 
 // The boot loader library on a serial port. A call sends its request and
 // waits for the reply in a local event loop, so the window keeps running;
-// closing the port from inside such a wait ends the call with PortNotOpen.
+// closing the port from inside such a wait ends the call with PortNotOpen, a
+// line lost during it with PortWriteFailed. A line lost while no call waits
+// closes the device and is reported through LineLost.
 class SerialBootLoader : public QObject, public BootLoaderLibrary
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ private:
                  QByteArray& Reply);
     int Exchange(Port& P, const QByteArray& Request, int ExpectedReply, QByteArray& Reply);
     int ReadInto(qint32 Handle, const BootRequest& Request, QByteArray& Data);
+    void LineFailed(qint32 Handle);
 
     CommPortResolver Resolve;
     std::map<qint32, std::shared_ptr<Port>> Ports;

@@ -317,11 +317,10 @@ private Q_SLOTS:
             Boot->KeepRunning = false;
             Boot->ClosePort();
         });
-        QElapsedTimer Clock;
-        Clock.start();
         QCOMPARE(Boot->ReadEepromByte(0x3FE), -1);
         QCOMPARE(Nested, int(BootLib::Busy));
-        QVERIFY(Clock.elapsed() < 15000); // ended by the close, not by running out of time
+        // Ended by the close: running out of time would have sent its retries.
+        QVERIFY(Pty->Loader.FramesReceived() <= 1);
         std::array<quint8, 1> b{};
         QCOMPARE(int(Lib->ReadPIC(Boot->BootPortHandle, Read(4, 1, 0), b)), int(BootLib::PortNotOpen));
     }

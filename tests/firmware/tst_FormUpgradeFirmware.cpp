@@ -8,6 +8,7 @@
 #include "FormUpgradeFirmware.h"
 #include "MessageBoxService.h"
 #include "RegionFileViewer.h"
+#include "SerialBootLoader.h"
 #include "UpgradeHost.h"
 #include "UpgradeSequence.h"
 
@@ -21,10 +22,18 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
 const QString Image = QStringLiteral(VANTELO_BIN_DIR "/Firmware/K40718.hex");
+
+qint64 ProcessCpuNs()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+    return qint64(Now.tv_sec) * 1000000000 + Now.tv_nsec;
+}
 
 // A main window that is offline and stays so: the boot loader is reached directly.
 struct FakeHost : UpgradeHost
@@ -400,6 +409,40 @@ private Q_SLOTS:
             QCOMPARE(f.Boxes->Prompts().last(), QStringLiteral("Failed to place processor in run mode!"));
             QCOMPARE(f.Boxes->Boxes.last().Title, QStringLiteral("Error"));
         }
+    }
+
+    // The unit's end of the line closes while the window holds an idle
+    // connection: the connection ends as Disconnect ends it, and the dead
+    // line costs no processor time meanwhile.
+    void IdleLineLostEndsTheConnectionWithoutSpinning()
+    {
+        ScopedFakeMessageBoxes Boxes;
+        FakeHost Host;
+        // The unit in a process of its own, as on a real line.
+        QProcess Sim;
+        Sim.start(QStringLiteral(VANTELO_SIM_PATH), {QStringLiteral("--boot"), QStringLiteral("--quiet")});
+        QVERIFY(Sim.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(Sim.canReadLine(), 10000);
+        const QString Path = QString::fromLocal8Bit(Sim.readLine()).trimmed();
+        SerialBootLoader Library([Path](int CommPort) { return CommPort == 3 ? Path : QString(); });
+        FormUpgradeFirmware Form(Host, Library);
+        Form.show();
+        QTest::mouseClick(Child<QLabel>(&Form, "lblTitle"), Qt::RightButton);
+        QTest::mouseClick(Child<QPushButton>(&Form, "CommandConnect"), Qt::LeftButton);
+        QCOMPARE(Form.PanelText(1), QStringLiteral("Device found..."));
+
+        Sim.kill();
+        QVERIFY(Sim.waitForFinished(10000));
+        const qint64 CpuBefore = ProcessCpuNs();
+        QTest::qWait(1000);
+        const qint64 CpuMs = (ProcessCpuNs() - CpuBefore) / 1000000;
+        QVERIFY2(CpuMs < 300, qPrintable(QStringLiteral("%1 ms of processor time in one second").arg(CpuMs)));
+
+        QTRY_COMPARE_WITH_TIMEOUT(Form.PanelText(1), QStringLiteral("Not connected..."), 10000);
+        QCOMPARE(Form.PanelText(2), QStringLiteral(" "));
+        QCOMPARE(Form.PanelText(3), QStringLiteral(" "));
+        QVERIFY(!Child<QPushButton>(&Form, "CommandRead")->isEnabled());
+        QVERIFY(Form.Tools().Boot().BootPortHandle <= 0);
     }
 
     void UpgradeButtonRunsWithOnlyAbortUsable()

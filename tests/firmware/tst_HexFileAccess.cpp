@@ -7,9 +7,44 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace HexFileAccess;
+
+namespace {
+// Files this process writes may not grow beyond Bytes while it lives (as on a
+// full disk, a write fails part way); negative: no limit set.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 Bytes)
+    {
+        if (Bytes < 0)
+            return;
+        Set = getrlimit(RLIMIT_FSIZE, &Saved) == 0;
+        // The write then fails with EFBIG instead of the process being killed.
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit Limit = Saved;
+        Limit.rlim_cur = rlim_t(Bytes);
+        Set = Set && setrlimit(RLIMIT_FSIZE, &Limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (Set)
+            setrlimit(RLIMIT_FSIZE, &Saved);
+        if (OldHandler != SIG_ERR)
+            std::signal(SIGXFSZ, OldHandler);
+    }
+
+private:
+    rlimit Saved{};
+    bool Set = false;
+    void (*OldHandler)(int) = SIG_ERR;
+};
+}
 
 class TestHexFileAccess : public QObject
 {
@@ -38,8 +73,10 @@ class TestHexFileAccess : public QObject
 
     void ClearRegionFiles()
     {
-        for (const QString& Name : {Files.ProgMemFile, Files.EeDataFile, Files.UserIdFile, Files.ConfigFile})
+        for (const QString& Name : {Files.ProgMemFile, Files.EeDataFile, Files.UserIdFile, Files.ConfigFile}) {
             QFile::remove(Files.PathOf(Name));
+            QDir(Files.PathOf(Name)).removeRecursively();
+        }
     }
 
     static QByteArray Line16(const char* Address, const char* Byte)
@@ -193,6 +230,67 @@ private Q_SLOTS:
         QCOMPARE(Region(Files.ProgMemFile), Before);
     }
 
+    // A failing import leaves the set as it was: no file of the new image in
+    // place, none of the old lost, and no temporary file beside them.
+    void ImportReplacesAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("InTheWay");
+        QTest::addColumn<qint64>("SizeLimit");
+        QTest::newRow("EEPROM file is a folder") << Files.EeDataFile << qint64(-1);
+        QTest::newRow("configuration file is a folder") << Files.ConfigFile << qint64(-1);
+        // The EEPROM file, written after the program file, is the larger one.
+        QTest::newRow("file size limit reached part way") << QString() << qint64(120);
+    }
+
+    void ImportReplacesAllOrNothing()
+    {
+        QFETCH(QString, InTheWay);
+        QFETCH(qint64, SizeLimit);
+        const QString Old = WriteFile(QStringLiteral("old.hex"),
+            ":10080000AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA48\r\n"
+            ":020000040020DA\r\n:08000000313233343536373854\r\n"
+            ":020000040030CA\r\n:0E0000000102030405060708090001020304BB\r\n"
+            ":00000001FF\r\n");
+        QCOMPARE(ConvertHexToMcp(Old, Files), 1);
+        if (!InTheWay.isEmpty()) {
+            QVERIFY(QFile::remove(Files.PathOf(InTheWay)));
+            QVERIFY(QDir().mkdir(Files.PathOf(InTheWay)));
+        }
+        const QDir Folder(Files.Folder);
+        const QStringList NamesBefore = Folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QMap<QString, QByteArray> Before;
+        for (const QString& Name : {Files.ProgMemFile, Files.EeDataFile, Files.UserIdFile, Files.ConfigFile})
+            Before[Name] = Region(Name);
+
+        const QString New = WriteFile(QStringLiteral("new.hex"),
+            ":10080000000102030405060708090A0B0C0D0E0F70\r\n"
+            ":0200000400F00A\r\n"
+            ":1000000000000000000000000000000000000000F0\r\n"
+            ":1000100000000000000000000000000000000000E0\r\n"
+            ":1000200000000000000000000000000000000000D0\r\n"
+            ":1000300000000000000000000000000000000000C0\r\n"
+            ":00000001FF\r\n");
+        int Result = 0;
+        {
+            FileSizeLimit Limit(SizeLimit);
+            Result = ConvertHexToMcp(New, Files);
+        }
+        QCOMPARE(Result, int(HexRegionFileError));
+        QCOMPARE(Folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), NamesBefore);
+        for (auto it = Before.cbegin(); it != Before.cend(); ++it)
+            QCOMPARE(Region(it.key()), it.value());
+        if (!InTheWay.isEmpty())
+            QVERIFY(QFileInfo(Files.PathOf(InTheWay)).isDir());
+
+        // Once nothing is in the way the same import goes through.
+        if (!InTheWay.isEmpty())
+            QVERIFY(QDir().rmdir(Files.PathOf(InTheWay)));
+        QCOMPARE(ConvertHexToMcp(New, Files), 1);
+        QCOMPARE(Region(Files.EeDataFile).count("\r\n"), 4);
+        QCOMPARE(Region(Files.ConfigFile), QByteArray());
+        QCOMPARE(Folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), NamesBefore);
+    }
+
     void ExportOneLineEach()
     {
         auto Put = [this](const QString& Name, const QByteArray& Text) {
@@ -257,6 +355,20 @@ private Q_SLOTS:
     void ExportCannotWrite()
     {
         QCOMPARE(ConvertMcpToHex(Dir.filePath(QStringLiteral("no/such/folder/x.hex")), Files), int(HexCannotWrite));
+        // A disk that fills while the file is written: no shortened file is
+        // passed off as the export.
+        QFile File(Files.PathOf(Files.ProgMemFile));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write((Line16("000800", "01") + "\r\n").repeated(8));
+        File.close();
+        const QString Hex = Dir.filePath(QStringLiteral("full.hex"));
+        int Result = 0;
+        {
+            FileSizeLimit Limit(120);
+            Result = ConvertMcpToHex(Hex, Files);
+        }
+        QCOMPARE(Result, int(HexCannotWrite));
+        QVERIFY(!QFile::exists(Hex));
     }
 
     void TwoRegion()

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -226,29 +227,88 @@ private Q_SLOTS:
         QVERIFY(!rig.Sim.InBootLoader());
     }
 
+    void LineLostMidWriteRecoversOnTheFirstRetry_data()
+    {
+        QTest::addColumn<bool>("WhileWaiting");
+        QTest::newRow("between requests") << false;
+        // The usual case, with the unit in a process of its own as on a real
+        // line: the request has gone out and its reply never comes.
+        QTest::newRow("while a request waits for its reply") << true;
+    }
+
     void LineLostMidWriteRecoversOnTheFirstRetry()
     {
+        QFETCH(bool, WhileWaiting);
         Rig rig;
+        // A retry that wrongly tries the boot-mode entry fails sooner.
+        rig.Sequence.StageTimeout = 3000;
+        QTemporaryDir LinkFolder;
+        const QString Link = LinkFolder.filePath(QStringLiteral("unit"));
+        std::unique_ptr<QProcess> Unit;
+        QByteArray UnitLog;
+        // The unit program in its boot loader on Link, which port 1 reaches.
+        auto StartUnit = [&] {
+            Unit = std::make_unique<QProcess>();
+            UnitLog.clear();
+            Unit->start(QStringLiteral(VANTELO_SIM_PATH), {QStringLiteral("--boot"), QStringLiteral("--link"), Link});
+            QVERIFY(Unit->waitForStarted(10000));
+            QTRY_VERIFY_WITH_TIMEOUT(Unit->canReadLine(), 10000);
+            MapPort(1, Link);
+        };
+        if (WhileWaiting) {
+            StartUnit();
+            if (QTest::currentTestFailed())
+                return;
+        }
+
         // The adapter is pulled a few blocks into the write.
         int Written = 0;
+        QTimer Watch;
+        QObject::connect(&Watch, &QTimer::timeout, [&] {
+            UnitLog += Unit->readAllStandardError();
+            if (UnitLog.contains("boot request left unanswered")) {
+                Watch.stop();
+                Unit->kill();
+            }
+        });
         QObject::connect(&rig.Tools, &FirmwareTools::PanelChanged, [&](int Index, const QString& Text) {
-            if (Index == FirmwareTools::PanelStatus && Text.startsWith(QLatin1String("Writing: ")) && ++Written == 20)
+            if (Index != FirmwareTools::PanelStatus || !Text.startsWith(QLatin1String("Writing: ")) || ++Written != 20)
+                return;
+            if (!WhileWaiting) {
                 rig.Sim.Disconnect();
+                return;
+            }
+            // The next request is carried out but not answered; the line goes
+            // once the unit has taken it.
+            Unit->write("bootfault drop 1\n");
+            Watch.start(5);
         });
         rig.Boxes->Answers << MsgBox::Yes;
         QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::ProgramFailed);
         QCOMPARE(rig.Tools.PanelText(FirmwareTools::PanelStatus), QStringLiteral("Failed to write device..."));
-        QVERIFY(rig.Sim.InBootLoader());
 
         // The adapter is back; the unit still waits in its boot loader.
-        QString Error;
-        QVERIFY2(rig.Sim.Start(QString(), &Error), qPrintable(Error));
-        MapPort(1, rig.Sim.DevicePath());
+        if (WhileWaiting) {
+            QTRY_COMPARE_WITH_TIMEOUT(Unit->state(), QProcess::NotRunning, 10000);
+            StartUnit();
+        } else {
+            QVERIFY(rig.Sim.InBootLoader());
+            QString Error;
+            QVERIFY2(rig.Sim.Start(QString(), &Error), qPrintable(Error));
+            MapPort(1, rig.Sim.DevicePath());
+        }
         rig.StatusTexts.clear();
         rig.Boxes->Answers << MsgBox::Yes;
         QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::Upgraded);
         QCOMPARE(rig.Boxes->Prompts(), (QStringList{Question, Question, Success}));
         QVERIFY(!rig.StatusTexts.contains(QStringLiteral("Placing in boot mode...")));
+        if (WhileWaiting) {
+            QTRY_VERIFY_WITH_TIMEOUT((UnitLog += Unit->readAllStandardError()).contains("application runs"), 10000);
+            rig.Tools.DisconnectBootloader();
+            Unit->terminate();
+            QVERIFY(Unit->waitForFinished(10000));
+            return;
+        }
 
         // Every byte of the image is in program memory.
         QFile Image(rig.Work.filePath(QStringLiteral("PROGMEM.MCP")));

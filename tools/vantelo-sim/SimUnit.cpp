@@ -103,9 +103,12 @@ void SimUnit::Log(const QString& Text) const
 void SimUnit::Pty_Received(const QByteArray& Bytes)
 {
     if (BootMode) {
+        const int FramesBefore = Boot.FramesReceived();
         const QByteArray Reply = Boot.Receive(Bytes);
         if (!Reply.isEmpty())
             Pty.Send(Reply);
+        else if (Boot.FramesReceived() > FramesBefore)
+            Log(QStringLiteral("boot request left unanswered"));
         if (Boot.RunRequested()) {
             Boot.ClearRunRequest();
             BootMode = false;
