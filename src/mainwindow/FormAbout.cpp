@@ -4,6 +4,7 @@
 #include "FormMain.h"
 #include "Global.h"
 #include "ConnectionSession.h"
+#include "Mbaxp1.h"
 #include "MessageBoxService.h"
 #include "Services.h"
 #include "UnitParams.h"
@@ -242,7 +243,8 @@ void FormAbout::Picture1_DblClick()
 
 void FormAbout::cmdMbaxpAbout_Click()
 {
-    Modbus.AboutBox();
+    Global::MessageBoxes().Show(Global::MessageBoxOwner(), Modbus.AboutBoxText(), MsgBox::OkOnly | MsgBox::Information,
+                                Mbaxp1::AboutBoxTitle);
 }
 
 void FormAbout::StartSysInfo()

@@ -10,6 +10,7 @@
 #include "FileAssociation.h"
 #include "Global.h"
 #include "MessageBoxService.h"
+#include "PortResolver.h"
 #include "ProgramFolder.h"
 #include "SettingsStore.h"
 #include "UnitParams.h"
@@ -106,7 +107,7 @@ void FormMain::AskToClearSettings()
     const int answer = Global::ShowMessageBox(QStringLiteral("Clear all ") + AppName + QStringLiteral(" Registry Settings?"),
                                               MsgBox::YesNo | MsgBox::Question);
     if (answer == MsgBox::Yes)
-        SettingsStore(AppName).DeleteAllSettings();
+        SettingsStore(AppName).DeleteAllSettings(PortResolver::PortsSection);
 }
 
 void FormMain::ReadConnectionSettings()

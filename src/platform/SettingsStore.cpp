@@ -1,7 +1,6 @@
 #include "SettingsStore.h"
 
 #include "DecimalText.h"
-#include "PortResolver.h"
 
 namespace {
 
@@ -38,12 +37,12 @@ void SettingsStore::SaveSetting(const QString& Section, const QString& Key, qint
     SaveSetting(Section, Key, QString::number(Value));
 }
 
-void SettingsStore::DeleteAllSettings()
+void SettingsStore::DeleteAllSettings(const QString& KeptSection)
 {
     for (const QString& Key : Settings.childKeys())
         Settings.remove(Key);
     for (const QString& Group : Settings.childGroups()) {
-        if (Group != PortResolver::PortsSection)
+        if (Group != KeptSection)
             Settings.remove(Group);
     }
     Settings.sync();

@@ -18,8 +18,9 @@ public:
     QString GetSetting(const QString& Section, const QString& Key, const QString& Default) const;
     void SaveSetting(const QString& Section, const QString& Key, const QString& Value);
     void SaveSetting(const QString& Section, const QString& Key, qint64 Value);
-    // Removes every section and key of the application but the port map.
-    void DeleteAllSettings();
+    // Removes every section and key of the application but KeptSection (the
+    // port map, which describes the machine, not the program's options).
+    void DeleteAllSettings(const QString& KeptSection = QString());
     void Sync() { Settings.sync(); }
 
     // A stored whole number (halves to even), clamped into Min..Max; Default

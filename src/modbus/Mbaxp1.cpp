@@ -1,8 +1,6 @@
 #include "Mbaxp1.h"
 
 #include "Mbaxp1Engine.h"
-#include "Global.h"
-#include "MessageBoxService.h"
 #include "PortResolver.h"
 
 namespace {
@@ -118,10 +116,8 @@ bool Mbaxp1::IsBusy(int Handle) const { return Engine->IsBusy(Handle); }
 QString Mbaxp1::Tag() const { return TagText; }
 void Mbaxp1::SetTag(const QString& Tag) { TagText = Tag; }
 
-void Mbaxp1::AboutBox()
+QString Mbaxp1::AboutBoxText() const
 {
-    Global::MessageBoxes().Show(Global::MessageBoxOwner(),
-        QStringLiteral("Vantelo Modbus RTU master\nFunctions 3, 6 and 16 over a serial line.\nVersion %1.%2.%3")
-            .arg(VANTELO_VERSION_MAJOR).arg(VANTELO_VERSION_MINOR).arg(VANTELO_VERSION_PATCH),
-        MsgBox::OkOnly | MsgBox::Information, QStringLiteral("About Modbus Master"));
+    return QStringLiteral("Vantelo Modbus RTU master\nFunctions 3, 6 and 16 over a serial line.\nVersion %1.%2.%3")
+        .arg(VANTELO_VERSION_MAJOR).arg(VANTELO_VERSION_MINOR).arg(VANTELO_VERSION_PATCH);
 }

@@ -49,7 +49,10 @@ public:
     QString Tag() const;
     void SetTag(const QString& Tag);
 
-    void AboutBox();
+    // The control's About box, its text and caption: the window holding the
+    // control shows it, so the Modbus layer needs no message box of its own.
+    QString AboutBoxText() const;
+    static inline const QString AboutBoxTitle = QStringLiteral("About Modbus Master");
 
 Q_SIGNALS:
     void RequestDone(int Handle);
