@@ -337,7 +337,7 @@ int main(int argc, char** argv)
         });
         const auto* Timer1 = Window.findChild<QTimer*>(QStringLiteral("Timer1"));
         std::printf("Basic tab shown: %s, display timer %s at %d ms; %d s per phase\n",
-                    Window.CurrentTab == FormMain::TabBasic ? "yes" : "no",
+                    Window.CurrentTab() == FormMain::TabBasic ? "yes" : "no",
                     Timer1 && Timer1->isActive() ? "running" : "stopped", Timer1 ? Timer1->interval() : 0, Seconds);
 
         RunFor(2000);

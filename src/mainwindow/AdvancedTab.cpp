@@ -1,6 +1,9 @@
 #include "AdvancedTab.h"
 
 #include "ClassHalvo.h"
+#include "FormEdit.h"
+#include "Global.h"
+#include "InPlaceEditors.h"
 #include "UnitParams.h"
 
 #include <QGridLayout>
@@ -13,10 +16,15 @@ namespace {
 
 constexpr int ColumnWidths[] = {540, 2370, 1124, 1440}; // twips
 constexpr int TagRole = Qt::UserRole;
+// Drop-downs are short lists; a presets row with far-apart limits cannot make one huge.
+constexpr int MostChoices = 64;
 
 } // namespace
 
-AdvancedTab::AdvancedTab(QWidget* Parent) : QWidget(Parent)
+AdvancedTab::AdvancedTab(ClassHalvo& Model, InPlaceEditors& SharedEditors, QWidget* Parent)
+    : QWidget(Parent)
+    , Halvo(Model)
+    , Editors(SharedEditors)
 {
     setObjectName(QStringLiteral("AdvancedTab"));
     ListView1 = new QTreeWidget(this);
@@ -56,16 +64,78 @@ AdvancedTab::AdvancedTab(QWidget* Parent) : QWidget(Parent)
     layout->setRowStretch(0, 1);
 
     for (int index = 0; index < 2; ++index) {
-        connect(OptionViewParameters[index], &QRadioButton::clicked, this, [this, index] {
-            Q_EMIT ViewRequested(index);
-        });
+        connect(OptionViewParameters[index], &QRadioButton::clicked, this,
+                [this, index] { OptionViewParameters_Click(index); });
     }
-    connect(CommandRefresh, &QPushButton::clicked, this, [this] { Q_EMIT ViewRequested(SelectedView()); });
+    connect(CommandRefresh, &QPushButton::clicked, this, [this] { OptionViewParameters_Click(SelectedView()); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &AdvancedTab::ListView1_ColumnClick);
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* Row, int Column) {
         if (Row && Column == ColumnValue)
-            Q_EMIT ValueCellDoubleClicked(RowTag(Row), Row);
+            ListView1_DblClick(RowTag(Row), Row);
     });
+    Fill(0);
+}
+
+void AdvancedTab::Refresh()
+{
+    if (RefreshValues())
+        Editors.CloseEditors();
+}
+
+bool AdvancedTab::LeaveEditors()
+{
+    return Editors.LeaveEditors();
+}
+
+void AdvancedTab::OptionViewParameters_Click(int Index)
+{
+    Fill(Index);
+    Refresh();
+}
+
+void AdvancedTab::ListView1_DblClick(int Tag, QTreeWidgetItem* Row)
+{
+    if (Halvo.ParamReadOnly(Tag))
+        return;
+    const QString cellText = Row->text(ColumnValue);
+    if (FormEdit::IsVoltageParameter(Tag)) {
+        FormEdit::EditValue(window(), Halvo, Tag, cellText, [this](int ParamTag, const QString& Text) {
+            const ValueCommitRules::CommitResult result = CommitValue(ParamTag, Text);
+            if (!result.Written)
+                Global::ShowMessageBox(result.Message);
+            return result.Written;
+        });
+        return;
+    }
+    const QRect cell = ValueCellRect(Row, window());
+    NoteFirstVisibleRow();
+    const int units = Halvo.ParamUnits(Tag);
+    if (!UnitParams::IsUnitDropDownCode(units)) {
+        const InPlaceEditors::Text1Hooks hooks{
+            [this](int ParamTag, const QString& Text) { return CommitValue(ParamTag, Text); }, [this] { Refresh(); }};
+        Editors.OpenText1(Tag, cell.adjusted(0, 0, 0, -1), cellText, hooks, QString(), ListView1);
+        return;
+    }
+    QVector<InPlaceEditors::Choice> choices;
+    for (qint64 value = Halvo.ParamMin(Tag); value <= Halvo.ParamMax(Tag) && choices.size() < MostChoices; ++value)
+        choices.append({Halvo.ParamLookUp(units, static_cast<qint32>(value)), static_cast<qint32>(value)});
+    Editors.OpenCombo1(Tag, cell, choices, Halvo.ParamValue(Tag),
+                       [this](int ParamTag, qint32 Value) { Combo1_Commit(ParamTag, Value); }, ListView1);
+}
+
+ValueCommitRules::CommitResult AdvancedTab::CommitValue(int Tag, const QString& Text)
+{
+    const ValueCommitRules::CommitResult result = ValueCommitRules(Halvo).ValidateAndWriteTextBoxVal(Tag, Text);
+    for (const ValueCommitRules::CellUpdate& cell : result.Cells)
+        SetValueCell(cell.Tag, cell.Text);
+    return result;
+}
+
+void AdvancedTab::Combo1_Commit(int Tag, qint32 Value)
+{
+    Halvo.SetParamValue(Tag, Value);
+    // The model's own value: the write is ignored when it cannot be sent.
+    SetValueCell(Tag, Halvo.FormatRaw(Halvo.ParamValue(Tag), Tag));
 }
 
 int AdvancedTab::SelectedView() const
@@ -73,21 +143,21 @@ int AdvancedTab::SelectedView() const
     return OptionViewParameters[0]->isChecked() ? 0 : 1;
 }
 
-void AdvancedTab::Fill(const ClassHalvo& Halvo, int Index)
+void AdvancedTab::Fill(int Index)
 {
     CommandRefresh->setEnabled(Index != 0);
     OptionViewParameters[Index == 0 ? 0 : 1]->setChecked(true);
     ListView1->clear();
     for (int tag = 1; tag < Halvo.ParamCount(); ++tag) {
         if (Index == 0 || (Halvo.ParamValue(tag) != Halvo.ParamPreset(tag) && !Halvo.ParamReadOnly(tag)))
-            AddParamListItem(Halvo, tag);
+            AddParamListItem(tag);
     }
     // A sorted list stays sorted, also when refilled.
     if (LastSortColumn != 0)
         ApplySort();
 }
 
-void AdvancedTab::AddParamListItem(const ClassHalvo& Halvo, int Tag)
+void AdvancedTab::AddParamListItem(int Tag)
 {
     auto* row = new QTreeWidgetItem(ListView1);
     // Right-aligned to three characters, so text order is number order.
@@ -119,7 +189,7 @@ void AdvancedTab::ApplySort()
     ListView1->header()->setSortIndicator(LastSortColumn - 1, SortOrder);
 }
 
-bool AdvancedTab::RefreshValues(const ClassHalvo& Halvo)
+bool AdvancedTab::RefreshValues()
 {
     if (ListView1->topLevelItemCount() == 0)
         return false;

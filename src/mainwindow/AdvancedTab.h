@@ -1,5 +1,8 @@
 #pragma once
 
+#include "MainTab.h"
+#include "ValueCommitRules.h"
+
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -7,6 +10,7 @@
 #include <array>
 
 class ClassHalvo;
+class InPlaceEditors;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
@@ -14,21 +18,27 @@ class QTreeWidgetItem;
 
 // The Advanced tab: every parameter as a row of number, name, value and
 // preset, the "All"/"Changed" views and Refresh. Each row carries its
-// parameter number as data, so neither a text nor a sort can change it.
-class AdvancedTab : public QWidget
+// parameter number as data, so neither a text nor a sort can change it. A
+// double-click on a value opens the editor of its kind over the cell.
+class AdvancedTab : public QWidget, public MainTab
 {
     Q_OBJECT
 public:
     enum Column { ColumnTag = 0, ColumnName = 1, ColumnValue = 2, ColumnPreset = 3 };
 
-    explicit AdvancedTab(QWidget* Parent);
+    AdvancedTab(ClassHalvo& Model, InPlaceEditors& Editors, QWidget* Parent = nullptr);
+
+    // Another row at the top drops an open edit.
+    void Refresh() override;
+    int HelpContext() const override { return 1030; }
+    bool LeaveEditors() override;
 
     QTreeWidget* ListView1 = nullptr;
     std::array<QRadioButton*, 2> OptionViewParameters{};
     QPushButton* CommandRefresh = nullptr;
 
     // Empties the list and adds the rows of view Index (0 all, 1 changed ones).
-    void Fill(const ClassHalvo& Halvo, int Index);
+    void Fill(int Index);
     // The view the options show.
     int SelectedView() const;
     // Sorts by Column (0-based); a second click on the same column reverses the order.
@@ -36,7 +46,7 @@ public:
 
     // Rewrites the Value cells whose text differs from the model's. True when
     // the first visible row is another parameter than at the previous refresh.
-    bool RefreshValues(const ClassHalvo& Halvo);
+    bool RefreshValues();
     // Remembers the row now at the top, so an editor opened after a scroll
     // stays open until its row scrolls away.
     void NoteFirstVisibleRow();
@@ -47,18 +57,19 @@ public:
     // Rectangle of Row's Value cell in the coordinates of Window.
     QRect ValueCellRect(QTreeWidgetItem* Row, const QWidget* Window) const;
 
-Q_SIGNALS:
-    // A double-click on a Value cell of parameter Tag.
-    void ValueCellDoubleClicked(int Tag, QTreeWidgetItem* Row);
-    // The user chose a view or pressed Refresh.
-    void ViewRequested(int Index);
-
 private:
-    void AddParamListItem(const ClassHalvo& Halvo, int Tag);
+    void OptionViewParameters_Click(int Index);
+    void ListView1_DblClick(int Tag, QTreeWidgetItem* Row);
+    // Commits Text for parameter Tag and shows the values written in the list.
+    ValueCommitRules::CommitResult CommitValue(int Tag, const QString& Text);
+    void Combo1_Commit(int Tag, qint32 Value);
+    void AddParamListItem(int Tag);
     void ApplySort();
     bool FirstVisibleRowChanged();
 
     int LastSortColumn = 0; // 1-based header index, 0 before the first click
     Qt::SortOrder SortOrder = Qt::AscendingOrder;
     int FirstVisibleTag = 0;
+    ClassHalvo& Halvo;
+    InPlaceEditors& Editors;
 };

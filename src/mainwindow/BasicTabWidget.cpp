@@ -240,7 +240,6 @@ BasicTabWidget::BasicTabWidget(ClassHalvo& Model, QWidget* Parent)
         // anyway: a new value repaints the box alone, not what lies behind it.
         TextParam[i]->setBackgroundRole(QPalette::Window);
         TextParam[i]->setAutoFillBackground(true);
-        TextParam[i]->setProperty("ParamTag", BasicGraphGeometry::TextParamTags[i]);
         TextParam[i]->installEventFilter(this);
     }
     // A child made after the boxes, so it outlives them.
@@ -302,8 +301,8 @@ void BasicTabWidget::StackLabels()
 void BasicTabWidget::FitValueBoxes()
 {
     QList<QPair<QWidget*, QStringList>> boxes;
-    for (QLineEdit* box : TextParam)
-        boxes.append({box, TextFit::WidestValueTexts(Halvo, box->property("ParamTag").toInt())});
+    for (int i = 0; i < static_cast<int>(TextParam.size()); ++i)
+        boxes.append({TextParam[i], TextFit::WidestValueTexts(Halvo, BasicGraphGeometry::TextParamTags[i])});
     TextFit::FitAlike(boxes);
 }
 

@@ -330,6 +330,12 @@ void CheckoutTab::Toggle(int Param)
     Halvo.SetParamValue(Param, Halvo.ParamValue(Param) != 0 ? 0 : 1);
 }
 
+void CheckoutTab::Refresh()
+{
+    Q_EMIT Refreshing();
+    UpdateDisplay();
+}
+
 void CheckoutTab::UpdateDisplay()
 {
     const auto is1 = [this](int Param) { return Halvo.ParamValue(Param) == 1; };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MainTab.h"
+
 #include <QPair>
 #include <QVector>
 #include <QWidget>
@@ -17,7 +19,7 @@ class QToolButton;
 
 // The Checkout tab's controls: drives the analog output, the range, the clock
 // and relay outputs through the model and shows the unit's inputs.
-class CheckoutTab : public QWidget
+class CheckoutTab : public QWidget, public MainTab
 {
     Q_OBJECT
 public:
@@ -31,6 +33,12 @@ public:
     // The indicators from the model's current values; sends nothing.
     void UpdateDisplay();
 
+    void Refresh() override;
+    // The tab keeps the help topic of the tab shown before.
+    int HelpContext() const override { return 0; }
+    // Entering the tab puts the unit into distance operation.
+    void Shown() override { SelectAnalogOption(DistanceOption); }
+
     // Index of the analog option chosen last (the Next button's tag).
     int NextTag = 0;
 
@@ -40,6 +48,10 @@ public:
     void CommandReInit_Click();
     void imgClkOut_Click();
     void imgRelay_Click(int Index);
+
+Q_SIGNALS:
+    // A refresh shows the Manual Output level, which the Basic tab shows too.
+    void Refreshing();
 
 private:
     using Writes = QVector<QPair<int, qint32>>;

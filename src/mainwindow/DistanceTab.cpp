@@ -25,7 +25,9 @@ QString ScaleText(int Raw)
 
 } // namespace
 
-DistanceTab::DistanceTab(QWidget* Parent) : QWidget(Parent)
+DistanceTab::DistanceTab(const ClassHalvo& Model, QWidget* Parent)
+    : QWidget(Parent)
+    , Halvo(Model)
 {
     setObjectName(QStringLiteral("DistanceTab"));
     LabelLargeLength = new QLabel(this);
@@ -64,7 +66,7 @@ DistanceTab::DistanceTab(QWidget* Parent) : QWidget(Parent)
     layout->setRowStretch(4, 1);
 }
 
-void DistanceTab::UpdateDisplay(const ClassHalvo& Halvo)
+void DistanceTab::Refresh()
 {
     const qint32 distance = Halvo.ParamValue(UnitParams::ParamActualDistance);
     const QString text = Halvo.FormatRaw(distance, UnitParams::ParamActualDistance);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MainTab.h"
+
 #include <QWidget>
 
 class ClassHalvo;
@@ -8,7 +10,7 @@ class QProgressBar;
 
 // The Distance tab: the actual distance in large type and on a bar, for
 // reading the unit from across the room.
-class DistanceTab : public QWidget
+class DistanceTab : public QWidget, public MainTab
 {
     Q_OBJECT
 public:
@@ -16,7 +18,7 @@ public:
     static constexpr int BarMinimum = 600;
     static constexpr int BarMaximum = 42000;
 
-    explicit DistanceTab(QWidget* Parent);
+    explicit DistanceTab(const ClassHalvo& Model, QWidget* Parent = nullptr);
 
     QLabel* LabelLargeLength = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
@@ -24,5 +26,9 @@ public:
     QLabel* LabelScaleMin = nullptr;
     QLabel* LabelScaleMax = nullptr;
 
-    void UpdateDisplay(const ClassHalvo& Halvo);
+    void Refresh() override;
+    int HelpContext() const override { return 1050; }
+
+private:
+    const ClassHalvo& Halvo;
 };

@@ -1,12 +1,12 @@
 #include "FormMain.h"
 
-#include "BasicTabWidget.h"
+#include "BasicTab.h"
 #include "BusyGuard.h"
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
-#include "CommSettings.h"
 #include "ConnectionSession.h"
 #include "FormComms.h"
+#include "InPlaceEditors.h"
 #include "MainUpgradeHost.h"
 #include "Mbaxp1.h"
 #include "UnitParams.h"
@@ -16,17 +16,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolBar>
 
 FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
 {
     setObjectName(QStringLiteral("FormMain"));
     SessionPart = new ConnectionSession(this);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, &FormMain::Timer1_Timer);
     // A parameter write waiting for the request slot runs a nested event loop
     // that a close could arrive in; the close waits until that request ends.
     CloseGuard = new BusyGuard(this);
@@ -40,7 +35,7 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     CreateMenus();
     CreateToolbar();
     CreateTabs();
-    CreateInPlaceEditors();
+    Editors = new InPlaceEditors(this);
     CreateStatusBar();
     ConnectCommands();
     setMinimumSize(QSize(MinimumWidth, MinimumHeight) / UnitParams::TwipsPerPixel);
@@ -49,21 +44,11 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
 // The model writes through the session's connection context, so the model goes first.
 FormMain::~FormMain()
 {
-    // The Basic tab reads the model, and its boxes call back here as they lose the focus.
-    delete BasicTab;
+    // The Basic tab reads the model, and its boxes refresh as they lose the focus.
+    delete Basic;
     Halvo.reset();
     // The communications dialog and its search hold the session, the first child and so the first to go.
     delete Comms;
-}
-
-void FormMain::SetMbaxp1CommProperties(int PortCode, int BaudRateCode, int ParityStopCode, int Timeout)
-{
-    Session().SetCommProperties(PortCode, BaudRateCode, ParityStopCode, Timeout);
-}
-
-QString FormMain::MbaxpErrorDesc(int ErrorCode) const
-{
-    return CommSettings::MbaxpErrorDesc(ErrorCode);
 }
 
 void FormMain::SetStatusText(const QString& Text)
@@ -74,21 +59,6 @@ void FormMain::SetStatusText(const QString& Text)
 QString FormMain::StatusText() const
 {
     return StatusBar1->text();
-}
-
-QFrame* FormMain::TabFrame(int Index) const
-{
-    Q_ASSERT(Index >= 1 && Index <= TabCount);
-    return TabFrames[Index];
-}
-
-int FormMain::TabIndexOfKey(const QString& Key) const
-{
-    for (int position = 0; position < TabStrip1->count(); ++position) {
-        if (TabStrip1->tabData(position).toString() == Key)
-            return position;
-    }
-    return -1;
 }
 
 QAction* FormMain::ToolbarButton(const QString& Key) const

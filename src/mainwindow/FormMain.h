@@ -10,40 +10,38 @@
 #include <memory>
 
 class AdvancedTab;
-class BasicTabWidget;
+class BasicTab;
 class BusyGuard;
 class CheckoutTab;
 class ClassHalvo;
 class ClassMyHtmlHelp;
 class DistanceTab;
 class InPlaceEditors;
-class ConnectionController;
 class ConnectionSession;
 class FormAbout;
 class FormComms;
 class FormTransmitDelay;
 class FormUpgradeFirmware;
+class MainTab;
 class MainUpgradeHost;
+class WizardTab;
 class frmWizard;
 class QAction;
 class QCloseEvent;
-class QComboBox;
-class QLineEdit;
-class QRect;
-class QTreeWidgetItem;
 class QShowEvent;
 class QFrame;
 class QLabel;
 class QMenu;
-class QPushButton;
 class QTabBar;
-class QTimer;
 class QToolBar;
 
-// The program's hub: every other window reaches the unit, the model and the
-// settings through it. Its concerns live in separate sources: start-up,
-// settings and shut-down (FormMainStartup.cpp), the window's controls
-// (FormMainLayout.cpp), file commands (FormMainFileCommands.cpp).
+// The frame of the program: menus, toolbar, status bar, the tab strip with
+// one frame per tab, start-up and shut-down. Every other window reaches the
+// unit, the model and the settings through it; each tab is an object of its
+// own behind MainTab. Its sources: start-up, settings and shut-down
+// (FormMainStartup.cpp), the controls and the tab strip (FormMainLayout.cpp),
+// menus (FormMainMenus.cpp), file commands (FormMainFileCommands.cpp), the
+// connection (FormMainConnection.cpp).
 class FormMain : public QMainWindow, public ConnectionWindow
 {
     Q_OBJECT
@@ -62,50 +60,23 @@ public:
     // program's own, one element per argument. False when the program cannot
     // run (the reason has been shown); the caller then ends with a failure.
     bool Form_Load(const QStringList& Arguments);
-    // Lays out the visible tab frame; called after every tab change.
-    void Form_Resize();
-    // The close handling; true cancels the close.
-    bool Form_Unload();
     // A close asked for from outside, by a termination signal: no question is
     // asked, nothing left unsaved is saved, and a box or dialog open then ends
     // as if cancelled, so the program ends.
     void CloseWithoutQuestions();
-    // Ctrl held down at this moment.
-    bool CtrlKey() const;
 
-    void SetMbaxp1CommProperties(int PortCode, int BaudRateCode, int ParityStopCode, int Timeout = 0);
-    QString MbaxpErrorDesc(int ErrorCode) const;
+    std::unique_ptr<ClassHalvo> Halvo;
+    std::unique_ptr<ClassMyHtmlHelp> hHelp;
+    QString CurrentFile;
+
+    // The session with the unit: its control, settings, state and controller.
+    ConnectionSession& Session() const { return *SessionPart; }
+    void GoOnline(bool ReadFlag = false);
+    void GoOffline();
 
     // The whole status bar text ("Communication Status: " and the outcome).
     void SetStatusText(const QString& Text) override;
     QString StatusText() const;
-
-    QFrame* TabFrame(int Index) const;
-    // Position of the tab with Key in TabStrip1, -1 when it is not there.
-    int TabIndexOfKey(const QString& Key) const;
-    QAction* ToolbarButton(const QString& Key) const;
-
-    // About box and Checkout tab (FormMainCheckout.cpp): adds the Checkout tab
-    // at the end of the tab strip unless it is there already.
-    void AddCheckoutTab();
-
-    // File commands. Returns true when the file was written.
-    bool mnuFileSave_Click(int Index);
-    void UpdateFormCaption();
-
-    std::unique_ptr<ClassHalvo> Halvo;
-    std::unique_ptr<ClassMyHtmlHelp> hHelp;
-
-    int CurrentTab = TabBasic;
-    QString CurrentFile;
-
-    // Connection (FormMainConnection.cpp): the session with the unit (its
-    // control, settings and state, and controller), going online and offline,
-    // and the window's side of the connection controller.
-    ConnectionSession& Session() const { return *SessionPart; }
-    ConnectionController& Controller() const;
-    void GoOnline(bool ReadFlag = false);
-    void GoOffline();
     // Sets the commands that follow the connection.
     void ShowConnectionPhase(Phase Now) override;
     int AskReadWrite() override;
@@ -113,46 +84,25 @@ public:
     // Refreshes the visible tab from the model.
     void UpdateStatusDisplay() override;
 
-    // Menus, toolbar and file commands (FormMainMenus.cpp, FormMainFileCommands.cpp).
+    // The tab strip: the tab shown, its frame and help topic.
+    int CurrentTab() const { return ShownTab; }
+    QFrame* TabFrame(int Index) const;
+    int HelpContextID() const { return HelpContext; }
+    // Position of the tab with Key in TabStrip1, -1 when it is not there.
+    int TabIndexOfKey(const QString& Key) const;
+    // Adds the Checkout tab at the end of the tab strip unless it is there
+    // already; the About box's way to it.
+    void AddCheckoutTab();
+    QAction* ToolbarButton(const QString& Key) const;
+
+    // Commands. Returns true when the file was written.
+    bool mnuFileSave_Click(int Index);
     void mnuFileOpen_Click();
-    void mnuCommunications_Click();
-    void mnuOptionsUpgradeFirmware_Click();
-    void mnuOnline_Click();
     void mnuReinit_Click();
-    void mnuTransmitDelayCalc_Click();
-    void mnuHvrHelp_Click();
-    void mnuQuendralWeb_Click();
-    void mnuHelpAbout_Click();
-    void cmdStartWizard_Click();
-
-    // Advanced tab, in-place editors, Distance tab, tab switching (FormMainAdvanced.cpp).
-    InPlaceEditors* Editors = nullptr;
-    // Help topic of the visible tab.
-    int HelpContextID = 1020;
-    // Opens Text1 over Rect (window coordinates) to edit parameter Tag; Typed,
-    // when given, replaces Text as if typed. Origin gets the focus back after Enter or Esc.
-    void OpenText1(int Tag, const QRect& Rect, const QString& Text, const QString& Typed = QString(),
-                   QWidget* Origin = nullptr);
-    // Commits Text for parameter Tag: true when written and shown in the list;
-    // otherwise the message has been shown and Box's text is selected again.
-    bool ValidateAndWriteTextBoxVal(int Tag, const QString& Text, QLineEdit* Box = nullptr);
-    // Provided by the Basic tab (FormMainBasic.cpp), the Checkout tab and the
-    // value entry dialog (FormMainCheckout.cpp).
-    void UpdateBasicValueBoxes();
-    void PositionRelayMarkers();
-    void UpdateCheckoutIndicators();
-    void SelectCheckoutDistanceOption();
-    void ShowFormEdit(int Tag, const QString& CellText);
-
-    // Basic tab (FormMainBasic.cpp): its picture, once the model exists, and the
-    // value boxes' keys that open Text1.
-    void CreateBasicTab();
-    void TextParam_KeyDown(int Index, int Key);
 
 public Q_SLOTS:
     void TabStrip1_Click(int Position);
     void Toolbar1_ButtonClick(QAction* Button);
-    void Timer1_Timer();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -166,9 +116,13 @@ private:
     void ReadConnectionSettings();
     void ReadWindowPlacement();
     bool CreateModel();
+    void CreateBasicTab();
+    void CreateConnectionController();
     void RegisterFileType();
-    void OptionViewParameters_Click(int Index);
-    void ApplyModeLayout() override;
+    // Ctrl held down at this moment.
+    bool CtrlKey() const;
+    // The close handling; true cancels the close.
+    bool Form_Unload();
     // Shut-down.
     void WriteSettings();
 
@@ -177,18 +131,31 @@ private:
     void CreateToolbar();
     void CreateTabs();
     void CreateStatusBar();
-    // The Checkout tab's controls, when the tab is first shown (FormMainCheckout.cpp).
-    void CreateCheckoutTab();
+    void ConnectCommands();
 
-    // Advanced tab (FormMainAdvanced.cpp). The tabs other than Basic are built
-    // when first shown.
-    void CreateInPlaceEditors();
+    // The tab strip (FormMainLayout.cpp). The tabs other than Basic and Wizard
+    // are built when first shown.
+    static int TabOfKey(const QString& Key);
     void EnsureTabBuilt(int Tab);
-    void ListView1_DblClick(int Tag, QTreeWidgetItem* Row);
+    MainTab* TabObject(int Tab) const;
+    // Lays out the visible tab frame; called after every tab change.
+    void Form_Resize();
+    // The mode layout is the Basic tab's, kept up to date whichever tab is shown.
+    void ApplyModeLayout() override;
     // Commands and tab changes leave an open in-place editor first, as a focus
     // change would; false when its value is refused and the action must not run.
     bool LeaveEditors();
-    void Combo1_Commit(int Tag, qint32 Value);
+
+    // Menus (FormMainMenus.cpp) and file commands.
+    void mnuCommunications_Click();
+    void mnuOptionsUpgradeFirmware_Click();
+    void mnuOnline_Click();
+    void mnuTransmitDelayCalc_Click();
+    void mnuHvrHelp_Click();
+    void mnuQuendralWeb_Click();
+    void mnuHelpAbout_Click();
+    void cmdStartWizard_Click();
+    void UpdateFormCaption();
 
     // A child created first, so every part built later can use it.
     ConnectionSession* SessionPart = nullptr;
@@ -212,20 +179,19 @@ private:
     QToolBar* Toolbar1 = nullptr;
     QTabBar* TabStrip1 = nullptr;
     QLabel* StatusBar1 = nullptr;
-    QLabel* lblWizDesc = nullptr;
-    QPushButton* cmdStartWizard = nullptr;
-    QTimer* Timer1 = nullptr;
 
-    // The tabs and the in-place editors' controls.
-    CheckoutTab* Checkout = nullptr;
+    // The tabs, each in its frame, and the in-place editors they share.
+    std::array<QFrame*, TabCount + 1> TabFrames{};
+    BasicTab* Basic = nullptr;
     AdvancedTab* Advanced = nullptr;
+    WizardTab* Wizard = nullptr;
     DistanceTab* Distance = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QComboBox* Combo1 = nullptr;
-    BasicTabWidget* BasicTab = nullptr;
-    // Menus and connection (FormMainMenus.cpp, FormMainConnection.cpp).
-    void ConnectCommands();
-    void CreateConnectionController();
+    CheckoutTab* Checkout = nullptr;
+    InPlaceEditors* Editors = nullptr;
+    int ShownTab = TabBasic;
+    // Help topic of the visible tab.
+    int HelpContext = 1020;
+
     // A partly loaded file is not the file the caption names: Save asks for a name.
     bool SaveNeedsName = false;
     // The name last chosen in either file dialog, offered again.
@@ -233,10 +199,9 @@ private:
     FormAbout* About = nullptr;
     FormComms* Comms = nullptr;
     FormUpgradeFirmware* UpgradeFirmware = nullptr;
-    frmWizard* Wizard = nullptr;
+    frmWizard* WizardDialog = nullptr;
     FormTransmitDelay* TransmitDelay = nullptr;
     std::unique_ptr<MainUpgradeHost> UpgradeHostPart;
-    std::array<QFrame*, TabCount + 1> TabFrames{};
     // A close while a parameter write waits for the request slot is held.
     BusyGuard* CloseGuard = nullptr;
     bool QuestionsSkipped = false;

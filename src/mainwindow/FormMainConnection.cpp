@@ -8,9 +8,9 @@
 #include "FormReadWrite.h"
 #include "Global.h"
 #include "MessageBoxService.h"
+#include "WizardTab.h"
 
 #include <QAction>
-#include <QPushButton>
 
 void FormMain::CreateConnectionController()
 {
@@ -18,15 +18,10 @@ void FormMain::CreateConnectionController()
     Session().Attach(*Halvo, *this);
 }
 
-ConnectionController& FormMain::Controller() const
-{
-    return Session().Controller();
-}
-
 void FormMain::GoOnline(bool ReadFlag)
 {
     if (Session().IsAttached())
-        Controller().GoOnline(ReadFlag);
+        Session().Controller().GoOnline(ReadFlag);
 }
 
 void FormMain::GoOffline()
@@ -35,7 +30,7 @@ void FormMain::GoOffline()
     if (Halvo)
         Halvo->WaitForWriteSlot();
     if (Session().IsAttached())
-        Controller().GoOffline();
+        Session().Controller().GoOffline();
 }
 
 void FormMain::ShowConnectionPhase(Phase Now)
@@ -47,7 +42,7 @@ void FormMain::ShowConnectionPhase(Phase Now)
     ToolbarButton(QStringLiteral("Offline"))->setEnabled(online);
     ToolbarButton(QStringLiteral("Save HVR"))->setEnabled(online);
     mnuOptionsUpgradeFirmware->setEnabled(!online);
-    cmdStartWizard->setEnabled(online);
+    Wizard->SetOnline(online);
 }
 
 int FormMain::AskReadWrite()

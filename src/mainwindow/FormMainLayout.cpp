@@ -1,6 +1,14 @@
 // The main window's controls in their designed state: menus, toolbar, tab
-// strip with one frame per tab, and the status bar.
+// strip with one frame per tab, and the status bar; the tab strip's switching
+// between the tabs.
 #include "FormMain.h"
+
+#include "AdvancedTab.h"
+#include "BasicTab.h"
+#include "BasicTabWidget.h"
+#include "CheckoutTab.h"
+#include "DistanceTab.h"
+#include "WizardTab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,7 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -46,6 +54,19 @@ const ButtonDef Buttons[] = {
     {"Help", "Display Help File", QStyle::SP_DialogHelpButton},
     {"Exit", "Exit program", QStyle::SP_DialogCloseButton},
 };
+
+QString TabKey(int Tab)
+{
+    return QString::fromLatin1(Tabs[Tab - 1].Key);
+}
+
+QWidget* FillFrame(QFrame* Frame, QWidget* Content)
+{
+    auto* layout = new QVBoxLayout(Frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Content);
+    return Content;
+}
 
 QMenu* AddMenu(QMenuBar* Bar, const char* Name, const char* Caption)
 {
@@ -135,18 +156,9 @@ void FormMain::CreateTabs()
     layout->setSpacing(0);
     setCentralWidget(central);
 
-    auto* wizardLayout = new QVBoxLayout(TabFrames[TabWizard]);
-    lblWizDesc = new QLabel(QStringLiteral("A Wizard has been provided to assist users in setting up the Halvorant Pro. "
-                                           "Click the 'Start Wizard' button below to begin. You must be online to "
-                                           "run the wizard."),
-                            TabFrames[TabWizard]);
-    lblWizDesc->setObjectName(QStringLiteral("lblWizDesc"));
-    lblWizDesc->setWordWrap(true);
-    cmdStartWizard = new QPushButton(QStringLiteral("Start Wizard"), TabFrames[TabWizard]);
-    cmdStartWizard->setObjectName(QStringLiteral("cmdStartWizard"));
-    wizardLayout->addWidget(lblWizDesc);
-    wizardLayout->addWidget(cmdStartWizard, 0, Qt::AlignHCenter);
-    wizardLayout->addStretch(1);
+    // Needs no model, so it is built with the window.
+    Wizard = new WizardTab(TabFrames[TabWizard]);
+    FillFrame(TabFrames[TabWizard], Wizard);
 
     connect(TabStrip1, &QTabBar::currentChanged, this, &FormMain::TabStrip1_Click);
 }
@@ -156,4 +168,132 @@ void FormMain::CreateStatusBar()
     StatusBar1 = new QLabel(statusBar());
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(StatusBar1, 1);
+}
+
+QFrame* FormMain::TabFrame(int Index) const
+{
+    Q_ASSERT(Index >= 1 && Index <= TabCount);
+    return TabFrames[Index];
+}
+
+int FormMain::TabOfKey(const QString& Key)
+{
+    for (int k = 1; k <= TabCount; ++k) {
+        if (Key == TabKey(k))
+            return k;
+    }
+    return 0;
+}
+
+int FormMain::TabIndexOfKey(const QString& Key) const
+{
+    for (int position = 0; position < TabStrip1->count(); ++position) {
+        if (TabStrip1->tabData(position).toString() == Key)
+            return position;
+    }
+    return -1;
+}
+
+// Added from the About box: no access key, and it stays for the rest of the run.
+void FormMain::AddCheckoutTab()
+{
+    const QString key = TabKey(TabCheckout);
+    if (TabIndexOfKey(key) >= 0)
+        return;
+    const int position = TabStrip1->addTab(key);
+    TabStrip1->setTabData(position, key);
+}
+
+void FormMain::CreateBasicTab()
+{
+    Basic = new BasicTab(*Halvo, *Editors, TabFrame(TabBasic));
+}
+
+// The first window needs only the Basic tab, so the others are built when
+// first shown; the parameter list then starts with the "All" view.
+void FormMain::EnsureTabBuilt(int Tab)
+{
+    if (Tab == TabAdvanced && !Advanced) {
+        Advanced = new AdvancedTab(*Halvo, *Editors, TabFrame(TabAdvanced));
+        FillFrame(TabFrame(TabAdvanced), Advanced);
+    } else if (Tab == TabDistance && !Distance) {
+        Distance = new DistanceTab(*Halvo, TabFrame(TabDistance));
+        FillFrame(TabFrame(TabDistance), Distance);
+    } else if (Tab == TabCheckout && !Checkout) {
+        Checkout = new CheckoutTab(*Halvo, TabFrame(TabCheckout));
+        FillFrame(TabFrame(TabCheckout), Checkout);
+        connect(Checkout, &CheckoutTab::Refreshing, this,
+                [this] { Basic->Picture().UpdateValueBox(BasicTabWidget::ManualOutputBox); });
+    }
+}
+
+MainTab* FormMain::TabObject(int Tab) const
+{
+    switch (Tab) {
+    case TabBasic:
+        return Basic;
+    case TabAdvanced:
+        return Advanced;
+    case TabWizard:
+        return Wizard;
+    case TabDistance:
+        return Distance;
+    case TabCheckout:
+        return Checkout;
+    default:
+        return nullptr;
+    }
+}
+
+void FormMain::UpdateStatusDisplay()
+{
+    if (MainTab* tab = TabObject(ShownTab))
+        tab->Refresh();
+}
+
+void FormMain::ApplyModeLayout()
+{
+    for (int k = 1; k <= TabCount; ++k) {
+        if (MainTab* tab = TabObject(k))
+            tab->ApplyModeLayout();
+    }
+}
+
+bool FormMain::LeaveEditors()
+{
+    MainTab* tab = TabObject(ShownTab);
+    return !tab || tab->LeaveEditors();
+}
+
+void FormMain::TabStrip1_Click(int Position)
+{
+    const int k = TabOfKey(TabStrip1->tabData(Position).toString());
+    if (k == 0 || k == ShownTab)
+        return;
+    const auto showOnStrip = [this](int Index) {
+        if (TabStrip1->currentIndex() != Index) {
+            const QSignalBlocker blocker(TabStrip1);
+            TabStrip1->setCurrentIndex(Index);
+        }
+    };
+    // The strip takes no focus, so an open editor is left here; until its value
+    // is in, and for good when it is refused, the strip shows the old tab.
+    showOnStrip(TabIndexOfKey(TabKey(ShownTab)));
+    if (!LeaveEditors())
+        return;
+    showOnStrip(Position);
+    EnsureTabBuilt(k);
+    MainTab* hidden = TabObject(ShownTab);
+    MainTab* shown = TabObject(k);
+    TabFrame(ShownTab)->hide();
+    TabFrame(k)->show();
+    if (shown->HelpContext() != 0)
+        HelpContext = shown->HelpContext();
+    ShownTab = k;
+    Form_Resize();
+    if (hidden)
+        hidden->Hidden();
+    shown->Shown();
+    ApplyModeLayout();
+    UpdateStatusDisplay();
 }

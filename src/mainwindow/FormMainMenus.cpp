@@ -15,10 +15,10 @@
 #include "ProgramFolder.h"
 #include "Services.h"
 #include "UnitParams.h"
+#include "WizardTab.h"
 #include "frmWizard.h"
 
 #include <QAction>
-#include <QPushButton>
 #include <QToolBar>
 #include <QUrl>
 
@@ -50,7 +50,7 @@ void FormMain::ConnectCommands()
     connect(mnuHvrHelp, &QAction::triggered, this, leaving([this] { mnuHvrHelp_Click(); }));
     connect(mnuQuendralWeb, &QAction::triggered, this, leaving([this] { mnuQuendralWeb_Click(); }));
     connect(mnuHelpAbout, &QAction::triggered, this, leaving([this] { mnuHelpAbout_Click(); }));
-    connect(cmdStartWizard, &QPushButton::clicked, this, leaving([this] { cmdStartWizard_Click(); }));
+    connect(Wizard, &WizardTab::cmdStartWizard_Click, this, leaving([this] { cmdStartWizard_Click(); }));
 }
 
 void FormMain::Toolbar1_ButtonClick(QAction* Button)
@@ -141,7 +141,7 @@ void FormMain::mnuHelpAbout_Click()
 
 void FormMain::cmdStartWizard_Click()
 {
-    if (!Wizard)
-        Wizard = new frmWizard(*Halvo, hHelp.get(), this);
-    Wizard->exec();
+    if (!WizardDialog)
+        WizardDialog = new frmWizard(*Halvo, hHelp.get(), this);
+    WizardDialog->exec();
 }

@@ -1,6 +1,7 @@
 // Start-up, settings and shut-down of the main window.
 #include "FormMain.h"
 
+#include "BasicTab.h"
 #include "BusyGuard.h"
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
@@ -14,6 +15,7 @@
 #include "ProgramFolder.h"
 #include "SettingsStore.h"
 #include "UnitParams.h"
+#include "WizardTab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,10 +23,8 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QTabBar>
-#include <QTimer>
 
 namespace {
 
@@ -51,7 +51,7 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     // Message boxes are owned by this window from now on; keep whichever service is installed.
     Global::SetMessageBoxService(Global::SetMessageBoxService(nullptr), this);
     setWindowTitle(AppName);
-    CurrentTab = TabBasic;
+    ShownTab = TabBasic;
     SetOfflineCommandState();
     SetStatusText(ConnectionController::StatusText(QStringLiteral("Offline")));
     SetupTabFrames();
@@ -65,7 +65,7 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     CreateBasicTab();
     CreateConnectionController();
     Session().ApplyStateCommProperties();
-    OptionViewParameters_Click(0);
+    UpdateStatusDisplay();
     // Registering may write files and start the MIME database update, none of
     // which the window needs: it runs once the event loop has shown the window.
     QMetaObject::invokeMethod(this, &FormMain::RegisterFileType, Qt::QueuedConnection);
@@ -77,7 +77,7 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     }
     if (!Options.CheckoutMode)
         TabStrip1->removeTab(TabIndexOfKey(QStringLiteral("Checkout")));
-    Timer1->start();
+    Basic->Shown();
     ApplyModeLayout();
     // The boxes were filled before the command line's file was loaded.
     UpdateStatusDisplay();
@@ -89,7 +89,7 @@ void FormMain::SetOfflineCommandState()
     ToolbarButton(QStringLiteral("Offline"))->setEnabled(false);
     ToolbarButton(QStringLiteral("Save HVR"))->setEnabled(false);
     mnuReinit->setEnabled(false);
-    cmdStartWizard->setEnabled(false);
+    Wizard->SetOnline(false);
 }
 
 void FormMain::SetupTabFrames()
@@ -98,8 +98,8 @@ void FormMain::SetupTabFrames()
         TabFrame(k)->hide();
         TabFrame(k)->setFrameShape(QFrame::NoFrame);
     }
-    TabFrame(CurrentTab)->show();
-    TabStrip1->setCurrentIndex(CurrentTab - 1);
+    TabFrame(ShownTab)->show();
+    TabStrip1->setCurrentIndex(ShownTab - 1);
 }
 
 void FormMain::AskToClearSettings()

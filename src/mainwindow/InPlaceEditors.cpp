@@ -1,6 +1,7 @@
 #include "InPlaceEditors.h"
 
 #include "FocusValidator.h"
+#include "Global.h"
 #include "TextBoxFunctions.h"
 
 #include <QApplication>
@@ -38,10 +39,9 @@ bool IsMenu(const QWidget* Widget)
 
 } // namespace
 
-InPlaceEditors::InPlaceEditors(QWidget* Window, Hooks Callbacks_)
-    : QObject(Window)
-    , Callbacks(std::move(Callbacks_))
+InPlaceEditors::InPlaceEditors(QWidget* Window) : QObject(Window)
 {
+    setObjectName(QStringLiteral("InPlaceEditors"));
     Text1 = new QLineEdit(Window);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(Text1MaxLength);
@@ -73,9 +73,12 @@ InPlaceEditors::~InPlaceEditors()
     }
 }
 
-void InPlaceEditors::OpenText1(int Tag, const QRect& Rect, const QString& Text, const QString& Typed, QWidget* Origin)
+void InPlaceEditors::OpenText1(int Tag, const QRect& Rect, const QString& Text, Text1Hooks Hooks,
+                               const QString& Typed, QWidget* Origin)
 {
+    Q_ASSERT(Hooks.Commit);
     Text1Param = Tag;
+    Text1Target = std::move(Hooks);
     Text1Origin = Origin;
     Text1Open = true;
     // A display text longer than the typing limit is shown whole.
@@ -96,9 +99,11 @@ void InPlaceEditors::OpenText1(int Tag, const QRect& Rect, const QString& Text, 
 }
 
 void InPlaceEditors::OpenCombo1(int Tag, const QRect& Rect, const QVector<Choice>& Choices, qint32 Current,
-                                QWidget* Origin)
+                                ChoiceCommit Commit, QWidget* Origin)
 {
+    Q_ASSERT(Commit);
     Combo1Param = Tag;
+    Combo1Commit = std::move(Commit);
     Combo1Origin = Origin;
     // Made editable on first use: its line edit costs the first window time.
     if (!Combo1->isEditable())
@@ -153,7 +158,15 @@ bool InPlaceEditors::Text1_Validate(QLineEdit* Box)
     // A hidden editor has been dropped; leaving an empty one drops the edit too.
     if (!Box->isVisible() || Box->text().isEmpty())
         return true;
-    return Callbacks.Commit(Text1Param, Box->text());
+    return CommitText1();
+}
+
+bool InPlaceEditors::CommitText1()
+{
+    const ValueCommitRules::CommitResult result = Text1Target.Commit(Text1Param, Text1->text());
+    if (!result.Written)
+        Global::ShowMessageBox(result.Message);
+    return result.Written;
 }
 
 bool InPlaceEditors::Text1_KeyDown(int Key)
@@ -166,7 +179,7 @@ bool InPlaceEditors::Text1_KeyDown(int Key)
     if (!IsEnter(Key))
         return false;
     // Hidden before the focus moves, so leaving does not commit a second time.
-    if (Callbacks.Commit(Text1Param, Text1->text())) {
+    if (CommitText1()) {
         Text1->hide();
         ReturnFocus(Text1);
     } else {
@@ -188,8 +201,8 @@ void InPlaceEditors::Text1_FocusOut()
 void InPlaceEditors::Text1_LostFocus()
 {
     Text1->hide();
-    if (std::exchange(Text1Open, false) && Callbacks.Text1LostFocus)
-        Callbacks.Text1LostFocus();
+    if (std::exchange(Text1Open, false) && Text1Target.LostFocus)
+        Text1Target.LostFocus();
 }
 
 bool InPlaceEditors::Combo1_KeyDown(int Key)
@@ -214,7 +227,7 @@ void InPlaceEditors::Combo1_Validate()
     // Typed text that names no entry changes nothing.
     const int index = Combo1->findText(Combo1->currentText(), Qt::MatchFixedString);
     if (index >= 0)
-        Callbacks.CommitChoice(Combo1Param, Combo1->itemData(index).toInt());
+        Combo1Commit(Combo1Param, Combo1->itemData(index).toInt());
 }
 
 void InPlaceEditors::FocusChanged(QWidget* /*Old*/, QWidget* Now)

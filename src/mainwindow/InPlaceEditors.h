@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ValueCommitRules.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -15,22 +17,24 @@ class QLineEdit;
 class QWidget;
 
 // The main window's two in-place editors: the numeric box Text1 and the
-// drop-down Combo1. Both are children of the window itself, placed in its
-// coordinates over a list cell or a value box. The parameter being edited is
-// bound to the editor when it opens; no text the user can change carries it.
+// drop-down Combo1, shared by the tabs. Both are children of the window itself,
+// placed in its coordinates over a list cell or a value box. The parameter
+// being edited, and what the tab that opened the editor does with its value,
+// are bound to the editor when it opens; no text the user can change carries them.
 class InPlaceEditors : public QObject
 {
     Q_OBJECT
 public:
-    struct Hooks
+    // What the tab that opens Text1 does with it.
+    struct Text1Hooks
     {
-        // Commits Text for parameter Tag; true when written (messages shown otherwise).
-        std::function<bool(int Tag, const QString& Text)> Commit;
-        // Writes the value a drop-down entry stands for.
-        std::function<void(int Tag, qint32 Value)> CommitChoice;
+        // Commits Text for parameter Tag; a refusal's message is shown here.
+        std::function<ValueCommitRules::CommitResult(int Tag, const QString& Text)> Commit;
         // Text1 has lost the focus after its commit.
-        std::function<void()> Text1LostFocus;
+        std::function<void()> LostFocus;
     };
+    // Writes the value a drop-down entry stands for.
+    using ChoiceCommit = std::function<void(int Tag, qint32 Value)>;
 
     // One entry of the drop-down: its text and the value it stands for.
     struct Choice
@@ -39,7 +43,7 @@ public:
         qint32 Value = 0;
     };
 
-    InPlaceEditors(QWidget* Window, Hooks Callbacks);
+    explicit InPlaceEditors(QWidget* Window);
     ~InPlaceEditors() override;
 
     QLineEdit* Text1 = nullptr;
@@ -51,12 +55,12 @@ public:
     // Opens Text1 over Rect (window coordinates) with Text selected; Typed, when
     // given, is typed into it as keys once it has the focus. Origin gets
     // the focus back after Enter or Esc.
-    void OpenText1(int Tag, const QRect& Rect, const QString& Text, const QString& Typed = QString(),
-                   QWidget* Origin = nullptr);
+    void OpenText1(int Tag, const QRect& Rect, const QString& Text, Text1Hooks Hooks,
+                   const QString& Typed = QString(), QWidget* Origin = nullptr);
     // Opens Combo1 over Rect with Choices; the entry standing for Current is
     // selected (none when no entry does).
     void OpenCombo1(int Tag, const QRect& Rect, const QVector<Choice>& Choices, qint32 Current,
-                    QWidget* Origin = nullptr);
+                    ChoiceCommit Commit, QWidget* Origin = nullptr);
     // Hides both editors; nothing is written.
     void CloseEditors();
     // Leaves the open editor as a focus change would: Text1 commits with its
@@ -69,6 +73,7 @@ protected:
 
 private:
     bool Text1_Validate(QLineEdit* Box);
+    bool CommitText1();
     bool Text1_KeyDown(int Key);
     void Text1_FocusOut();
     void Text1_LostFocus();
@@ -77,7 +82,8 @@ private:
     void ReturnFocus(QWidget* Editor);
     void FocusChanged(QWidget* Old, QWidget* Now);
 
-    Hooks Callbacks;
+    Text1Hooks Text1Target;
+    ChoiceCommit Combo1Commit;
     FocusValidator* Validator = nullptr;
     int Text1Param = 0;
     // Text1's lost-focus step runs once for each opening, however it is left.

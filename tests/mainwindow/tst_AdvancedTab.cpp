@@ -93,6 +93,7 @@ class TestAdvancedTab : public QObject
     QTimer* Timer1() const { return Child<QTimer>(W.get(), "Timer1"); }
     QLineEdit* Text1() const { return Child<QLineEdit>(W.get(), "Text1"); }
     QComboBox* Combo1() const { return Child<QComboBox>(W.get(), "Combo1"); }
+    InPlaceEditors* Editors() const { return Child<InPlaceEditors>(W.get(), "InPlaceEditors"); }
     QTreeWidget* List() const { return Advanced()->ListView1; }
 
     void DoubleClickValue(int Tag, int Column = AdvancedTab::ColumnValue)
@@ -231,7 +232,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(Text1()->isVisible(), editor == "Text1", 5000);
         QCOMPARE(Combo1()->isVisible(), editor == "Combo1");
         if (editor == "Text1") {
-            QCOMPARE(W->Editors->Text1Tag(), tag);
+            QCOMPARE(Editors()->Text1Tag(), tag);
             QCOMPARE(Text1()->text(), Advanced()->RowOfTag(tag)->text(AdvancedTab::ColumnValue));
             QTRY_VERIFY_WITH_TIMEOUT(Text1()->hasFocus(), 5000);
             QCOMPARE(Text1()->selectedText(), Text1()->text());
@@ -239,7 +240,7 @@ private Q_SLOTS:
             const QRect cell = Advanced()->ValueCellRect(Advanced()->RowOfTag(tag), W.get());
             QCOMPARE(Text1()->geometry().topLeft(), cell.topLeft());
         } else if (editor == "Combo1") {
-            QCOMPARE(W->Editors->Combo1Tag(), tag);
+            QCOMPARE(Editors()->Combo1Tag(), tag);
             QCOMPARE(Combo1()->currentText(), QString("Distance"));
         }
     }
@@ -347,13 +348,19 @@ private Q_SLOTS:
     void Text1OpenedWithATypedKeyReplacesTheText()
     {
         Start(false);
-        W->OpenText1(29, QRect(40, 40, 60, 20), "415.00\"", "3");
+        ClassHalvo& model = *W->Halvo;
+        const InPlaceEditors::Text1Hooks hooks{
+            [&model](int Tag, const QString& Text) {
+                return ValueCommitRules(model).ValidateAndWriteTextBoxVal(Tag, Text);
+            },
+            {}};
+        Editors()->OpenText1(29, QRect(40, 40, 60, 20), "415.00\"", hooks, "3");
         QTRY_COMPARE_WITH_TIMEOUT(Text1()->text(), QString("3"), 5000);
         QTest::keyClicks(Text1(), "00");
         QTest::keyClick(Text1(), Qt::Key_Enter);
         QVERIFY(!Text1()->isVisible());
         QCOMPARE(W->Halvo->ParamValue(29), 30000);
-        QCOMPARE(W->Editors->Text1Tag(), 29);
+        QCOMPARE(Editors()->Text1Tag(), 29);
     }
 
     void RefreshRewritesOnlyChangedCells()
@@ -387,8 +394,8 @@ private Q_SLOTS:
     {
         Start(false);
         TabStrip1()->setCurrentIndex(3);
-        QCOMPARE(W->CurrentTab, int(FormMain::TabDistance));
-        QCOMPARE(W->HelpContextID, 1050);
+        QCOMPARE(W->CurrentTab(), int(FormMain::TabDistance));
+        QCOMPARE(W->HelpContextID(), 1050);
         QVERIFY(!Timer1()->isActive());
         W->Halvo->ParamUpdate(32, 2500);
         W->TabStrip1_Click(3);
@@ -398,7 +405,7 @@ private Q_SLOTS:
         QCOMPARE(Distance()->ProgressBar1->value(), 2500);
 
         TabStrip1()->setCurrentIndex(0);
-        QCOMPARE(W->HelpContextID, 1020);
+        QCOMPARE(W->HelpContextID(), 1020);
         QVERIFY(Timer1()->isActive());
     }
 

@@ -81,7 +81,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(Child<QLineEdit>(&w, "Text1")->hasFocus(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(Child<QLineEdit>(&w, "Text1")->text(), typed.isEmpty() ? boxText : typed, 5000);
-        QCOMPARE(w.Editors->Text1Tag(), BasicGraphGeometry::TextParamTags[index]);
+        QCOMPARE(Child<InPlaceEditors>(&w, "InPlaceEditors")->Text1Tag(), BasicGraphGeometry::TextParamTags[index]);
         // Over the box, wherever its frame stands now.
         QCOMPARE(Child<QLineEdit>(&w, "Text1")->geometry(), QRect(box->mapTo(&w, QPoint(0, 0)), box->size()));
         QTest::keyClick(Child<QLineEdit>(&w, "Text1"), Qt::Key_Escape);

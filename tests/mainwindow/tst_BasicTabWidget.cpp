@@ -379,9 +379,9 @@ void TestBasicTabWidget::ReadRepaintsChangedBoxesAlone()
     qApp->removeEventFilter(&atRead);
     QCOMPARE(atRead.Names(), QStringList());
     // The boxes hold their new texts at once.
-    for (QLineEdit* box : t.W->TextParam) {
-        const int tag = box->property("ParamTag").toInt();
-        QCOMPARE(box->text(), t.Halvo.FormatRaw(t.Halvo.ParamValue(tag), tag));
+    for (int i = 0; i < int(t.W->TextParam.size()); ++i) {
+        const int tag = BasicGraphGeometry::TextParamTags[i];
+        QCOMPARE(t.W->TextParam[i]->text(), t.Halvo.FormatRaw(t.Halvo.ParamValue(tag), tag));
     }
 
     PaintedWidgets atTick;

@@ -139,7 +139,7 @@ void TestFormAbout::AddedTabShowsTheCheckoutFrame()
     QTest::mouseClick(ToolbarButton(about), Qt::LeftButton, Qt::ControlModifier);
 
     Child<QTabBar>(&main, "TabStrip1")->setCurrentIndex(main.TabIndexOfKey("Checkout"));
-    QCOMPARE(main.CurrentTab, int(FormMain::TabCheckout));
+    QCOMPARE(main.CurrentTab(), int(FormMain::TabCheckout));
     auto* checkout = Child<CheckoutTab>(&main, "CheckoutTab");
     QVERIFY(checkout->isVisibleTo(main.TabFrame(FormMain::TabCheckout)));
     QVERIFY(Child<QRadioButton>(checkout, "OptionAnalogOut", CheckoutTab::DistanceOption)->isChecked());

@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(w.Session().State().ModbusAddress, 1);
         QCOMPARE(w.windowTitle(), QString("Vantelo"));
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
-        QCOMPARE(w.CurrentTab, 1);
+        QCOMPARE(w.CurrentTab(), 1);
         QVERIFY(w.CurrentFile.isEmpty());
         QVERIFY(w.Halvo);
         QVERIFY(!w.Session().Control().IsOpen());
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(Child<QTabBar>(&w, "TabStrip1")->count(), 5);
         QCOMPARE(w.TabIndexOfKey("Checkout"), 4);
         Child<QTabBar>(&w, "TabStrip1")->setCurrentIndex(4);
-        QCOMPARE(w.CurrentTab, 5);
+        QCOMPARE(w.CurrentTab(), 5);
         QVERIFY(w.TabFrame(5)->isVisibleTo(&w));
         QVERIFY(!w.TabFrame(1)->isVisibleTo(&w));
         QVERIFY(!Child<QTimer>(&w, "Timer1")->isActive());

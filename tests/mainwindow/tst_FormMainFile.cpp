@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -311,11 +312,11 @@ private Q_SLOTS:
         const auto shown = [&w, &tab, tag]() -> QString {
             if (tab == "Advanced")
                 return w.findChild<AdvancedTab*>()->RowOfTag(tag)->text(AdvancedTab::ColumnValue);
-            for (QLineEdit* box : w.findChild<BasicTabWidget*>()->TextParam) {
-                if (box->property("ParamTag").toInt() == tag)
-                    return box->text();
-            }
-            return QString();
+            const auto& tags = BasicGraphGeometry::TextParamTags;
+            const auto box = std::find(tags.begin(), tags.end(), tag);
+            if (box == tags.end())
+                return QString();
+            return w.findChild<BasicTabWidget*>()->TextParam[box - tags.begin()]->text();
         };
         if (!atStart) {
             QVERIFY(shown() != inFile);

@@ -57,7 +57,7 @@ class TestInPlaceEditors : public QObject
     static void ClickTab(FormMain& W, int Tab)
     {
         ClickTabStrip(W, Tab);
-        QCOMPARE(W.CurrentTab, Tab);
+        QCOMPARE(W.CurrentTab(), Tab);
     }
 
     static void DoubleClickValue(FormMain& W, int Tag)
@@ -365,14 +365,15 @@ private Q_SLOTS:
         AnswerPrompt("Read");
         w.ToolbarButton("Online")->trigger();
         QVERIFY(w.Session().Control().IsOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(w.Controller().ConnectionPhase() == ConnectionController::Phase::Polling, Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Session().Controller().ConnectionPhase() == ConnectionController::Phase::Polling,
+                                 Wait);
         // The read-or-write prompt took the activation.
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         const qint32 before = w.Halvo->ParamValue(param);
 
         OpenEditor(w, origin, typed);
-        const int tabBefore = w.CurrentTab;
+        const int tabBefore = w.CurrentTab();
         // Closing asks about the changed model: keep nothing.
         boxes->Answers = {MsgBox::No};
         int stripWhileAsking = -1;
@@ -386,7 +387,7 @@ private Q_SLOTS:
             QVERIFY(Child<QLineEdit>(&w, "Text1")->isVisible());
             QTRY_VERIFY_WITH_TIMEOUT(Child<QLineEdit>(&w, "Text1")->hasFocus(), Wait);
             QCOMPARE(Child<QLineEdit>(&w, "Text1")->selectedText(), typed);
-            QCOMPARE(w.CurrentTab, tabBefore);
+            QCOMPARE(w.CurrentTab(), tabBefore);
             QCOMPARE(Child<QTabBar>(&w, "TabStrip1")->currentIndex(), tabBefore - 1);
             QCOMPARE(stripWhileAsking, tabBefore - 1);
             QVERIFY(w.TabFrame(tabBefore)->isVisible());

@@ -1,3 +1,4 @@
+#include "BasicTabWidget.h"
 #include "Child.h"
 #include "ClassHalvo.h"
 #include "FakeMessageBoxService.h"
@@ -19,9 +20,20 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
+
+// The parameter a value box of the Basic tab shows; 0 for any other control.
+int ValueBoxTag(const QWidget* Control)
+{
+    const auto* tab = qobject_cast<const BasicTabWidget*>(Control->parentWidget());
+    if (!tab)
+        return 0;
+    const auto box = std::find(tab->TextParam.begin(), tab->TextParam.end(), Control);
+    return box == tab->TextParam.end() ? 0 : BasicGraphGeometry::TextParamTags[box - tab->TextParam.begin()];
+}
 
 // The texts a control may show: its caption or current text, every entry of a
 // list, and for a parameter's value box the widest value its limits allow.
@@ -36,15 +48,15 @@ QStringList Texts(const QWidget* Control, const ClassHalvo& Halvo)
         texts << button->text();
     } else if (const auto* box = qobject_cast<const QLineEdit*>(Control)) {
         // A field the user types into scrolls by design; a box that shows a value must not.
-        if (!box->isReadOnly() && !box->property("ParamTag").isValid())
+        if (!box->isReadOnly() && ValueBoxTag(box) == 0)
             return {};
         texts << box->text();
     } else if (const auto* combo = qobject_cast<const QComboBox*>(Control)) {
         for (int i = 0; i < combo->count(); ++i)
             texts << combo->itemText(i);
     }
-    if (const QVariant tag = Control->property("ParamTag"); tag.isValid())
-        texts += TextFit::WidestValueTexts(Halvo, tag.toInt());
+    if (const int tag = ValueBoxTag(Control); tag != 0)
+        texts += TextFit::WidestValueTexts(Halvo, tag);
     texts.removeAll(QString());
     return texts;
 }

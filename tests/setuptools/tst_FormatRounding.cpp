@@ -21,8 +21,8 @@ QString LargeLength(qint32 Raw)
     ModelFixture::LoadedModel m(ModelFixture::PresetsSql(
         91, QStringLiteral("UPDATE \"Parameters\" SET \"DecimalPlaces\" = 3, \"Value\" = %1 WHERE rowid = 33;")
                 .arg(Raw)));
-    DistanceTab tab(nullptr);
-    tab.UpdateDisplay(*m.Halvo);
+    DistanceTab tab(*m.Halvo);
+    tab.Refresh();
     return tab.LabelLargeLength->text();
 }
 
