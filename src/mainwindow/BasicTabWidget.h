@@ -1,9 +1,8 @@
 #pragma once
 
 #include "BasicGraphGeometry.h"
+#include "BasicTabPictures.h"
 
-#include <QPixmap>
-#include <QStaticText>
 #include <QWidget>
 
 #include <array>
@@ -13,9 +12,9 @@ class QLabel;
 class QLineEdit;
 class QTimer;
 
-// The Basic tab's picture: paints BasicGraphGeometry's layout at 15 twips per
-// pixel, keeps the value boxes and labels on their twip positions and forwards
-// the relay markers' mouse events to the geometry.
+// The Basic tab: shows BasicGraphGeometry's layout at 15 twips per pixel,
+// painted by BasicTabPictures, keeps the value boxes and labels on their twip
+// positions and forwards the relay markers' mouse events to the geometry.
 class BasicTabWidget : public QWidget
 {
     Q_OBJECT
@@ -76,10 +75,6 @@ private:
     void PlaceControls();
     // The caption and box of one value, in its frame when it has one.
     void PlaceValueControls(int Index);
-    // Whether a tick changed only the pulse and what follows the live values.
-    static bool OnlyLiveElementsDiffer(const BasicGraphLayout& Before, const BasicGraphLayout& After);
-    // Where those changes are painted, before and after, in pixels of the tab.
-    static QRegion MovedRegion(const BasicGraphLayout& Before, const BasicGraphLayout& After);
     void StackLabels();
 
     ClassHalvo& Halvo;
@@ -92,30 +87,7 @@ private:
     std::array<QRect, BasicGraphGeometry::RelayCount> RelayAreas{};
     std::array<QString, BasicGraphGeometry::RelayCount> RelayToolTips{};
     int GrabbedRelay = -1;
-    QStaticText TargetCaption;
-    // The target's disc for the sizes in pixels it takes as it moves (its
-    // rounding may add a pixel), drawn once instead of at every read.
-    std::array<QPixmap, 2> TargetDiscs;
-    const QPixmap& TargetDisc(const QSize& Size);
-    // The graph's frame and curve, which change with the parameters but not
-    // with the live values: drawn once, placed by every read that crosses them.
-    struct GraphBackdrop
-    {
-        struct Look
-        {
-            QRectF Frame;
-            QList<QLineF> Curve;
-            QColor Edge;
-            QColor Fill;
-            qreal Ratio = 0;
-
-            bool operator==(const Look&) const = default;
-        } Key;
-        QRect At;
-        QPixmap Picture;
-    };
-    GraphBackdrop Backdrop;
-    const GraphBackdrop& UpToDateBackdrop(const BasicGraphLayout& Layout);
+    BasicTabPictures Pictures;
     // Boxes holding a new text that is not painted yet, one bit each.
     unsigned WaitingBoxes = 0;
     // Paints them when no tick comes.
