@@ -87,7 +87,9 @@ void FormMain::mnuCommunications_Click()
 void FormMain::mnuOptionsUpgradeFirmware_Click()
 {
     if (!UpgradeFirmware) {
-        UpgradeHostPart = std::make_unique<MainUpgradeHost>(*this);
+        // The upgrade connects without the read-or-write question.
+        UpgradeHostPart = std::make_unique<MainUpgradeHost>(Session(), *Halvo, [this] { GoOnline(true); },
+                                                            [this] { GoOffline(); });
         UpgradeFirmware = new FormUpgradeFirmware(*UpgradeHostPart, this);
     }
     UpgradeFirmware->exec();

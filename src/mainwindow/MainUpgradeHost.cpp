@@ -1,43 +1,41 @@
 #include "MainUpgradeHost.h"
 
-#include "FormMain.h"
 #include "ConnectionSession.h"
 #include "ProgramFolder.h"
 
 void MainUpgradeHost::GoOnline()
 {
-    // The upgrade connects without the read-or-write question.
-    Main.GoOnline(true);
+    Online();
 }
 
 void MainUpgradeHost::GoOffline()
 {
-    Main.GoOffline();
+    Offline();
 }
 
 bool MainUpgradeHost::IsBusy(int Handle) const
 {
-    return Main.Session().Control().IsBusy(Handle);
+    return Connection.Control().IsBusy(Handle);
 }
 
 bool MainUpgradeHost::IsOpen() const
 {
-    return Main.Session().Control().IsOpen();
+    return Connection.Control().IsOpen();
 }
 
 ClassHalvo& MainUpgradeHost::Halvo()
 {
-    return *Main.Halvo;
+    return Model;
 }
 
 int MainUpgradeHost::CommPort() const
 {
-    return Main.Session().State().CommPort;
+    return Connection.State().CommPort;
 }
 
 int MainUpgradeHost::BaudRate() const
 {
-    return Main.Session().State().BaudRate;
+    return Connection.State().BaudRate;
 }
 
 QString MainUpgradeHost::FirmwareImagePath() const

@@ -2,13 +2,21 @@
 
 #include "UpgradeHost.h"
 
-class FormMain;
+#include <functional>
+
+class ConnectionSession;
 
 // The firmware window's way to the main window's connection, model and port.
 class MainUpgradeHost : public UpgradeHost
 {
 public:
-    explicit MainUpgradeHost(FormMain& Owner) : Main(Owner) {}
+    // GoOnline and GoOffline are the main window's own, which also set its
+    // toolbar and status line.
+    MainUpgradeHost(ConnectionSession& Session, ClassHalvo& Halvo, std::function<void()> GoOnline,
+                    std::function<void()> GoOffline)
+        : Connection(Session), Model(Halvo), Online(std::move(GoOnline)), Offline(std::move(GoOffline))
+    {
+    }
 
     void GoOnline() override;
     void GoOffline() override;
@@ -20,5 +28,8 @@ public:
     QString FirmwareImagePath() const override;
 
 private:
-    FormMain& Main;
+    ConnectionSession& Connection;
+    ClassHalvo& Model;
+    std::function<void()> Online;
+    std::function<void()> Offline;
 };
