@@ -22,7 +22,7 @@
 FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
 {
     setObjectName(QStringLiteral("FormMain"));
-    SessionPart = new ConnectionSession(this);
+    SessionPart = new ConnectionSession(*this, this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
@@ -46,12 +46,12 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     setMinimumSize(QSize(MinimumWidth, MinimumHeight) / UnitParams::TwipsPerPixel);
 }
 
-// The model writes through the session's connection context, so the model goes first.
 FormMain::~FormMain()
 {
     // The Basic tab reads the model, and its boxes call back here as they lose the focus.
     delete BasicTab;
-    Halvo.reset();
+    // The model goes with the session; from here on nothing of the window reaches it.
+    Halvo = nullptr;
     // The communications dialog and its search hold the session, the first child and so the first to go.
     delete Comms;
 }

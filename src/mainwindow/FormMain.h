@@ -93,7 +93,8 @@ public:
     bool mnuFileSave_Click(int Index);
     void UpdateFormCaption();
 
-    std::unique_ptr<ClassHalvo> Halvo;
+    // The session's model, once its presets have loaded.
+    ClassHalvo* Halvo = nullptr;
     std::unique_ptr<ClassMyHtmlHelp> hHelp;
 
     int CurrentTab = TabBasic;
@@ -225,7 +226,6 @@ private:
     BasicTabWidget* BasicTab = nullptr;
     // Menus and connection (FormMainMenus.cpp, FormMainConnection.cpp).
     void ConnectCommands();
-    void CreateConnectionController();
     // A partly loaded file is not the file the caption names: Save asks for a name.
     bool SaveNeedsName = false;
     // The name last chosen in either file dialog, offered again.

@@ -12,12 +12,6 @@
 #include <QAction>
 #include <QPushButton>
 
-void FormMain::CreateConnectionController()
-{
-    Q_ASSERT(Halvo);
-    Session().Attach(*Halvo, *this);
-}
-
 ConnectionController& FormMain::Controller() const
 {
     return Session().Controller();
@@ -25,17 +19,17 @@ ConnectionController& FormMain::Controller() const
 
 void FormMain::GoOnline(bool ReadFlag)
 {
-    if (Session().IsAttached())
+    if (Halvo)
         Controller().GoOnline(ReadFlag);
 }
 
 void FormMain::GoOffline()
 {
     // A value committed on the way here is still on the line; closing would cut it off.
-    if (Halvo)
-        Halvo->WaitForWriteSlot();
-    if (Session().IsAttached())
-        Controller().GoOffline();
+    if (!Halvo)
+        return;
+    Session().Context().WaitForWriteSlot();
+    Controller().GoOffline();
 }
 
 void FormMain::ShowConnectionPhase(Phase Now)
