@@ -4,6 +4,7 @@
 #include "ConnectionSession.h"
 #include "DeviceSearch.h"
 #include "Mbaxp1.h"
+#include "QuietConnectionWindow.h"
 #include "UnitParams.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,8 @@ constexpr int ProbeBytes = 8;
 
 void BM_WholeRangeSearch(benchmark::State& State)
 {
-    ConnectionSession Session;
+    QuietConnectionWindow Window;
+    ConnectionSession Session(Window);
     Mbaxp1& Control = Session.Control();
     DeviceSearch Search(Session, [] { return DeviceSearch::Range{}; });
     QObject::connect(&Control, &Mbaxp1::RequestDone, &Search, [&](int Handle) {

@@ -4,6 +4,7 @@
 #include "CommSettings.h"
 #include "ConnectionState.h"
 #include "ConnectionWindow.h"
+#include "ControlConnectionContext.h"
 #include "Global.h"
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
@@ -28,8 +29,8 @@ bool InRange(qint32 Value, int Low, int High)
 } // namespace
 
 ConnectionController::ConnectionController(ClassHalvo& Halvo, Mbaxp1& Control, ConnectionState& State,
-                                           ConnectionWindow& Window, QObject* Parent)
-    : QObject(Parent), Halvo(Halvo), Control(Control), State(State), Window(Window)
+                                           ControlConnectionContext& Writes, ConnectionWindow& Window, QObject* Parent)
+    : QObject(Parent), Halvo(Halvo), Control(Control), State(State), Writes(Writes), Window(Window)
 {
     connect(&Control, &Mbaxp1::RequestDone, this, &ConnectionController::Mbaxp1_RequestDone);
     connect(&Control, &Mbaxp1::RequestError, this, &ConnectionController::Mbaxp1_RequestError);
@@ -212,12 +213,7 @@ void ConnectionController::ConnectProbeDone()
         return;
     }
     Halvo.SetWriteAllPending(true);
-    const int quantity = Halvo.ParamCount() - 1;
-    Control.DefineWriteBlock(WriteAllHandle, State.ModbusAddress, 1 - State.AddressingMode, quantity,
-                             WriteAllInterval);
-    for (int i = 1; i <= quantity; ++i)
-        Control.SetRequestRegister(WriteAllHandle, i - 1, Global::SignedWord(Halvo.ParamValue(i)));
-    Control.SendOnce(WriteAllHandle);
+    Writes.SendWholeSet(Halvo.ParamValues());
     SetPhase(Phase::WritingAll);
 }
 

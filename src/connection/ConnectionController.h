@@ -6,14 +6,15 @@
 #include "ConnectionWindow.h"
 
 class ClassHalvo;
+class ControlConnectionContext;
 class Mbaxp1;
 struct ConnectionState;
 
 // Going online and offline, reconnecting with the unit's own new settings, and
 // the handling of every request outcome of the Modbus control: the one place
 // where values read from the unit enter the model. Owns no widgets; the connection
-// session owns it and hands it the model, the control, the connection state and
-// the window it reports to.
+// session owns it and hands it the model, the control, the connection state, the
+// model's writes (for the connect-time whole set) and the window it reports to.
 class ConnectionController : public QObject
 {
     Q_OBJECT
@@ -24,8 +25,8 @@ public:
 
     using Phase = ConnectionWindow::Phase;
 
-    ConnectionController(ClassHalvo& Halvo, Mbaxp1& Control, ConnectionState& State, ConnectionWindow& Window,
-                         QObject* Parent = nullptr);
+    ConnectionController(ClassHalvo& Halvo, Mbaxp1& Control, ConnectionState& State, ControlConnectionContext& Writes,
+                         ConnectionWindow& Window, QObject* Parent = nullptr);
 
     // ReadFlag false asks Read/Write/Cancel first; true connects and reads.
     void GoOnline(bool ReadFlag = false);
@@ -64,6 +65,7 @@ private:
     ClassHalvo& Halvo;
     Mbaxp1& Control;
     ConnectionState& State;
+    ControlConnectionContext& Writes;
     ConnectionWindow& Window;
     Phase CurrentPhase = Phase::Offline;
 };

@@ -1,28 +1,13 @@
 #include "ConnectionSession.h"
 
 #include "CommSettings.h"
-#include "ConnectionController.h"
 
-ConnectionSession::ConnectionSession(QObject* Parent) : QObject(Parent) {}
+ConnectionSession::ConnectionSession(ConnectionWindow& Window, QObject* Parent)
+    : QObject(Parent), ControllerPart(ModelPart, ControlPart, StatePart, ContextPart, Window)
+{
+}
 
 ConnectionSession::~ConnectionSession() = default;
-
-void ConnectionSession::Attach(ClassHalvo& Halvo, ConnectionWindow& Window)
-{
-    Q_ASSERT(!ControllerPart);
-    ControllerPart = std::make_unique<ConnectionController>(Halvo, ControlPart, StatePart, Window);
-}
-
-ConnectionController& ConnectionSession::Controller()
-{
-    Q_ASSERT(ControllerPart);
-    return *ControllerPart;
-}
-
-bool ConnectionSession::IsOnline() const
-{
-    return ControllerPart && ControllerPart->IsOnline();
-}
 
 void ConnectionSession::SetCommProperties(int Port, int BaudIndex, int ParityStopIndex, int Timeout)
 {

@@ -1,42 +1,38 @@
 #pragma once
 
+#include "ClassHalvo.h"
+#include "ConnectionController.h"
 #include "ConnectionState.h"
 #include "ControlConnectionContext.h"
 #include "Mbaxp1.h"
 
 #include <QObject>
 
-#include <memory>
-
-class ClassHalvo;
-class ConnectionController;
 class ConnectionWindow;
 
-// One connection to the unit without a window: the Modbus control, the
-// connection state, the model's way to the control and the connection
-// controller. The model is built over Context(), so the controller, which needs
-// the model, comes second through Attach. Windows and tests hold a session
-// instead of wiring the parts by hand.
+// One connection to the unit without a window, built whole: the Modbus
+// control, the connection state, the model's writes on the control, the
+// parameter model over them and the connection controller between the model
+// and Window. The model's presets are loaded by its owner (Class_Initialize).
+// Windows and tests hold a session instead of wiring the parts by hand.
 class ConnectionSession : public QObject
 {
     Q_OBJECT
 public:
-    explicit ConnectionSession(QObject* Parent = nullptr);
+    // Window outlives the session.
+    explicit ConnectionSession(ConnectionWindow& Window, QObject* Parent = nullptr);
     ~ConnectionSession() override;
-
-    // Creates the controller once; Halvo and Window outlive the session's use of them.
-    void Attach(ClassHalvo& Halvo, ConnectionWindow& Window);
-    bool IsAttached() const { return ControllerPart != nullptr; }
 
     ::Mbaxp1& Control() { return ControlPart; }
     const ::Mbaxp1& Control() const { return ControlPart; }
     ConnectionState& State() { return StatePart; }
     const ConnectionState& State() const { return StatePart; }
     ConnectionContext& Context() { return ContextPart; }
-    ConnectionController& Controller();
+    ClassHalvo& Model() { return ModelPart; }
+    ConnectionController& Controller() { return ControllerPart; }
 
     // Online from the moment the port opens for the probe until offline again.
-    bool IsOnline() const;
+    bool IsOnline() const { return ControllerPart.IsOnline(); }
 
     // Port number, baud and parity/stop indexes and a time-out (0: the baud's
     // own) into the control; a search steps through settings this way too.
@@ -50,9 +46,10 @@ Q_SIGNALS:
     void CommPropertiesSet(int Port, int BaudIndex, int ParityStopIndex, int Timeout);
 
 private:
+    // Each part refers to the ones above it.
     ::Mbaxp1 ControlPart;
     ConnectionState StatePart;
     ControlConnectionContext ContextPart{ControlPart, StatePart};
-    // Refers to the parts above, so it goes first.
-    std::unique_ptr<ConnectionController> ControllerPart;
+    ClassHalvo ModelPart{ContextPart};
+    ConnectionController ControllerPart;
 };

@@ -21,7 +21,7 @@
 FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
 {
     setObjectName(QStringLiteral("FormMain"));
-    SessionPart = new ConnectionSession(this);
+    SessionPart = new ConnectionSession(*this, this);
     // A parameter write waiting for the request slot runs a nested event loop
     // that a close could arrive in; the close waits until that request ends.
     CloseGuard = new BusyGuard(this);
@@ -41,12 +41,12 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     setMinimumSize(QSize(MinimumWidth, MinimumHeight) / UnitParams::TwipsPerPixel);
 }
 
-// The model writes through the session's connection context, so the model goes first.
 FormMain::~FormMain()
 {
     // The Basic tab reads the model, and its boxes refresh as they lose the focus.
     delete Basic;
-    Halvo.reset();
+    // The model goes with the session; from here on nothing of the window reaches it.
+    Halvo = nullptr;
     // The communications dialog and its search hold the session, the first child and so the first to go.
     delete Comms;
 }

@@ -65,7 +65,8 @@ public:
     // as if cancelled, so the program ends.
     void CloseWithoutQuestions();
 
-    std::unique_ptr<ClassHalvo> Halvo;
+    // The session's model, once its presets have loaded.
+    ClassHalvo* Halvo = nullptr;
     std::unique_ptr<ClassMyHtmlHelp> hHelp;
     QString CurrentFile;
 
@@ -117,7 +118,6 @@ private:
     void ReadWindowPlacement();
     bool CreateModel();
     void CreateBasicTab();
-    void CreateConnectionController();
     void RegisterFileType();
     // Ctrl held down at this moment.
     bool CtrlKey() const;

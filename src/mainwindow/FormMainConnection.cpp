@@ -12,25 +12,19 @@
 
 #include <QAction>
 
-void FormMain::CreateConnectionController()
-{
-    Q_ASSERT(Halvo);
-    Session().Attach(*Halvo, *this);
-}
-
 void FormMain::GoOnline(bool ReadFlag)
 {
-    if (Session().IsAttached())
+    if (Halvo)
         Session().Controller().GoOnline(ReadFlag);
 }
 
 void FormMain::GoOffline()
 {
     // A value committed on the way here is still on the line; closing would cut it off.
-    if (Halvo)
-        Halvo->WaitForWriteSlot();
-    if (Session().IsAttached())
-        Session().Controller().GoOffline();
+    if (!Halvo)
+        return;
+    Session().Context().WaitForWriteSlot();
+    Session().Controller().GoOffline();
 }
 
 void FormMain::ShowConnectionPhase(Phase Now)

@@ -115,7 +115,8 @@ void FormMain::mnuReinit_Click()
 void FormMain::mnuTransmitDelayCalc_Click()
 {
     if (!TransmitDelay)
-        TransmitDelay = new FormTransmitDelay(*Halvo, hHelp.get(), this);
+        TransmitDelay = new FormTransmitDelay(
+            *Halvo, [this] { return Session().Control().IsOpen(); }, hHelp.get(), this);
     TransmitDelay->exec();
 }
 

@@ -63,7 +63,6 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     if (!CreateModel())
         return false;
     CreateBasicTab();
-    CreateConnectionController();
     Session().ApplyStateCommProperties();
     UpdateStatusDisplay();
     // Registering may write files and start the MIME database update, none of
@@ -153,11 +152,11 @@ void FormMain::showEvent(QShowEvent* Event)
 
 bool FormMain::CreateModel()
 {
-    Halvo = std::make_unique<ClassHalvo>(Session().Context());
     QString error;
-    if (Halvo->Class_Initialize(ProgramFolder::Path() + QStringLiteral("/Presets.fil"), &error))
+    if (Session().Model().Class_Initialize(ProgramFolder::Path() + QStringLiteral("/Presets.fil"), &error)) {
+        Halvo = &Session().Model();
         return true;
-    Halvo.reset();
+    }
     Global::ShowMessageBox(error, MsgBox::Exclamation);
     return false;
 }

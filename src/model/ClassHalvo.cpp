@@ -7,20 +7,12 @@
 #include "SqliteReader.h"
 #include "UnitParams.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <limits>
 
 namespace {
 
 constexpr int LookUpTexts = ParamDefinition::UnitTextCount;
 constexpr int UnitTextFields = 5;
-
-// The wait re-checks the slot at least this often, in case a context frees it
-// without posting an event.
-constexpr int SlotRecheckMs = 50;
 
 struct PresetRow
 {
@@ -245,30 +237,12 @@ void ClassHalvo::SetParamValue(int Tag, qint32 NewValue)
     if (!Global::HasWordImage(NewValue))
         return;
 
-    if (Conn.IsOpen() && WaitForWriteSlot()) {
+    if (Conn.WaitForWriteSlot()) {
         WritePending[Tag] = true;
-        Conn.DefineWrite(UnitParams::SingleWriteHandle, Conn.ModbusAddress(), Tag - Conn.AddressingMode(), 1000);
-        Conn.SetRequestRegister(UnitParams::SingleWriteHandle, 0, Global::SignedWord(NewValue));
-        Conn.SetTag(QString::number(Tag));
-        Conn.SendOnce(UnitParams::SingleWriteHandle);
+        Conn.WriteParam(Tag, NewValue);
     }
     Value[Tag] = NewValue;
     FileChangesMark = true;
-}
-
-bool ClassHalvo::WaitForWriteSlot()
-{
-    if (!Conn.IsBusy(UnitParams::SingleWriteHandle))
-        return true;
-    QTimer recheck;
-    recheck.start(SlotRecheckMs);
-    while (Conn.IsBusy(UnitParams::SingleWriteHandle)) {
-        // A connection closed meanwhile ends the wait; the value is then kept offline.
-        if (!Conn.IsOpen())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return Conn.IsOpen();
 }
 
 void ClassHalvo::ParamUpdate(int Tag, qint32 NewValue)

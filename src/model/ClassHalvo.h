@@ -17,8 +17,6 @@ class ConnectionContext;
 class ClassHalvo
 {
 public:
-    // Request handles the model itself uses.
-
     explicit ClassHalvo(ConnectionContext& Connection);
 
     // Construction step: loads the presets and fills the fixed text tables.
@@ -40,6 +38,8 @@ public:
     qint32 ParamMax(int Tag) const;
     qint32 ParamPreset(int Tag) const;
     qint32 ParamValue(int Tag) const;
+    // The values of parameters 0 .. ParamCount - 1, as the whole-set write sends them.
+    const QVector<qint32>& ParamValues() const { return Value; }
     // The single write and store: nothing for a read-only parameter, an
     // unchanged value or one without a 16-bit image (-32768..65535); online it
     // waits for the write slot (pumping events), marks the parameter
@@ -69,17 +69,11 @@ public:
     // Parameter files (.hvr): OpenFile returns 0 loaded, 1 the file held more
     // parameters than the model, 2 reading failed (its error text in ErrorText
     // for the window to show, the model unchanged, nothing sent). Online it sends the whole block 1 ..
-    // ParamCount - 1 on WriteAllHandle and sets WriteAllPending.
+    // ParamCount - 1 and sets WriteAllPending.
     // SaveFile returns false when written, true when writing failed (the old
     // file and the file-changed mark then stay as they were).
     int OpenFile(const QString& FileName, QString* ErrorText = nullptr);
     bool SaveFile(const QString& FileName);
-
-    ConnectionContext& Connection() const { return Conn; }
-
-    // Pumps events until the single-write slot is free; false when the
-    // connection closed meanwhile.
-    bool WaitForWriteSlot();
 
 private:
     bool ValidTag(int Tag) const { return Tag >= 0 && Tag < Count; }

@@ -2,7 +2,6 @@
 #include "ClassHalvo.h"
 
 #include "ConnectionContext.h"
-#include "Global.h"
 #include "PathFunctions.h"
 #include "Services.h"
 #include "SqliteFile.h"
@@ -128,14 +127,9 @@ int ClassHalvo::OpenFile(const QString& FileName, QString* ErrorText)
     }
     Notes = content.Notes;
 
-    if (Conn.IsOpen()) {
+    // The outcome arrives as a later event, so the mark is in place before it.
+    if (Conn.WriteAll(Value))
         WriteAllPendingMark = true;
-        Conn.DefineWriteBlock(UnitParams::WriteAllHandle, Conn.ModbusAddress(), 1 - Conn.AddressingMode(), Count - 1,
-                              UnitParams::WriteAllInterval);
-        for (int p = 1; p < Count; ++p)
-            Conn.SetRequestRegister(UnitParams::WriteAllHandle, p - 1, Global::SignedWord(Value[p]));
-        Conn.SendOnce(UnitParams::WriteAllHandle);
-    }
     return content.Count > Count ? 1 : 0;
 }
 

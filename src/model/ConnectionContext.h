@@ -1,24 +1,23 @@
 #pragma once
 
-#include <QString>
+#include <QVector>
 #include <QtGlobal>
 
-// What the parameter model needs of its owner to reach the unit: the Modbus
-// master's operations it drives and the address and register base in force.
-// The connection session hands its one to the model; tests may hand it a recording fake.
+// What the parameter model asks of the connection to the unit. Request
+// handles, register addresses and register images are the connection's
+// business; tests may hand the model a recording fake.
 class ConnectionContext
 {
 public:
     virtual ~ConnectionContext() = default;
 
-    virtual bool IsOpen() const = 0;
-    virtual bool IsBusy(int Handle) const = 0;
-    virtual bool DefineWrite(int Handle, int Slave, qint32 Address, qint32 Interval) = 0;
-    virtual bool DefineWriteBlock(int Handle, int Slave, qint32 Address, int Quantity, qint32 Interval) = 0;
-    virtual void SetRequestRegister(int Handle, int Index, qint16 Value) = 0;
-    virtual void SetTag(const QString& Tag) = 0;
-    virtual void SendOnce(int Handle) = 0;
-
-    virtual int ModbusAddress() const = 0;
-    virtual int AddressingMode() const = 0;
+    // Pumps events until the single-write slot is free. False, and at once,
+    // while the connection is closed or as soon as it closes: nothing can be
+    // written then.
+    virtual bool WaitForWriteSlot() = 0;
+    // Sends Value to parameter Tag as one single write; the slot is free.
+    virtual void WriteParam(int Tag, qint32 Value) = 0;
+    // Sends parameters 1 .. Values.size() - 1 (indexed by parameter number) as
+    // one block write; false, sending nothing, while the connection is closed.
+    virtual bool WriteAll(const QVector<qint32>& Values) = 0;
 };

@@ -3,7 +3,6 @@
 #include "BusyGuard.h"
 #include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
-#include "ConnectionContext.h"
 #include "FocusValidator.h"
 #include "Global.h"
 #include "MessageBoxService.h"
@@ -40,9 +39,11 @@ QLineEdit* NumberBox(const QString& Name, bool Editable)
 
 } // namespace
 
-FormTransmitDelay::FormTransmitDelay(ClassHalvo& Model, ClassMyHtmlHelp* Help, QWidget* Parent)
+FormTransmitDelay::FormTransmitDelay(ClassHalvo& Model, std::function<bool()> ConnectionOpen, ClassMyHtmlHelp* Help,
+                                     QWidget* Parent)
     : QDialog(Parent)
     , Halvo(Model)
+    , ConnectionOpen(std::move(ConnectionOpen))
     , HelpFile(Help)
 {
     setWindowTitle(QStringLiteral("Transmit Delay Calculator"));
@@ -140,7 +141,7 @@ void FormTransmitDelay::Form_Load()
     }
     CalculateTransmitDelay();
     // Decided once: a connection opened later does not make Write usable.
-    const bool online = Halvo.Connection().IsOpen();
+    const bool online = ConnectionOpen();
     CommandSetTransmitDelayValues->setEnabled(online);
     chkSaveSettings->setEnabled(online);
     TextSumOfDelays->setFocus(Qt::OtherFocusReason);

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class BusyGuard;
 class ClassHalvo;
 class ClassMyHtmlHelp;
@@ -18,7 +20,9 @@ class FormTransmitDelay : public QDialog
 public:
     static constexpr int HelpContext = 1060;
 
-    FormTransmitDelay(ClassHalvo& Halvo, ClassMyHtmlHelp* Help, QWidget* Parent = nullptr);
+    // ConnectionOpen tells whether the connection to the unit is open.
+    FormTransmitDelay(ClassHalvo& Halvo, std::function<bool()> ConnectionOpen, ClassMyHtmlHelp* Help,
+                      QWidget* Parent = nullptr);
 
     void done(int Result) override;
 
@@ -34,6 +38,7 @@ private:
     void CommandHelp_Click();
 
     ClassHalvo& Halvo;
+    std::function<bool()> ConnectionOpen;
     ClassMyHtmlHelp* HelpFile;
 
     QLineEdit* TextSumOfDelays = nullptr;

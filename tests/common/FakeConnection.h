@@ -2,92 +2,64 @@
 
 #include "ConnectionContext.h"
 
-#include <QMap>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <functional>
 
-// A recording connection context: the test sets the open flag, the busy flags,
-// the slave address and the addressing mode; every call the model makes is
-// logged in order as text ("DefineWrite(0,1,39,1000)", "Register(0,0,4095)",
-// "Tag(40)", "SendOnce(0)", "DefineWriteBlock(4,1,0,90,4000)").
+// A recording connection: the test sets the open flag and whether the
+// single-write slot is busy; every write the model asks for is logged in order
+// as text ("Write(40,4095)", "WriteAll").
 class FakeConnection : public ConnectionContext
 {
 public:
     bool Open = false;
-    int Slave = 1;
-    int Mode = 0;
-    // Busy flags by handle; a handle not listed is free.
-    QMap<int, bool> Busy;
-    // When true, SendOnce marks its handle busy until the test frees it.
+    // The single-write slot; the wait pumps events while it is busy.
+    bool SlotBusy = false;
+    // When true, a single write keeps the slot busy until the test frees it.
     bool BusyAfterSend = false;
-    // Called at the end of every SendOnce, with the handle.
-    std::function<void(int)> OnSendOnce;
+    // Called at the end of every single write, with the parameter and its value.
+    std::function<void(int, qint32)> OnWrite;
 
     QStringList Calls;
-    QMap<int, QVector<qint16>> Registers;  // request buffers by handle
-    QString CurrentTag;
-    int BlockQuantity = 0;
+    // The values of the last whole-set write, by parameter number.
+    QVector<qint32> Block;
 
-    bool IsOpen() const override { return Open; }
-    bool IsBusy(int Handle) const override { return Busy.value(Handle, false); }
-
-    bool DefineWrite(int Handle, int SlaveAddress, qint32 Address, qint32 Interval) override
+    bool WaitForWriteSlot() override
     {
-        Calls << QStringLiteral("DefineWrite(%1,%2,%3,%4)").arg(Handle).arg(SlaveAddress).arg(Address).arg(Interval);
-        Registers[Handle] = QVector<qint16>(1, 0);
-        return true;
+        while (Open && SlotBusy)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return Open;
     }
 
-    bool DefineWriteBlock(int Handle, int SlaveAddress, qint32 Address, int Quantity, qint32 Interval) override
+    void WriteParam(int Tag, qint32 Value) override
     {
-        Calls << QStringLiteral("DefineWriteBlock(%1,%2,%3,%4,%5)")
-                     .arg(Handle)
-                     .arg(SlaveAddress)
-                     .arg(Address)
-                     .arg(Quantity)
-                     .arg(Interval);
-        Registers[Handle] = QVector<qint16>(Quantity, 0);
-        BlockQuantity = Quantity;
-        return true;
-    }
-
-    void SetRequestRegister(int Handle, int Index, qint16 Value) override
-    {
-        Calls << QStringLiteral("Register(%1,%2,%3)").arg(Handle).arg(Index).arg(Value);
-        QVector<qint16>& buffer = Registers[Handle];
-        if (Index >= buffer.size())
-            buffer.resize(Index + 1);
-        buffer[Index] = Value;
-    }
-
-    void SetTag(const QString& Tag) override
-    {
-        Calls << QStringLiteral("Tag(%1)").arg(Tag);
-        CurrentTag = Tag;
-    }
-
-    void SendOnce(int Handle) override
-    {
-        Calls << QStringLiteral("SendOnce(%1)").arg(Handle);
+        Calls << QStringLiteral("Write(%1,%2)").arg(Tag).arg(Value);
         if (BusyAfterSend)
-            Busy[Handle] = true;
-        if (OnSendOnce)
-            OnSendOnce(Handle);
+            SlotBusy = true;
+        if (OnWrite)
+            OnWrite(Tag, Value);
     }
 
-    int ModbusAddress() const override { return Slave; }
-    int AddressingMode() const override { return Mode; }
+    bool WriteAll(const QVector<qint32>& Values) override
+    {
+        if (!Open)
+            return false;
+        Calls << QStringLiteral("WriteAll");
+        Block = Values;
+        return true;
+    }
 
-    // The calls whose text starts with Prefix ("SendOnce", "Register(4,"...).
-    QStringList CallsStartingWith(const QString& Prefix) const
+    // "parameter=value" of every single write, in order.
+    QStringList Writes() const
     {
         QStringList out;
         for (const QString& call : Calls)
-            if (call.startsWith(Prefix))
-                out << call;
+            if (call.startsWith(QLatin1String("Write(")))
+                out << call.mid(6).chopped(1).replace(QLatin1Char(','), QLatin1Char('='));
         return out;
     }
 };

@@ -71,12 +71,12 @@ template <class WindowType = QuietConnectionWindow>
 struct OnlineRig
 {
     SimUnit Sim;
-    ConnectionSession Session;
+    WindowType Window;
+    ConnectionSession Session{Window};
     ConnectionState& State = Session.State();
     Mbaxp1& Control = Session.Control();
-    ClassHalvo Halvo{Session.Context()};
-    WindowType Window;
-    ConnectionController& Controller = Attached();
+    ClassHalvo& Halvo = Session.Model();
+    ConnectionController& Controller = Session.Controller();
     ScopedFakeMessageBoxes Boxes;
 
     explicit OnlineRig(int Layout = -1)
@@ -91,12 +91,5 @@ struct OnlineRig
         if (Layout >= 0)
             State.AddressingMode = 1 - Layout;
         Session.ApplyStateCommProperties();
-    }
-
-private:
-    ConnectionController& Attached()
-    {
-        Session.Attach(Halvo, Window);
-        return Session.Controller();
     }
 };

@@ -23,7 +23,8 @@ const QStringList BaudTexts = {"2400", "4800", "9600", "19200", "38400"};
 // control, as the main window's completion handling passes them on.
 struct Rig
 {
-    ConnectionSession Session;
+    QuietConnectionWindow Window;
+    ConnectionSession Session{Window};
     Mbaxp1& Control = Session.Control();
     DeviceSearch::Range Limits;
     QStringList Applied;  // "port,baud,parity,timeout" per settings change
@@ -298,7 +299,8 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(sim.Start(QString(), &error), qPrintable(error));
         MapPort(1, sim.DevicePath());
-        ConnectionSession session;
+        QuietConnectionWindow window;
+        ConnectionSession session(window);
         Mbaxp1& control = session.Control();
         auto search = std::make_unique<DeviceSearch>(session, [] { return DeviceSearch::Range{}; });
         search->Load(1, 4, 0);

@@ -6,7 +6,6 @@
 #include "ConnectionState.h"
 #include "ConnectionWindow.h"
 #include "QuietConnectionWindow.h"
-#include "FakeConnection.h"
 #include "FakeMessageBoxService.h"
 #include "FormComms.h"
 #include "FormSearch.h"
@@ -48,12 +47,11 @@ struct Rig
 {
     SimUnit Sim;
     QSignalSpy Frames{&Sim, &SimUnit::FrameHandled};
-    ConnectionSession Session;
+    QuietConnectionWindow Window;
+    ConnectionSession Session{Window};
     ConnectionState& State = Session.State();
     Mbaxp1& Control = Session.Control();
-    FakeConnection Context;
-    ClassHalvo Halvo{Context};
-    QuietConnectionWindow Window;
+    ClassHalvo& Halvo = Session.Model();
     ScopedFakeMessageBoxes Boxes;
     QStringList Applied;  // "port,baud,parity,timeout" per settings change after the start
     std::unique_ptr<FormComms> Comms;
@@ -72,7 +70,6 @@ struct Rig
         State.BaudRate = 4;
         State.ParityStop = 1;
         State.ModbusAddress = 1;
-        Session.Attach(Halvo, Window);
         Session.ApplyStateCommProperties();
         QObject::connect(&Session, &ConnectionSession::CommPropertiesSet, [this](int Port, int Baud, int Parity, int Timeout) {
             Applied << QStringLiteral("%1,%2,%3,%4").arg(Port).arg(Baud).arg(Parity).arg(Timeout);

@@ -24,9 +24,8 @@ struct PresetsModel
         if (!Halvo.Class_Initialize(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &error))
             qFatal("fixture presets did not load: %s", qPrintable(error));
         Connection.Open = Open;
-        Connection.OnSendOnce = [this](int) {
-            Sent << Connection.CurrentTag + QLatin1Char('=') +
-                        QString::number(Global::UnsignedWord(Connection.Registers[0].value(0)));
+        Connection.OnWrite = [this](int Tag, qint32 Value) {
+            Sent << QStringLiteral("%1=%2").arg(Tag).arg(Global::UnsignedWord(Global::SignedWord(Value)));
         };
     }
 
@@ -43,10 +42,10 @@ struct PresetsModel
     void SlowLine()
     {
         Connection.BusyAfterSend = true;
-        const auto send = Connection.OnSendOnce;
-        Connection.OnSendOnce = [this, send](int Handle) {
-            send(Handle);
-            QTimer::singleShot(30, [this, Handle] { Connection.Busy[Handle] = false; });
+        const auto send = Connection.OnWrite;
+        Connection.OnWrite = [this, send](int Tag, qint32 Value) {
+            send(Tag, Value);
+            QTimer::singleShot(30, [this] { Connection.SlotBusy = false; });
         };
     }
 };

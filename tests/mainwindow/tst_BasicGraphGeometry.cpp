@@ -28,8 +28,16 @@ struct Unit
     }
 
     const BasicGraphLayout& L() const { return Graph.Layout(); }
-    QStringList Sent() const { return Connection.CallsStartingWith(QStringLiteral("Tag(")); }
-    QStringList Registers() const { return Connection.CallsStartingWith(QStringLiteral("Register(")); }
+    // The parameters and the values of the single writes sent, in order.
+    QStringList Sent() const { return Parts(0); }
+    QStringList Values() const { return Parts(1); }
+    QStringList Parts(int Index) const
+    {
+        QStringList out;
+        for (const QString& write : Connection.Writes())
+            out << write.section(QLatin1Char('='), Index, Index);
+        return out;
+    }
 };
 
 const QString Range = QStringLiteral("24=1000 25=5000 28=2000 29=3000 ");
@@ -245,13 +253,13 @@ void TestBasicGraphGeometry::DiameterCurve_data()
     QTest::addColumn<QStringList>("registers"); // the write of Near Distance
     QTest::addColumn<double>("y50");             // end of segment 50; NaN: no curve
 
-    QTest::newRow("Near from 2549.5 to 2550") << "33=300 34=1201" << QStringList{"Register(0,0,2550)"}
+    QTest::newRow("Near from 2549.5 to 2550") << "33=300 34=1201" << QStringList{"2550"}
                                               << 240 + (1 - 3.0 / (3.0 + 50 * 0.0901)) * 1920;
-    QTest::newRow("Near from 2548.5 to 2548") << "33=300 34=1203" << QStringList{"Register(0,0,2548)"}
+    QTest::newRow("Near from 2548.5 to 2548") << "33=300 34=1203" << QStringList{"2548"}
                                               << 240 + (1 - 3.0 / (3.0 + 50 * 0.0903)) * 1920;
-    QTest::newRow("empty core drops at once") << "33=0 34=1000" << QStringList{"Register(0,0,2500)"} << 2160.0;
-    QTest::newRow("core equal to max, both 0: no curve") << "33=0 34=0" << QStringList{"Register(0,0,3000)"} << qQNaN();
-    QTest::newRow("core equal to max: flat at Line10V") << "33=1000 34=1000" << QStringList{"Register(0,0,3000)"}
+    QTest::newRow("empty core drops at once") << "33=0 34=1000" << QStringList{"2500"} << 2160.0;
+    QTest::newRow("core equal to max, both 0: no curve") << "33=0 34=0" << QStringList{"3000"} << qQNaN();
+    QTest::newRow("core equal to max: flat at Line10V") << "33=1000 34=1000" << QStringList{"3000"}
                                                         << 240.0;
 }
 
@@ -265,7 +273,7 @@ void TestBasicGraphGeometry::DiameterCurve()
     u.Graph.ApplyModeLayout();
     const BasicGraphLayout& l = u.L();
 
-    QCOMPARE(u.Registers(), registers);
+    QCOMPARE(u.Values(), registers);
     QCOMPARE(u.Sent().size(), registers.size());
     if (std::isnan(y50)) {
         QCOMPARE(l.LineHyperbolic.size(), 1);
@@ -295,15 +303,15 @@ void TestBasicGraphGeometry::DiameterCurve()
 void TestBasicGraphGeometry::LayoutDuringTheNearDistanceWrite()
 {
     Unit u(Range + "39=2 33=300 34=1300");
-    u.Connection.Busy[0] = true;
+    u.Connection.SlotBusy = true;
     QTimer::singleShot(0, [&] {
         u.Halvo.ParamUpdate(39, 1);
         u.Graph.ApplyModeLayout();
-        u.Connection.Busy[0] = false;
+        u.Connection.SlotBusy = false;
     });
     u.Graph.ApplyModeLayout();
 
-    QCOMPARE(u.Registers(), QStringList{"Register(0,0,2500)"});
+    QCOMPARE(u.Values(), QStringList{"2500"});
     QCOMPARE(u.L().LineHyperbolic.size(), 1);
     QVERIFY(u.L().LineLinearSlope.Visible);
     QVERIFY(u.L().TextParam[3].Enabled);
@@ -394,9 +402,9 @@ void TestBasicGraphGeometry::Drag_data()
     // Relay 1 On at 3586.67; 15 twips right is 3602 (to the nearest): 2504.6, written 2505.
     const QString relay1 = QStringLiteral("24=1000 25=5000 28=2000 29=2900 56=2500");
     QTest::newRow("a drag writes one value")
-        << relay1 << 0 << QList<double>{15} << 3602.0 << "Relay 1 On\n25.05\"" << QStringList{"Register(0,0,2505)"};
+        << relay1 << 0 << QList<double>{15} << 3602.0 << "Relay 1 On\n25.05\"" << QStringList{"2505"};
     QTest::newRow("later moves start from the new place")
-        << relay1 << 0 << QList<double>{15, 15, -1} << 3616.0 << "Relay 1 On\n25.09\"" << QStringList{"Register(0,0,2509)"};
+        << relay1 << 0 << QList<double>{15, 15, -1} << 3616.0 << "Relay 1 On\n25.09\"" << QStringList{"2509"};
     QTest::newRow("a click writes nothing")
         << relay1 << 0 << QList<double>{} << 1920 + 3000 * (500.0 / 900) << "" << QStringList();
     QTest::newRow("a threshold outside the range: a click writes nothing")
@@ -404,7 +412,7 @@ void TestBasicGraphGeometry::Drag_data()
     // Relay 2 Off at Far Distance; the value is formatted as Relay 1 On.
     QTest::newRow("right end of the drop, 3994.79 to 3995")
         << "24=1000 25=4000 28=2000 29=3000 59=3000" << 3 << QList<double>{1910, 1911} << 6830.0
-        << "Relay 2 Off\n39.95\"" << QStringList{"Register(0,0,3995)"};
+        << "Relay 2 Off\n39.95\"" << QStringList{"3995"};
     QTest::newRow("beyond the right end the marker stays")
         << "24=1000 25=4000 28=2000 29=3000 59=3000" << 3 << QList<double>{1911} << 4920.0 << "" << QStringList();
     // Relay 1 On's minimum 6.00" stands at 960 with Min Range 0 and Near Distance 12.00".
@@ -412,12 +420,12 @@ void TestBasicGraphGeometry::Drag_data()
         << "24=0 25=5000 28=1200 29=3000 57=1200" << 1 << QList<double>{-961} << 1920.0 << "" << QStringList();
     QTest::newRow("at the minimum it moves")
         << "24=0 25=5000 28=1200 29=3000 57=1200" << 1 << QList<double>{-960} << 960.0 << "Relay 2 On\n6.00\""
-        << QStringList{"Register(0,0,600)"};
+        << QStringList{"600"};
     // The drop limit 162.25 rounds to 162, which maps back to 599.06: below the
     // threshold's own minimum, so its minimum is written.
     QTest::newRow("the write stays within the parameter's limits")
         << "24=0 25=9000 28=7100 29=8000 56=7100" << 0 << QList<double>{-1758} << 162.0 << "Relay 1 On\n5.99\""
-        << QStringList{"Register(0,0,600)"};
+        << QStringList{"600"};
 }
 
 void TestBasicGraphGeometry::Drag()
@@ -458,8 +466,8 @@ void TestBasicGraphGeometry::Drag()
     u.Graph.RelayMouseUp(index, true);
     QCOMPARE(u.Graph.RelayDragState(index), BasicGraphGeometry::DragState::MouseUp);
     QVERIFY(!l.LabelRelayDist.Visible);
-    QCOMPARE(u.Registers(), written);
-    QCOMPARE(u.Sent(), written.isEmpty() ? QStringList() : QStringList{QStringLiteral("Tag(%1)").arg(56 + index)});
+    QCOMPARE(u.Values(), written);
+    QCOMPARE(u.Sent(), written.isEmpty() ? QStringList() : QStringList{QString::number(56 + index)});
     QCOMPARE(l.PicRelay[index].Left, left); // stays where dropped
 }
 

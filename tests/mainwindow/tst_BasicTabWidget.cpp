@@ -56,7 +56,7 @@ struct Tab
         QApplication::sendEvent(W, &event);
     }
     int MarkerX(int Index) const { return W->RelayMarkerArea(Index).center().x(); }
-    QStringList Written() const { return Connection.CallsStartingWith(QStringLiteral("Register(0,")); }
+    QStringList Written() const { return Connection.Writes(); }
 };
 
 // Min Range 10.00, Near 20.00, Far 30.00, Max Range 50.00; FrameGraph starts at
@@ -112,8 +112,7 @@ void TestBasicTabWidget::DragWritesOneValue()
     QVERIFY(t.Written().isEmpty()); // nothing while dragging
     t.Mouse(0, QEvent::MouseButtonRelease, 304, Qt::LeftButton, Qt::NoButton);
 
-    QCOMPARE(t.Written(), QStringList({"Register(0,0,2360)"}));
-    QCOMPARE(t.Connection.CallsStartingWith("Tag("), QStringList({"Tag(56)"}));
+    QCOMPARE(t.Written(), QStringList({"56=2360"}));
     QCOMPARE(t.Halvo.ParamValue(56), 2360);
     QVERIFY(!t.W->LabelRelayDist->isVisible());
     QCOMPARE(t.MarkerX(0), 305); // 1560 + 3000 + 12.5 twips
@@ -196,7 +195,7 @@ void TestBasicTabWidget::ModeLayout_data()
     QTest::newRow("manual output") << 0 << "2345678" << true << "";
     QTest::newRow("distance") << 1 << "01234567" << true << "";
     // Near Distance follows the roll: 3000 - (1201 - 300) / 2 = 2549.5, to the even 2550.
-    QTest::newRow("diameter") << 2 << "0234567" << false << "Register(0,0,2550)";
+    QTest::newRow("diameter") << 2 << "0234567" << false << "28=2550";
     QTest::newRow("other") << 3 << "234567" << true << "";
 }
 

@@ -84,11 +84,11 @@ void TestCheckoutTab::QuickNextClicksEndAtTheCheckedOption()
     CheckoutTab tab(f.Halvo);
     tab.SelectAnalogOption(0);
     // A write is still on the line when Next is pressed twice in quick succession.
-    f.Connection.Busy[0] = true;
-    QTimer::singleShot(30, [&f] { f.Connection.Busy[0] = false; });
+    f.Connection.SlotBusy = true;
+    QTimer::singleShot(30, [&f] { f.Connection.SlotBusy = false; });
     QTimer::singleShot(0, Child<QPushButton>(&tab, "CommandNext"), &QPushButton::click);
     Child<QPushButton>(&tab, "CommandNext")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Connection.Busy.value(0), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Connection.SlotBusy, 5000);
 
     QCOMPARE(CheckedAnalogOption(tab), 2);
     QCOMPARE(f.Sent.last(), QString("40=2048"));
@@ -125,11 +125,11 @@ void TestCheckoutTab::QuickRangeClicksEndAtTheCheckedRange()
     f.Read({{25, 20000}, {29, 15000}});
     f.SlowLine();
     CheckoutTab tab(f.Halvo);
-    f.Connection.Busy[0] = true;
-    QTimer::singleShot(30, [&f] { f.Connection.Busy[0] = false; });
+    f.Connection.SlotBusy = true;
+    QTimer::singleShot(30, [&f] { f.Connection.SlotBusy = false; });
     QTimer::singleShot(0, Child<QRadioButton>(&tab, "OptionRange", 1), &QRadioButton::click);
     Child<QRadioButton>(&tab, "OptionRange", 0)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.Connection.Busy.value(0), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Connection.SlotBusy, 5000);
 
     QVERIFY(Child<QRadioButton>(&tab, "OptionRange", 1)->isChecked());
     QCOMPARE(f.Halvo.ParamValue(25), 42000);

@@ -8,20 +8,6 @@
 
 namespace {
 
-// "Tag=value" of every single write sent, from the connection's log.
-QStringList SentWrites(const FakeConnection& Connection)
-{
-    QStringList sent;
-    QString value;
-    for (const QString& call : Connection.Calls) {
-        if (call.startsWith(QLatin1String("Register(0,0,")))
-            value = call.mid(13).chopped(1);
-        else if (call.startsWith(QLatin1String("Tag(")))
-            sent << call.mid(4).chopped(1) + QLatin1Char('=') + value;
-    }
-    return sent;
-}
-
 // Sets model values as if read from the unit: nothing sent, no marks.
 void Preset(ClassHalvo& Halvo, const QString& Values)
 {
@@ -145,7 +131,7 @@ void TestValueCommitRules::Commit()
     const ValueCommitRules::CommitResult result = rules.ValidateAndWriteTextBoxVal(tag, text);
 
     QCOMPARE(result.Written, written);
-    QCOMPARE(SentWrites(m.Connection), sent);
+    QCOMPARE(m.Connection.Writes(), sent);
     // The rules show nothing themselves; the window shows their message.
     QCOMPARE(boxes->Prompts(), QStringList());
     QCOMPARE(result.Message.Prompt, message);
@@ -225,12 +211,12 @@ void TestValueCommitRules::FarDistanceWaitsForTheLineThenDerivesNear()
     Preset(halvo, Baseline + " 39=2");
     m.Connection.Open = true;
     m.Connection.BusyAfterSend = true;
-    m.Connection.Busy[0] = true;
+    m.Connection.SlotBusy = true;
     int frees = 0;
     QTimer freeSlot;
     QObject::connect(&freeSlot, &QTimer::timeout, [&] {
-        if (m.Connection.Busy.value(0)) {
-            m.Connection.Busy[0] = false;
+        if (m.Connection.SlotBusy) {
+            m.Connection.SlotBusy = false;
             ++frees;
         }
     });
@@ -238,7 +224,7 @@ void TestValueCommitRules::FarDistanceWaitsForTheLineThenDerivesNear()
 
     ValueCommitRules rules(halvo);
     QVERIFY(rules.ValidateAndWriteTextBoxVal(29, QStringLiteral("35")).Written);
-    QCOMPARE(SentWrites(m.Connection), (QStringList{"29=3500", "28=3000"}));
+    QCOMPARE(m.Connection.Writes(), (QStringList{"29=3500", "28=3000"}));
     QCOMPARE(frees, 2);
 }
 

@@ -210,43 +210,27 @@ void TestClassHalvo::FormatRawUsesDecimalsAndUnits()
 void TestClassHalvo::Setter_data()
 {
     QTest::addColumn<bool>("Online");
-    QTest::addColumn<int>("Mode");
     QTest::addColumn<int>("Tag");
     QTest::addColumn<int>("NewValue");
     QTest::addColumn<bool>("Stored");
     QTest::addColumn<QStringList>("Calls");
 
     const QStringList none;
-    QTest::newRow("read-only") << true << 0 << 32 << 5 << false << none;
-    QTest::newRow("unchanged online") << true << 0 << 40 << 0 << false << none;
-    QTest::newRow("unchanged offline") << false << 0 << 40 << 0 << false << none;
-    QTest::newRow("offline") << false << 0 << 40 << 4095 << true << none;
-    QTest::newRow("online, mode 1")
-        << true << 1 << 40 << 4095 << true
-        << QStringList{"DefineWrite(0,7,39,1000)", "Register(0,0,4095)", "Tag(40)", "SendOnce(0)"};
-    QTest::newRow("online, mode 0")
-        << true << 0 << 40 << 4095 << true
-        << QStringList{"DefineWrite(0,7,40,1000)", "Register(0,0,4095)", "Tag(40)", "SendOnce(0)"};
-    QTest::newRow("65535 as all bits")
-        << true << 1 << 5 << 65535 << true
-        << QStringList{"DefineWrite(0,7,4,1000)", "Register(0,0,-1)", "Tag(5)", "SendOnce(0)"};
-    QTest::newRow("32768") << true << 1 << 5 << 32768 << true
-                           << QStringList{"DefineWrite(0,7,4,1000)", "Register(0,0,-32768)", "Tag(5)", "SendOnce(0)"};
-    QTest::newRow("-1") << true << 1 << 45 << -1 << true
-                        << QStringList{"DefineWrite(0,7,44,1000)", "Register(0,0,-1)", "Tag(45)", "SendOnce(0)"};
-    QTest::newRow("32767") << true << 1 << 5 << 32767 << true
-                           << QStringList{"DefineWrite(0,7,4,1000)", "Register(0,0,32767)", "Tag(5)", "SendOnce(0)"};
-    QTest::newRow("-32768") << true << 1 << 45 << -32768 << true
-                            << QStringList{"DefineWrite(0,7,44,1000)", "Register(0,0,-32768)", "Tag(45)", "SendOnce(0)"};
-    QTest::newRow("65536 has no image") << true << 1 << 5 << 65536 << false << none;
-    QTest::newRow("-32769 has no image") << true << 1 << 45 << -32769 << false << none;
-    QTest::newRow("no image offline either") << false << 1 << 5 << 100000 << false << none;
+    QTest::newRow("read-only") << true << 32 << 5 << false << none;
+    QTest::newRow("unchanged online") << true << 40 << 0 << false << none;
+    QTest::newRow("unchanged offline") << false << 40 << 0 << false << none;
+    QTest::newRow("offline") << false << 40 << 4095 << true << none;
+    QTest::newRow("online") << true << 40 << 4095 << true << QStringList{"Write(40,4095)"};
+    QTest::newRow("65535") << true << 5 << 65535 << true << QStringList{"Write(5,65535)"};
+    QTest::newRow("-32768") << true << 45 << -32768 << true << QStringList{"Write(45,-32768)"};
+    QTest::newRow("65536 has no image") << true << 5 << 65536 << false << none;
+    QTest::newRow("-32769 has no image") << true << 45 << -32769 << false << none;
+    QTest::newRow("no image offline either") << false << 5 << 100000 << false << none;
 }
 
 void TestClassHalvo::Setter()
 {
     QFETCH(bool, Online);
-    QFETCH(int, Mode);
     QFETCH(int, Tag);
     QFETCH(int, NewValue);
     QFETCH(bool, Stored);
@@ -254,8 +238,6 @@ void TestClassHalvo::Setter()
 
     LoadedModel m;
     m.Connection.Open = Online;
-    m.Connection.Mode = Mode;
-    m.Connection.Slave = 7;
     const qint32 before = m.Halvo->ParamValue(Tag);
     m.Halvo->SetParamValue(Tag, NewValue);
 
@@ -269,16 +251,16 @@ void TestClassHalvo::SetterWaitsForTheSlot()
 {
     LoadedModel m;
     m.Connection.Open = true;
-    m.Connection.Busy[0] = true;
+    m.Connection.SlotBusy = true;
     bool freed = false;
     QTimer::singleShot(50, this, [&] {
         QVERIFY(m.Connection.Calls.isEmpty());
         freed = true;
-        m.Connection.Busy[0] = false;
+        m.Connection.SlotBusy = false;
     });
     m.Halvo->SetParamValue(40, 100);
     QVERIFY(freed);
-    QCOMPARE(m.Connection.CallsStartingWith("SendOnce"), QStringList{"SendOnce(0)"});
+    QCOMPARE(m.Connection.Calls, QStringList{"Write(40,100)"});
     QVERIFY(m.Halvo->ParamWritePending(40));
     QCOMPARE(m.Halvo->ParamValue(40), 100);
 }
@@ -288,18 +270,17 @@ void TestClassHalvo::NestedSetDuringTheWaitSendsFirst()
     LoadedModel m;
     m.Connection.Open = true;
     m.Connection.BusyAfterSend = true;
-    m.Connection.Busy[0] = true;
+    m.Connection.SlotBusy = true;
     // The slot frees once; the nested set takes it, the outer set waits for the
     // nested write to finish.
     QTimer::singleShot(20, this, [&] {
-        QTimer::singleShot(30, this, [&] { m.Connection.Busy[0] = false; });
+        QTimer::singleShot(30, this, [&] { m.Connection.SlotBusy = false; });
         m.Halvo->SetParamValue(41, 1);
-        QCOMPARE(m.Connection.CallsStartingWith("Tag"), QStringList{"Tag(41)"});
-        QTimer::singleShot(30, this, [&] { m.Connection.Busy[0] = false; });
+        QCOMPARE(m.Connection.Calls, QStringList{"Write(41,1)"});
+        QTimer::singleShot(30, this, [&] { m.Connection.SlotBusy = false; });
     });
     m.Halvo->SetParamValue(40, 2);
-    QCOMPARE(m.Connection.CallsStartingWith("Tag"), (QStringList{"Tag(41)", "Tag(40)"}));
-    QCOMPARE(m.Connection.CallsStartingWith("SendOnce").size(), 2);
+    QCOMPARE(m.Connection.Calls, (QStringList{"Write(41,1)", "Write(40,2)"}));
     QCOMPARE(m.Halvo->ParamValue(40), 2);
     QCOMPARE(m.Halvo->ParamValue(41), 1);
 }
@@ -308,7 +289,7 @@ void TestClassHalvo::ConnectionClosedDuringTheWait()
 {
     LoadedModel m;
     m.Connection.Open = true;
-    m.Connection.Busy[0] = true;
+    m.Connection.SlotBusy = true;
     QTimer::singleShot(30, this, [&] { m.Connection.Open = false; });
     m.Halvo->SetParamValue(40, 9);
     QCOMPARE(m.Connection.Calls, QStringList());

@@ -613,22 +613,17 @@ void TestClassHalvoFile::ReadsWhatWasLastCommitted()
 
 void TestClassHalvoFile::OpenWhileOnlineWritesTheWholeBlock_data()
 {
-    QTest::addColumn<int>("Mode");
     QTest::addColumn<int>("FileCount");
-    QTest::newRow("mode 1, all parameters") << 1 << 91;
-    QTest::newRow("mode 0, all parameters") << 0 << 91;
-    QTest::newRow("mode 1, file of 50") << 1 << 50;
+    QTest::newRow("all parameters") << 91;
+    QTest::newRow("file of 50") << 50;
 }
 
 void TestClassHalvoFile::OpenWhileOnlineWritesTheWholeBlock()
 {
-    QFETCH(int, Mode);
     QFETCH(int, FileCount);
 
     LoadedModel m;
     m.Connection.Open = true;
-    m.Connection.Mode = Mode;
-    m.Connection.Slave = 9;
     // Values beyond a short file's reach.
     m.Halvo->SetParamValue(60, 32768);
     m.Halvo->SetParamValue(80, 65535);
@@ -638,19 +633,15 @@ void TestClassHalvoFile::OpenWhileOnlineWritesTheWholeBlock()
 
     QCOMPARE(m.Halvo->OpenFile(path), 0);
     QVERIFY(m.Halvo->WriteAllPending());
-    const QStringList& calls = m.Connection.Calls;
-    QCOMPARE(calls.first(), QStringLiteral("DefineWriteBlock(4,9,%1,90,4000)").arg(1 - Mode));
-    QCOMPARE(calls.last(), QStringLiteral("SendOnce(4)"));
-    QCOMPARE(m.Connection.CallsStartingWith("SendOnce").size(), 1);
-    QCOMPARE(m.Connection.CallsStartingWith("Register(4,").size(), 90);
-    // Every position carries the model's value after loading, also beyond a short file.
-    const QVector<qint16> block = m.Connection.Registers.value(4);
-    QCOMPARE(block.size(), 90);
+    QCOMPARE(m.Connection.Calls, QStringList{"WriteAll"});
+    // Every parameter goes with the model's value after loading, also beyond a short file.
+    const QVector<qint32>& block = m.Connection.Block;
+    QCOMPARE(block.size(), 91);
     for (int p = 1; p < 91; ++p)
-        QCOMPARE(block[p - 1], Global::SignedWord(m.Halvo->ParamValue(p)));
+        QCOMPARE(block[p], m.Halvo->ParamValue(p));
     if (FileCount == 50) {
-        QCOMPARE(block[60 - 1], qint16(-32768));
-        QCOMPARE(block[80 - 1], qint16(-1));
+        QCOMPARE(block[60], 32768);
+        QCOMPARE(block[80], 65535);
     }
 }
 

@@ -94,12 +94,9 @@ SetupFixture::SetupFixture(bool Online)
 QStringList SetupFixture::Writes() const
 {
     QStringList out;
-    qint16 image = 0;
-    for (const QString& call : Conn.Calls) {
-        if (call.startsWith(QLatin1String("Register(0,0,")))
-            image = static_cast<qint16>(call.mid(13).chopped(1).toInt());
-        else if (call.startsWith(QLatin1String("Tag(")))
-            out << QStringLiteral("%1=%2").arg(call.mid(4).chopped(1)).arg(Global::UnsignedWord(image));
+    for (const QString& write : Conn.Writes()) {
+        const qint32 value = write.section(QLatin1Char('='), 1).toInt();
+        out << QStringLiteral("%1=%2").arg(write.section(QLatin1Char('='), 0, 0)).arg(Global::UnsignedWord(Global::SignedWord(value)));
     }
     return out;
 }

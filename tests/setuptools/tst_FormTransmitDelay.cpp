@@ -39,7 +39,7 @@ public:
 
     SetupFixture F;
     ClassMyHtmlHelp Help;
-    FormTransmitDelay W{F.Halvo, &Help};
+    FormTransmitDelay W{F.Halvo, [this] { return F.Conn.Open; }, &Help};
     bool Active = false;
 };
 
@@ -179,8 +179,8 @@ void tst_FormTransmitDelay::CloseWaitsForWrites()
     Calculator c(true);
     c.F.Conn.BusyAfterSend = true;
     bool poked = false;
-    c.F.Conn.OnSendOnce = [&](int Handle) {
-        QTimer::singleShot(30, &c.W, [&, Handle] { c.F.Conn.Busy[Handle] = false; });
+    c.F.Conn.OnWrite = [&](int, qint32) {
+        QTimer::singleShot(30, &c.W, [&] { c.F.Conn.SlotBusy = false; });
         if (!poked) {
             poked = true;
             QTimer::singleShot(5, &c.W, [&] { c.Close(); });
@@ -191,7 +191,7 @@ void tst_FormTransmitDelay::CloseWaitsForWrites()
     QVERIFY(poked);
     QVERIFY(c.W.isVisible());
     QCOMPARE(c.F.Writes(), (QStringList{"21=3536", "22=0"}));
-    QTRY_VERIFY(!c.F.Conn.IsBusy(0));
+    QTRY_VERIFY(!c.F.Conn.SlotBusy);
     c.Close();
     QVERIFY(!c.W.isVisible());
     QCOMPARE(c.F.Writes(), (QStringList{"21=3536", "22=0", "1=1"}));

@@ -350,8 +350,8 @@ void tst_frmWizard::ClicksIgnoredWhileWriting()
     w.F.Conn.Calls.clear();
     w.F.Conn.BusyAfterSend = true;
     bool poked = false;
-    w.F.Conn.OnSendOnce = [&](int Handle) {
-        QTimer::singleShot(30, &w.W, [&, Handle] { w.F.Conn.Busy[Handle] = false; });
+    w.F.Conn.OnWrite = [&](int, qint32) {
+        QTimer::singleShot(30, &w.W, [&] { w.F.Conn.SlotBusy = false; });
         if (poked)
             return;
         poked = true;
