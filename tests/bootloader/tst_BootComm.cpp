@@ -41,6 +41,8 @@ class TestBootComm : public QObject
 private Q_SLOTS:
     void init()
     {
+        // The client goes before the library it was made over.
+        Boot.reset();
         Fake = std::make_unique<FakeBootLoader>();
         Boot = std::make_unique<BootComm>(*Fake);
         Boot->WorkFolder = Dir.filePath(QStringLiteral("work"));

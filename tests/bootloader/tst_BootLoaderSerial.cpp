@@ -54,6 +54,8 @@ private Q_SLOTS:
     {
         Pty = std::make_unique<SimBootPty>();
         QVERIFY(Pty->IsOpen());
+        // The client goes before the library it was made over.
+        Boot.reset();
         Lib = std::make_unique<SerialBootLoader>([this](int n) { return n == 7 ? Pty->Path() : QString(); });
         Boot = std::make_unique<BootComm>(*Lib);
         Boot->WorkFolder = Dir.filePath(QStringLiteral("work"));
