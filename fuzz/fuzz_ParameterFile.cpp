@@ -184,9 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 
     ClassHalvo& H = *F.Halvo;
     F.Connection.Open = Mode & 0x02;
-    F.Connection.Mode = (Mode >> 2) & 0x01;
     F.Connection.Calls.clear();
-    F.Connection.Registers.clear();
+    F.Connection.Block.clear();
     F.Boxes.Boxes.clear();
     const QList<qint32> Before = Values(H);
     const QString NotesBefore = H.FileNotes();
@@ -208,8 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         FUZZ_CHECK(H.ParamValue(p) == Before.at(p) || (H.ParamValue(p) >= H.ParamMin(p) && H.ParamValue(p) <= H.ParamMax(p)));
     FUZZ_CHECK(H.ParamValue(0) == Before.at(0));
     if (F.Connection.Open) {
-        FUZZ_CHECK(F.Connection.CallsStartingWith(QStringLiteral("SendOnce")).size() == 1);
-        FUZZ_CHECK(F.Connection.BlockQuantity == H.ParamCount() - 1);
+        FUZZ_CHECK(F.Connection.Calls == QStringList{QStringLiteral("WriteAll")});
+        FUZZ_CHECK(F.Connection.Block == H.ParamValues());
     } else {
         FUZZ_CHECK(F.Connection.Calls.isEmpty());
     }
