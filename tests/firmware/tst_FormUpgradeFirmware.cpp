@@ -7,6 +7,7 @@
 #include "FirmwareTools.h"
 #include "FormUpgradeFirmware.h"
 #include "MessageBoxService.h"
+#include "ProcessCpu.h"
 #include "RegionFileViewer.h"
 #include "SerialBootLoader.h"
 #include "UpgradeHost.h"
@@ -22,18 +23,10 @@
 #include <QtTest>
 
 #include <sys/stat.h>
-#include <time.h>
 
 namespace {
 
 const QString Image = QStringLiteral(VANTELO_BIN_DIR "/Firmware/K40718.hex");
-
-qint64 ProcessCpuNs()
-{
-    timespec Now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
-    return qint64(Now.tv_sec) * 1000000000 + Now.tv_nsec;
-}
 
 // A main window that is offline and stays so: the boot loader is reached directly.
 struct FakeHost : UpgradeHost
