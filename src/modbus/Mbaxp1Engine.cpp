@@ -351,7 +351,8 @@ void Mbaxp1Engine::Port_ErrorOccurred(QSerialPort::SerialPortError PortError)
 {
     if (PortError == QSerialPort::NoError || PortError == QSerialPort::TimeoutError)
         return;
-    if ((PortError == QSerialPort::ReadError || PortError == QSerialPort::ResourceError) && LineStillThere()) {
+    const bool StillThere = LineStillThere();
+    if ((PortError == QSerialPort::ReadError || PortError == QSerialPort::ResourceError) && StillThere) {
         // A wake-up for bytes that a request's start flushed reads nothing,
         // which the port takes for a failure; the line is fine. A resource
         // error stopped its reading: this starts it again.
@@ -359,8 +360,10 @@ void Mbaxp1Engine::Port_ErrorOccurred(QSerialPort::SerialPortError PortError)
         Port.setReadBufferSize(Port.readBufferSize());
         return;
     }
-    if (PortError == QSerialPort::ResourceError && Port.isOpen()) {
-        // The device went away; further runs fail on write until closed.
+    if (Port.isOpen() && (PortError == QSerialPort::ResourceError || !StillThere)) {
+        // The device went away or the far end hung up. A hung-up line stays
+        // readable with nothing to read, so the port would wake us over and
+        // over: it lets go now, and further runs fail on write until closed.
         Port.close();
     }
     Port.clearError();

@@ -2,9 +2,12 @@
 #include "Mbaxp1.h"
 #include "ModbusRtuCodec.h"
 #include "OnlineRig.h"
+#include "ProcessCpu.h"
 #include "SimOnPort.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSocketNotifier>
@@ -39,6 +42,25 @@ public:
         });
     }
     QList<Event> Events;
+};
+
+// Counts the passes of the event loop that woke for a notifier of one kind,
+// while installed on the application.
+struct WakeUps : QObject
+{
+    explicit WakeUps(QSocketNotifier::Type Counted)
+        : Kind(Counted)
+    {
+    }
+    bool eventFilter(QObject* Watched, QEvent* E) override
+    {
+        const auto* Notifier = qobject_cast<QSocketNotifier*>(Watched);
+        if (E->type() == QEvent::SockAct && Notifier && Notifier->type() == Kind)
+            ++Count;
+        return false;
+    }
+    QSocketNotifier::Type Kind;
+    int Count = 0;
 };
 
 // A bare peer on a pty that answers each request as told: a step {ms, n}
@@ -494,17 +516,7 @@ private Q_SLOTS:
     {
         // Each pass of the event loop costs a wake-up; a request the port took
         // whole at once needs none just to say it was written.
-        struct WriteWakeUps : QObject
-        {
-            int Count = 0;
-            bool eventFilter(QObject* Watched, QEvent* E) override
-            {
-                const auto* Notifier = qobject_cast<QSocketNotifier*>(Watched);
-                if (E->type() == QEvent::SockAct && Notifier && Notifier->type() == QSocketNotifier::Write)
-                    ++Count;
-                return false;
-            }
-        } Wakes;
+        WakeUps Wakes(QSocketNotifier::Write);
         OpenAt(4, 0);
         QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 90, 1000));
         QCoreApplication::instance()->installEventFilter(&Wakes);
@@ -527,6 +539,74 @@ private Q_SLOTS:
         QCOMPARE(RunOnce(ReadHandle).Code, ModbusRtuCodec::Error::WriteError);
         QTest::qWait(2 * Timeout);
         QCOMPARE(Seen->Events.size(), 1);
+    }
+
+    void LostLineClosesThePortWithoutSpinning_data()
+    {
+        QTest::addColumn<bool>("RunInFlight");
+        QTest::newRow("idle between runs") << false;
+        QTest::newRow("awaiting a reply") << true;
+    }
+    void LostLineClosesThePortWithoutSpinning()
+    {
+        // The unit's end of the line closes while the port is open. A hung-up
+        // line stays readable and reads nothing, over and over, until the
+        // port lets go of it.
+        QFETCH(bool, RunInFlight);
+        int Far = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(Far >= 0);
+        const auto CloseFar = qScopeGuard([&Far] {
+            if (Far >= 0)
+                ::close(Far);
+        });
+        QVERIFY(::grantpt(Far) == 0 && ::unlockpt(Far) == 0);
+        const QString Path = QString::fromLocal8Bit(::ptsname(Far));
+        MapPort(1, Path);
+        // The slowest line, with its own response time-out.
+        CommSettings::SetMbaxp1CommProperties(*Control, 1, 0, 0, 0);
+        QVERIFY(Control->OpenConnection());
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 90, 1500));
+        if (RunInFlight) {
+            Control->SendOnce(ReadHandle);
+            char Frame[16] = {};
+            QCOMPARE(::read(Far, Frame, sizeof Frame), 8);
+        }
+        const auto HoldsTheDevice = [&Path] {
+            const QDir Fds(QStringLiteral("/proc/self/fd"));
+            for (const QString& Fd : Fds.entryList(QDir::Files | QDir::System))
+                if (QFile::symLinkTarget(Fds.filePath(Fd)).startsWith(Path))
+                    return true;
+            return false;
+        };
+        QVERIFY(HoldsTheDevice());
+
+        WakeUps Wakes(QSocketNotifier::Read);
+        QCoreApplication::instance()->installEventFilter(&Wakes);
+        ::close(Far);
+        Far = -1;
+        const qint64 CpuBefore = ProcessCpuNs();
+        QTest::qWait(1000);
+        const qint64 CpuMs = (ProcessCpuNs() - CpuBefore) / 1000000;
+        QCoreApplication::instance()->removeEventFilter(&Wakes);
+        QVERIFY2(CpuMs < 300, qPrintable(QStringLiteral("%1 ms of processor time in one second").arg(CpuMs)));
+        QVERIFY2(Wakes.Count < 10, qPrintable(QStringLiteral("%1 read wake-ups in one second").arg(Wakes.Count)));
+        QVERIFY(!HoldsTheDevice());
+
+        // The run on the wire ends as a read failure; nothing else reports.
+        QCOMPARE(Seen->Events.size(), RunInFlight ? 1 : 0);
+        if (RunInFlight) {
+            QCOMPARE(Seen->Events.at(0).Code, ModbusRtuCodec::Error::ReadError);
+            QVERIFY(!Seen->Events.at(0).BusyInHandler);
+        }
+        // The connection stays open for its owner, and every run fails at its
+        // start until it is closed and opened again.
+        QVERIFY(Control->IsOpen());
+        QCOMPARE(RunOnce(ReadHandle).Code, ModbusRtuCodec::Error::WriteError);
+        Control->CloseConnection();
+        MapPort(1, Line->Sim.DevicePath());
+        CommSettings::SetMbaxp1CommProperties(*Control, 1, 4, 0, Timeout);
+        QVERIFY(Control->OpenConnection());
+        QCOMPARE(RunOnce(ReadHandle).Code, 0);
     }
 
     void TimeoutStartsAfterTheRequestLeftTheWire()
