@@ -16,13 +16,66 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace {
 // Our file system tells the cases apart; images come with either.
 const QString HexFilter = QStringLiteral("INHEX32 Files (*.HEX *.hex);;All Files (*)");
+
+// The status panels' design names, shown as their tooltips.
+const QString PanelNames[] = {{},
+                              QStringLiteral("Status"),
+                              QStringLiteral("Bootloader Firmware Version"),
+                              QStringLiteral("Processor"),
+                              QStringLiteral("Com Port"),
+                              QStringLiteral("Baud Rate")};
+
+// What panels 2 to 5 may hold at their widest: any version the boot loader
+// reports, the processor, any port number, any baud rate.
+const QStringList WidestPanelTexts[] = {
+    {},
+    {},
+    {QStringLiteral("V255.255")},
+    {QStringLiteral("PIC18F2525")},
+    {QStringLiteral("COM255")},
+    {QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
+     QStringLiteral("38400")},
+};
+
+// The fixed status texts, which panel 1 shows whole beside the other four;
+// a text that names a file may be shortened.
+const QStringList StatusTexts = {
+    QStringLiteral("Not connected..."),
+    QStringLiteral("Failed to open port..."),
+    QStringLiteral("Searching for device..."),
+    QStringLiteral("Device found..."),
+    QStringLiteral("Placing in boot mode..."),
+    QStringLiteral("Failed to put in Boot mode"),
+    QStringLiteral("Importing HEX file..."),
+    QStringLiteral("HEX file imported..."),
+    QStringLiteral("HEX file not padded properly..."),
+    QStringLiteral("Invalid HEX file..."),
+    QStringLiteral("Failed to write the region files..."),
+    QStringLiteral("Exporting HEX file..."),
+    QStringLiteral("HEX file exported..."),
+    QStringLiteral("Failed to export HEX file..."),
+    QStringLiteral("Failed to erase the region files..."),
+    QStringLiteral("Erasing: 49088"),
+    QStringLiteral("Writing: 49144"),
+    QStringLiteral("Reading: 3145743"),
+    QStringLiteral("Finished operation..."),
+    QStringLiteral("Operation aborted..."),
+    QStringLiteral("Failed to write device..."),
+    QStringLiteral("Verify error received..."),
+    QStringLiteral("Failed to read device..."),
+    QStringLiteral("Run mode is set..."),
+    QStringLiteral("Failed to put in Run mode..."),
+};
 
 int Pixels(int Twips)
 {
@@ -60,7 +113,7 @@ void FormUpgradeFirmware::Init()
     CreateControls();
 
     connect(ToolsPart.get(), &FirmwareTools::PanelChanged, this, [this](int Index, const QString& Text) {
-        StatusPanels[size_t(Index)]->setText(Text);
+        ShowPanelText(Index, Text);
         // The text must show before a long step that does not yield.
         StatusPanels[size_t(Index)]->repaint();
     });
@@ -145,17 +198,23 @@ void FormUpgradeFirmware::CreateControls()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    const QString Names[] = {{}, QStringLiteral("Status"), QStringLiteral("Bootloader Firmware Version"),
-                             QStringLiteral("Processor"), QStringLiteral("Com Port"), QStringLiteral("Baud Rate")};
-    const int Stretch[] = {0, 4, 1, 2, 1, 1};
     for (int i = FirmwareTools::PanelStatus; i <= FirmwareTools::PanelBaud; ++i) {
         auto* Panel = new QLabel(StatusBar1);
-        Panel->setToolTip(Names[i]);
+        Panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        Panel->setToolTip(PanelNames[i]);
         Panel->setFrameShape(QFrame::Panel);
         Panel->setFrameShadow(QFrame::Sunken);
-        StatusBar1->addWidget(Panel, Stretch[i]);
         StatusPanels[size_t(i)] = Panel;
     }
+    // Panel 1 takes what the others leave, whatever its text: a long text is
+    // shortened to it rather than squeezing the others.
+    QLabel* Status = StatusPanels[FirmwareTools::PanelStatus];
+    Status->setSizePolicy(QSizePolicy::Ignored, Status->sizePolicy().verticalPolicy());
+    Status->installEventFilter(this);
+    StatusBar1->addWidget(Status, 1);
+    for (int i = FirmwareTools::PanelVersion; i <= FirmwareTools::PanelBaud; ++i)
+        StatusBar1->addWidget(StatusPanels[size_t(i)]);
+    FitStatusPanels();
 
     connect(CommandUpgradeFirmware, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandUpgradeFirmware_Click);
     connect(CommandClose, &QPushButton::clicked, this, &FormUpgradeFirmware::CommandClose_Click);
@@ -181,6 +240,39 @@ void FormUpgradeFirmware::FitButtonCaptions()
     TextFit::FitAlike(captions);
 }
 
+// One font for the panels, the largest at which panel 1 holds every fixed
+// status text whole while the others hold their widest.
+void FormUpgradeFirmware::FitStatusPanels()
+{
+    QLabel* Status = StatusPanels[FirmwareTools::PanelStatus];
+    StatusBar1->setGeometry(0, 0, Pixels(ClientWidth), Pixels(StatusBarHeight));
+    QFont Font = Status->font();
+    for (double Size = Font.pointSizeF(); Size >= TextFit::FloorPointSize; Size -= 0.5) {
+        Font.setPointSizeF(Size);
+        for (int i = FirmwareTools::PanelStatus; i <= FirmwareTools::PanelBaud; ++i)
+            StatusPanels[size_t(i)]->setFont(Font);
+        for (int i = FirmwareTools::PanelVersion; i <= FirmwareTools::PanelBaud; ++i)
+            StatusPanels[size_t(i)]->setFixedWidth(
+                TextFit::FittingWidth(StatusPanels[size_t(i)], WidestPanelTexts[i], Font));
+        StatusBar1->layout()->activate();
+        if (std::all_of(StatusTexts.begin(), StatusTexts.end(),
+                        [&](const QString& Text) { return TextFit::Overflow(Status, Text, Font) <= 0; }))
+            break;
+    }
+}
+
+void FormUpgradeFirmware::ShowPanelText(int Index, const QString& Text)
+{
+    QLabel* Panel = StatusPanels[size_t(Index)];
+    if (Index != FirmwareTools::PanelStatus) {
+        Panel->setText(Text);
+        return;
+    }
+    const QString Shown = TextFit::ElidedToFit(Panel, Text);
+    Panel->setText(Shown);
+    Panel->setToolTip(Shown == Text ? PanelNames[Index] : Text);
+}
+
 int FormUpgradeFirmware::HeightTwips() const
 {
     return height() * UnitParams::TwipsPerPixel;
@@ -188,7 +280,7 @@ int FormUpgradeFirmware::HeightTwips() const
 
 QString FormUpgradeFirmware::PanelText(int Index) const
 {
-    return StatusPanels.at(size_t(Index))->text();
+    return ToolsPart->PanelText(Index);
 }
 
 QList<RegionFileViewer*> FormUpgradeFirmware::Viewers() const
@@ -224,6 +316,8 @@ bool FormUpgradeFirmware::eventFilter(QObject* Watched, QEvent* Event)
         const auto* Mouse = static_cast<QMouseEvent*>(Event);
         lblTitle_MouseDown(Mouse->button() == Qt::RightButton ? 2 : Mouse->button() == Qt::LeftButton ? 1 : 4);
     }
+    if (Watched == StatusPanels[FirmwareTools::PanelStatus] && Event->type() == QEvent::Resize)
+        ShowPanelText(FirmwareTools::PanelStatus, PanelText(FirmwareTools::PanelStatus));
     return QDialog::eventFilter(Watched, Event);
 }
 

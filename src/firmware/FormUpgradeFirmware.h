@@ -42,7 +42,7 @@ public:
     int HeightTwips() const;
     bool IsExpertView() const { return HeightTwips() != CompactHeight; }
     bool IsBusy() const;
-    // Status panel 1..5 as shown.
+    // The whole text of status panel 1..5; panel 1 may show it shortened.
     QString PanelText(int Index) const;
     // The viewer windows open now, oldest first.
     QList<RegionFileViewer*> Viewers() const;
@@ -59,6 +59,8 @@ private:
     void Init();
     void CreateControls();
     void FitButtonCaptions();
+    void FitStatusPanels();
+    void ShowPanelText(int Index, const QString& Text);
     QPushButton* AddButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Tip, int Left,
                            int Top, int Width, int Height);
     void SetHeightTwips(int Twips);

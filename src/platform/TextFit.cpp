@@ -16,8 +16,6 @@
 
 namespace {
 
-// Below this a text is no longer readable; a control that needs less is laid out wrongly.
-constexpr double FloorPointSize = 6;
 // Either side of the text, inside QLineEdit's contents rectangle.
 constexpr int LineEditMargin = 2;
 
@@ -44,22 +42,33 @@ int LineEditOverflow(const QLineEdit* Box, const QString& Text, const QFontMetri
     return Metrics.horizontalAdvance(Text) + 1 - (contents.width() - 2 * LineEditMargin);
 }
 
-int LabelOverflow(const QLabel* Label, const QString& Text, const QFontMetrics& Metrics)
+QRect LabelRoom(const QLabel* Label)
 {
     const int margin = Label->margin();
-    const QRect room = Label->contentsRect().adjusted(margin, margin, -margin, -margin);
-    if (Label->wordWrap()) {
-        const QRect needed = Metrics.boundingRect(room, int(Label->alignment()) | Qt::TextWordWrap, Text);
-        return std::max(needed.height() - room.height(), needed.width() - room.width());
-    }
+    return Label->contentsRect().adjusted(margin, margin, -margin, -margin);
+}
+
+// Pixels across that a label without word wrap has for its text.
+int LabelRoomAcross(const QLabel* Label, const QFontMetrics& Metrics)
+{
     int indent = Label->indent();
     if (indent < 0)
         indent = Label->frameWidth() > 0 ? Metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
     if (!(Label->alignment() & (Qt::AlignLeft | Qt::AlignRight)))
         indent = 0;
+    return LabelRoom(Label).width() - indent;
+}
+
+int LabelOverflow(const QLabel* Label, const QString& Text, const QFontMetrics& Metrics)
+{
+    const QRect room = LabelRoom(Label);
+    if (Label->wordWrap()) {
+        const QRect needed = Metrics.boundingRect(room, int(Label->alignment()) | Qt::TextWordWrap, Text);
+        return std::max(needed.height() - room.height(), needed.width() - room.width());
+    }
     // Lines broken by the text itself: the widest line counts across, and the
     // ink of the first and last lines (not the font's line box) up and down.
-    const int across = Metrics.size(0, Text).width() - (room.width() - indent);
+    const int across = Metrics.size(0, Text).width() - LabelRoomAcross(Label, Metrics);
     const QRect box = Metrics.boundingRect(room, int(Label->alignment()), Text);
     const QStringList lines = Text.split(QLatin1Char('\n'));
     const int inkTop = box.top() + Metrics.ascent() + Metrics.tightBoundingRect(lines.first()).top();
@@ -152,6 +161,38 @@ void FitAlike(const QList<QPair<QWidget*, QStringList>>& Controls)
     }
     for (const auto& entry : Controls)
         entry.first->setFont(common);
+}
+
+int FittingWidth(const QLabel* Label, const QStringList& Texts, const QFont& Font)
+{
+    const QFontMetrics metrics(Font);
+    int widest = 0;
+    for (const QString& text : Texts)
+        widest = std::max(widest, metrics.size(0, text).width());
+    return Label->width() - LabelRoomAcross(Label, metrics) + widest;
+}
+
+QString ElidedToFit(const QLabel* Label, const QString& Text)
+{
+    const QFont font = Label->font();
+    if (Overflow(Label, Text, font) <= 0)
+        return Text;
+    const QFontMetrics metrics(font);
+    const qsizetype nameStart = Text.indexOf(QStringLiteral(": "));
+    const QString lead = nameStart < 0 ? QString() : Text.left(nameStart + 2);
+    const QString name = nameStart < 0 ? Text : Text.mid(nameStart + 2);
+    const QString ellipsis(QChar(0x2026));
+    const bool keepLead = !lead.isEmpty() && Overflow(Label, lead + ellipsis, font) <= 0;
+    // The advance of a joined text is not quite the sum of its parts: shorten
+    // until the label itself measures it as fitting.
+    const int leadWidth = keepLead ? metrics.horizontalAdvance(lead) : 0;
+    for (int room = LabelRoomAcross(Label, metrics); room > leadWidth; --room) {
+        const QString shown = keepLead ? lead + metrics.elidedText(name, Qt::ElideMiddle, room - leadWidth)
+                                       : metrics.elidedText(Text, Qt::ElideMiddle, room);
+        if (Overflow(Label, shown, font) <= 0)
+            return shown;
+    }
+    return ellipsis;
 }
 
 QStringList WidestValueTexts(const ClassHalvo& Halvo, int Tag)

@@ -10,6 +10,7 @@
 #include "ProcessCpu.h"
 #include "RegionFileViewer.h"
 #include "SerialBootLoader.h"
+#include "TextFit.h"
 #include "UpgradeHost.h"
 #include "UpgradeSequence.h"
 
@@ -97,6 +98,18 @@ struct Fixture
 
 const QStringList RegionNames = {"PROGMEM.MCP", "EEDATA.MCP", "CONFIG.MCP", "USERID.MCP"};
 
+// Panels 2 to 5 filled as after a connection on a line at 38400 bit/s.
+void ShowConnectedAt38400(Fixture& f, bool Expert)
+{
+    if (Expert)
+        QTest::mouseClick(f.Title(), Qt::RightButton);
+    QCOMPARE(f.Form.IsExpertView(), Expert);
+    f.Form.Tools().LoadSettings(3, 38400);
+    QVERIFY(f.Form.Tools().ConnectBootloader());
+    QCOMPARE(f.Form.PanelText(5), QStringLiteral("38400"));
+    QCOMPARE(f.Form.PanelText(3), QStringLiteral("PIC18F2525"));
+}
+
 } // namespace
 
 class tst_FormUpgradeFirmware : public QObject
@@ -128,6 +141,90 @@ private Q_SLOTS:
         QVERIFY(Child<QWidget>(&f.Form, "Frame1")->isVisible());
         QTest::mouseClick(f.Title(), Qt::RightButton);
         QCOMPARE(f.Form.HeightTwips(), FormUpgradeFirmware::CompactHeight);
+    }
+
+    // Each status text shows whole in panel 1 beside a connected unit's
+    // panels, in either view.
+    void StatusTextsReadWhole_data()
+    {
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<bool>("Expert");
+        const QStringList Texts = {
+            "Not connected...", "Failed to open port...", "Searching for device...", "Device found...",
+            "Placing in boot mode...", "Failed to put in Boot mode", "Importing HEX file...", "HEX file imported...",
+            "HEX file not padded properly...", "Invalid HEX file...", "Failed to write the region files...",
+            "Exporting HEX file...", "HEX file exported...", "Failed to export HEX file...",
+            "Failed to erase the region files...", "Erasing: 49088", "Writing: 49144", "Reading: 3145743",
+            "Finished operation...", "Operation aborted...", "Failed to write device...", "Verify error received...",
+            "Failed to read device...", "Run mode is set...", "Failed to put in Run mode..."};
+        for (const bool Expert : {false, true})
+            for (const QString& Text : Texts)
+                QTest::addRow("%s, %s", qPrintable(Text), Expert ? "expert" : "compact") << Text << Expert;
+    }
+
+    void StatusTextsReadWhole()
+    {
+        QFETCH(QString, Text);
+        QFETCH(bool, Expert);
+        Fixture f;
+        ShowConnectedAt38400(f, Expert);
+        if (QTest::currentTestFailed())
+            return;
+        f.Form.Tools().SetPanelText(1, Text);
+        QCoreApplication::processEvents();
+        const auto* Status = Child<QLabel>(&f.Form, "StatusPanel1");
+        QCOMPARE(Status->text(), Text);
+        QVERIFY2(TextFit::Overflow(Status, Text, Status->font()) <= 0,
+                 qPrintable(QStringLiteral("%1 px too wide").arg(TextFit::Overflow(Status, Text, Status->font()))));
+        for (int i = 2; i <= 5; ++i) {
+            const auto* Panel = Child<QLabel>(&f.Form, qPrintable(QStringLiteral("StatusPanel%1").arg(i)));
+            QVERIFY2(TextFit::Overflow(Panel, Panel->text(), Panel->font()) <= 0, qPrintable(Panel->text()));
+        }
+    }
+
+    // A path too long for panel 1 is shortened in its middle behind the whole
+    // lead, and the panel's tooltip holds the whole text until the next one.
+    void LongPathIsShortenedInItsMiddle_data()
+    {
+        QTest::addColumn<bool>("Expert");
+        QTest::newRow("compact") << false;
+        QTest::newRow("expert") << true;
+    }
+
+    void LongPathIsShortenedInItsMiddle()
+    {
+        QFETCH(bool, Expert);
+        Fixture f;
+        ShowConnectedAt38400(f, Expert);
+        if (QTest::currentTestFailed())
+            return;
+        const auto* Status = Child<QLabel>(&f.Form, "StatusPanel1");
+        const auto* Version = Child<QLabel>(&f.Form, "StatusPanel2");
+        const auto* Processor = Child<QLabel>(&f.Form, "StatusPanel3");
+        const int VersionWidth = Version->width();
+        const int ProcessorWidth = Processor->width();
+
+        const QString Lead = QStringLiteral("Firmware image not found: ");
+        const QString Path = QStringLiteral("/home/service/installations/line-7/vantelo/bin/Firmware/K40718.hex");
+        f.Form.Tools().SetPanelText(1, Lead + Path);
+        QCoreApplication::processEvents();
+        const QString Shown = Status->text();
+        QVERIFY2(TextFit::Overflow(Status, Shown, Status->font()) <= 0, qPrintable(Shown));
+        QVERIFY2(Shown.startsWith(Lead + Path.front()) && Shown.endsWith(Path.back()), qPrintable(Shown));
+        const QString ShownPath = Shown.mid(Lead.size());
+        const qsizetype Cut = ShownPath.indexOf(QChar(0x2026));
+        QVERIFY2(Cut > 0 && Path.startsWith(ShownPath.left(Cut)) && Path.endsWith(ShownPath.mid(Cut + 1)),
+                 qPrintable(Shown));
+        QCOMPARE(Status->toolTip(), Lead + Path);
+        QCOMPARE(f.Form.PanelText(1), Lead + Path);
+        QCOMPARE(Version->width(), VersionWidth);
+        QCOMPARE(Processor->width(), ProcessorWidth);
+        QCOMPARE(Version->text(), QStringLiteral("V1.5"));
+        QCOMPARE(Processor->text(), QStringLiteral("PIC18F2525"));
+
+        f.Form.Tools().SetPanelText(1, QStringLiteral("Device found..."));
+        QCOMPARE(Status->text(), QStringLiteral("Device found..."));
+        QCOMPARE(Status->toolTip(), QStringLiteral("Status"));
     }
 
     void ConnectAgainAsksTheVersionWithoutReopening()
