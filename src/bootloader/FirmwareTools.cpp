@@ -22,7 +22,8 @@ FirmwareTools::FirmwareTools(BootLoaderLibrary& Library, QObject* Parent) : QObj
 {
     connect(&Comm, &BootComm::StatusText, this, [this](const QString& Text) { SetPanelText(PanelStatus, Text); });
     // A line that goes away while idle ends the connection as Disconnect does;
-    // a running operation is not aborted by it but fails on its own.
+    // a running operation is not aborted by it but fails on its own, and
+    // ends the connection when it has.
     connect(&Comm, &BootComm::LineLost, this, &FirmwareTools::ShowNotConnected);
 }
 
@@ -111,6 +112,14 @@ void FirmwareTools::ShowNotConnected()
     SetDeviceConnected(false);
 }
 
+bool FirmwareTools::EndIfLineLost()
+{
+    if (Comm.BootPortHandle > 0)
+        return false;
+    ShowNotConnected();
+    return true;
+}
+
 bool FirmwareTools::ImportHexFile(const QString& FileName)
 {
     // Only a missing path goes unreported; a FIFO or a device exists, and the
@@ -167,6 +176,7 @@ bool FirmwareTools::EraseDevice()
 {
     const int r = Comm.EraseProgramMemory(Comm.ProgMemStart, Comm.ProgMemEnd);
     SetPanelText(PanelStatus, r == BootComm::Done ? Finished : r == BootComm::Aborted ? Aborted : WriteFailed);
+    EndIfLineLost();
     return r == BootComm::Done;
 }
 
@@ -177,6 +187,7 @@ bool FirmwareTools::WriteDevice()
     SetPanelText(PanelStatus, StatusForWrite(r));
     if (r == BootComm::VerifyFailed)
         Q_EMIT ViewFileRequested(ErrorFilePath());
+    EndIfLineLost();
     return r == BootComm::Done;
 }
 
@@ -209,10 +220,14 @@ bool FirmwareTools::ReadDevice()
         const int r = Comm.ReadMemoryToFile(R.Start, R.End, R.BytesPerAddress, R.Command, R.File);
         if (r == BootComm::Aborted) {
             SetPanelText(PanelStatus, Aborted);
+            EndIfLineLost();
             return false;
         }
         AllRead = AllRead && r == BootComm::Done;
         SetPanelText(PanelStatus, r == BootComm::Done ? Finished : ReadFailed);
+        // Without a line the other regions cannot be read.
+        if (EndIfLineLost())
+            return false;
     }
     // A region that failed must not hide behind a later region's success.
     if (!AllRead)
@@ -224,6 +239,7 @@ bool FirmwareTools::SetRunMode()
 {
     const bool Set = Comm.WriteRunModeFlag() == 1;
     SetPanelText(PanelStatus, Set ? QStringLiteral("Run mode is set...") : QStringLiteral("Failed to put in Run mode..."));
+    EndIfLineLost();
     return Set;
 }
 

@@ -59,6 +59,10 @@ Q_SIGNALS:
 private:
     void SetDeviceConnected(bool Connected);
     void ShowNotConnected();
+    // After a device operation: true when the port closed on the way because
+    // its line went away, and the connection has then ended as Disconnect
+    // ends it. A request that only failed leaves it open for a retry.
+    bool EndIfLineLost();
     QString StatusForWrite(int Result) const;
 
     BootComm Comm;

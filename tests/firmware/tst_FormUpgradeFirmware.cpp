@@ -104,6 +104,39 @@ struct Fixture
 
 const QStringList RegionNames = {"PROGMEM.MCP", "EEDATA.MCP", "CONFIG.MCP", "USERID.MCP"};
 
+// The unit program in its boot loader on Link, in a process of its own as on
+// a real line: killing it hangs the line up.
+struct UnitProcess
+{
+    QString Link;
+    std::unique_ptr<QProcess> Process;
+    QByteArray Log;
+
+    explicit UnitProcess(const QString& Link) : Link(Link) {}
+    ~UnitProcess()
+    {
+        if (Process && Process->state() != QProcess::NotRunning) {
+            Process->kill();
+            Process->waitForFinished(10000);
+        }
+    }
+    bool Start()
+    {
+        Process = std::make_unique<QProcess>();
+        Log.clear();
+        Process->start(QStringLiteral(VANTELO_SIM_PATH), {QStringLiteral("--boot"), QStringLiteral("--link"), Link});
+        if (!Process->waitForStarted(10000))
+            return false;
+        return QTest::qWaitFor([this] { return Process->canReadLine(); }, 10000);
+    }
+    // True once the unit's log holds Text.
+    bool Logged(const QByteArray& Text)
+    {
+        Log += Process->readAllStandardError();
+        return Log.contains(Text);
+    }
+};
+
 } // namespace
 
 class tst_FormUpgradeFirmware : public QObject
@@ -443,6 +476,61 @@ private Q_SLOTS:
         QCOMPARE(Form.PanelText(3), QStringLiteral(" "));
         QVERIFY(!Child<QPushButton>(&Form, "CommandRead")->isEnabled());
         QVERIFY(Form.Tools().Boot().BootPortHandle <= 0);
+    }
+
+    // The unit's end of the line closes while a request of an operation waits
+    // for its reply: the operation fails and the connection ends with its
+    // line, as when it goes while idle. Connect finds the unit back on it.
+    void LineLostDuringAnOperationEndsTheConnection_data()
+    {
+        QTest::addColumn<QString>("Command");
+        QTest::newRow("mid-read") << "CommandRead";
+        QTest::newRow("mid-write") << "CommandWrite";
+    }
+
+    void LineLostDuringAnOperationEndsTheConnection()
+    {
+        QFETCH(QString, Command);
+        ScopedFakeMessageBoxes Boxes;
+        FakeHost Host;
+        QTemporaryDir Work;
+        UnitProcess Unit(Work.filePath(QStringLiteral("unit")));
+        QVERIFY(Unit.Start());
+        SerialBootLoader Library([&Unit](int CommPort) { return CommPort == 3 ? Unit.Link : QString(); });
+        FormUpgradeFirmware Form(Host, Library);
+        Form.show();
+        Form.Tools().Boot().WorkFolder = Work.path();
+        QVERIFY(Form.Tools().ImportHexFile(Image));
+        QTest::mouseClick(Child<QLabel>(&Form, "lblTitle"), Qt::RightButton);
+        QTest::mouseClick(Child<QPushButton>(&Form, "CommandConnect"), Qt::LeftButton);
+        QCOMPARE(Form.PanelText(1), QStringLiteral("Device found..."));
+
+        // The line goes once the unit has taken a request and left it unanswered.
+        Unit.Process->write("bootfault drop 50\n");
+        QTRY_VERIFY_WITH_TIMEOUT(Unit.Logged("done: bootfault"), 10000);
+        QTimer Watch;
+        QObject::connect(&Watch, &QTimer::timeout, [&] {
+            if (Unit.Logged("boot request left unanswered")) {
+                Watch.stop();
+                Unit.Process->kill();
+            }
+        });
+        Watch.start(5);
+        QTest::mouseClick(Child<QPushButton>(&Form, qPrintable(Command)), Qt::LeftButton);
+        QVERIFY(!Watch.isActive());
+
+        QCOMPARE(Form.PanelText(1), QStringLiteral("Not connected..."));
+        QCOMPARE(Form.PanelText(2), QStringLiteral(" "));
+        QCOMPARE(Form.PanelText(3), QStringLiteral(" "));
+        for (const char* Name : {"CommandRead", "CommandErase", "CommandWrite", "CommandRunApp"})
+            QVERIFY2(!Child<QPushButton>(&Form, Name)->isEnabled(), Name);
+        QVERIFY(Form.Tools().Boot().BootPortHandle <= 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(Unit.Process->state(), QProcess::NotRunning, 10000);
+        QVERIFY(Unit.Start());
+        QTest::mouseClick(Child<QPushButton>(&Form, "CommandConnect"), Qt::LeftButton);
+        QCOMPARE(Form.PanelText(1), QStringLiteral("Device found..."));
+        QVERIFY(Child<QPushButton>(&Form, "CommandRead")->isEnabled());
     }
 
     void UpgradeButtonRunsWithOnlyAbortUsable()
