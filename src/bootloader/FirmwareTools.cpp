@@ -96,9 +96,15 @@ bool FirmwareTools::ConnectBootloader()
     return true;
 }
 
+void FirmwareTools::Abort()
+{
+    AbortAsked = true;
+    Comm.KeepRunning = false;
+}
+
 void FirmwareTools::DisconnectBootloader()
 {
-    Comm.KeepRunning = false;
+    Abort();
     QCoreApplication::processEvents();
     Comm.ClosePort();
     ShowNotConnected();
@@ -215,10 +221,13 @@ bool FirmwareTools::ReadDevice()
         {Comm.ConfigStart, Comm.ConfigEnd, 1, ReadCommand, Comm.ConfigFile},
         {Comm.UserIdStart, Comm.UserIdEnd, 1, ReadCommand, Comm.UserIdFile},
     };
+    AbortAsked = false;
     bool AllRead = true;
     for (const Region& R : Regions) {
         const int r = Comm.ReadMemoryToFile(R.Start, R.End, R.BytesPerAddress, R.Command, R.File);
-        if (r == BootComm::Aborted) {
+        // An abort that came while a request was on its way lets that request
+        // end, whatever it brings, and then stops the read.
+        if (r == BootComm::Aborted || AbortAsked) {
             SetPanelText(PanelStatus, Aborted);
             EndIfLineLost();
             return false;

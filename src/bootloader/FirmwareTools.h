@@ -43,7 +43,9 @@ public:
     // Run mode, then restart the unit and let go of it; false leaves the
     // connection open.
     bool RunApplication();
-    void Abort() { Comm.KeepRunning = false; }
+    // Stops the running operation at its next test; a device read also skips
+    // the regions it has not started.
+    void Abort();
 
     // Full paths of the region files in viewing order: program, EEPROM,
     // configuration, user ID.
@@ -68,4 +70,6 @@ private:
     BootComm Comm;
     std::array<QString, 6> Panels;
     bool DeviceConnected = false;
+    // Kept apart from the keep-running flag, which each region read sets again.
+    bool AbortAsked = false;
 };
