@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <array>
@@ -100,8 +101,11 @@ int BootComm::ReadMemoryToFile(qint32 StartAddress, qint32 EndAddress, quint8 By
     // Lines carry the address of their first byte, so the range must be whole lines.
     if (BytesPerAddr == 0 || MaxReadPacket == 0 || Start % 16 != 0 || (End + 1) % 16 != 0)
         return BadSettings;
-    QFile File(WorkFilePath(FileName));
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the region file, which it replaces only once the region
+    // has been read whole: a read that fails or is stopped keeps the old file,
+    // so a later write cannot take a short one for the program.
+    QSaveFile File(WorkFilePath(FileName));
+    if (!File.open(QIODevice::WriteOnly))
         return RegionFileError;
 
     KeepRunning = true;
@@ -127,8 +131,8 @@ int BootComm::ReadMemoryToFile(qint32 StartAddress, qint32 EndAddress, quint8 By
         }
         Q_EMIT StatusText(QStringLiteral("Reading: %1").arg(Current));
     }
-    File.close();
-    return File.error() == QFileDevice::NoError ? int(Done) : int(RegionFileError);
+    // A short write can still sit in the buffer: a failing flush must stop the commit.
+    return File.flush() && File.commit() ? int(Done) : int(RegionFileError);
 }
 
 int BootComm::WriteMemoryFromFile(quint8 BytesPerBlock, quint8 BytesPerAddr, quint8 Command, const QString& FileName)

@@ -22,7 +22,8 @@ FirmwareTools::FirmwareTools(BootLoaderLibrary& Library, QObject* Parent) : QObj
 {
     connect(&Comm, &BootComm::StatusText, this, [this](const QString& Text) { SetPanelText(PanelStatus, Text); });
     // A line that goes away while idle ends the connection as Disconnect does;
-    // a running operation is not aborted by it but fails on its own.
+    // a running operation is not aborted by it but fails on its own, and
+    // ends the connection when it has.
     connect(&Comm, &BootComm::LineLost, this, &FirmwareTools::ShowNotConnected);
 }
 
@@ -95,9 +96,15 @@ bool FirmwareTools::ConnectBootloader()
     return true;
 }
 
+void FirmwareTools::Abort()
+{
+    AbortAsked = true;
+    Comm.KeepRunning = false;
+}
+
 void FirmwareTools::DisconnectBootloader()
 {
-    Comm.KeepRunning = false;
+    Abort();
     QCoreApplication::processEvents();
     Comm.ClosePort();
     ShowNotConnected();
@@ -109,6 +116,14 @@ void FirmwareTools::ShowNotConnected()
     SetPanelText(PanelVersion, QStringLiteral(" "));
     SetPanelText(PanelProcessor, QStringLiteral(" "));
     SetDeviceConnected(false);
+}
+
+bool FirmwareTools::EndIfLineLost()
+{
+    if (Comm.BootPortHandle > 0)
+        return false;
+    ShowNotConnected();
+    return true;
 }
 
 bool FirmwareTools::ImportHexFile(const QString& FileName)
@@ -167,6 +182,7 @@ bool FirmwareTools::EraseDevice()
 {
     const int r = Comm.EraseProgramMemory(Comm.ProgMemStart, Comm.ProgMemEnd);
     SetPanelText(PanelStatus, r == BootComm::Done ? Finished : r == BootComm::Aborted ? Aborted : WriteFailed);
+    EndIfLineLost();
     return r == BootComm::Done;
 }
 
@@ -177,6 +193,7 @@ bool FirmwareTools::WriteDevice()
     SetPanelText(PanelStatus, StatusForWrite(r));
     if (r == BootComm::VerifyFailed)
         Q_EMIT ViewFileRequested(ErrorFilePath());
+    EndIfLineLost();
     return r == BootComm::Done;
 }
 
@@ -204,15 +221,22 @@ bool FirmwareTools::ReadDevice()
         {Comm.ConfigStart, Comm.ConfigEnd, 1, ReadCommand, Comm.ConfigFile},
         {Comm.UserIdStart, Comm.UserIdEnd, 1, ReadCommand, Comm.UserIdFile},
     };
+    AbortAsked = false;
     bool AllRead = true;
     for (const Region& R : Regions) {
         const int r = Comm.ReadMemoryToFile(R.Start, R.End, R.BytesPerAddress, R.Command, R.File);
-        if (r == BootComm::Aborted) {
+        // An abort that came while a request was on its way lets that request
+        // end, whatever it brings, and then stops the read.
+        if (r == BootComm::Aborted || AbortAsked) {
             SetPanelText(PanelStatus, Aborted);
+            EndIfLineLost();
             return false;
         }
         AllRead = AllRead && r == BootComm::Done;
         SetPanelText(PanelStatus, r == BootComm::Done ? Finished : ReadFailed);
+        // Without a line the other regions cannot be read.
+        if (EndIfLineLost())
+            return false;
     }
     // A region that failed must not hide behind a later region's success.
     if (!AllRead)
@@ -224,6 +248,7 @@ bool FirmwareTools::SetRunMode()
 {
     const bool Set = Comm.WriteRunModeFlag() == 1;
     SetPanelText(PanelStatus, Set ? QStringLiteral("Run mode is set...") : QStringLiteral("Failed to put in Run mode..."));
+    EndIfLineLost();
     return Set;
 }
 

@@ -43,7 +43,9 @@ public:
     // Run mode, then restart the unit and let go of it; false leaves the
     // connection open.
     bool RunApplication();
-    void Abort() { Comm.KeepRunning = false; }
+    // Stops the running operation at its next test; a device read also skips
+    // the regions it has not started.
+    void Abort();
 
     // Full paths of the region files in viewing order: program, EEPROM,
     // configuration, user ID.
@@ -59,9 +61,15 @@ Q_SIGNALS:
 private:
     void SetDeviceConnected(bool Connected);
     void ShowNotConnected();
+    // After a device operation: true when the port closed on the way because
+    // its line went away, and the connection has then ended as Disconnect
+    // ends it. A request that only failed leaves it open for a retry.
+    bool EndIfLineLost();
     QString StatusForWrite(int Result) const;
 
     BootComm Comm;
     std::array<QString, 6> Panels;
     bool DeviceConnected = false;
+    // Kept apart from the keep-running flag, which each region read sets again.
+    bool AbortAsked = false;
 };

@@ -106,7 +106,9 @@ private Q_SLOTS:
     {
         Fake->Hook = [](const FakeBootLoader::Call&) { return std::optional<int>(BootLib::NoReply); };
         QCOMPARE(Boot->ReadMemoryToFile(0x800, 0xBFFF, 1, 1, Boot->ProgMemFile), int(BootLib::NoReply));
-        QCOMPARE(ReadWork(Boot->ProgMemFile), QByteArray());
+        // No file is made of a region that was not read whole.
+        QCOMPARE(ReadWork(Boot->ProgMemFile), QByteArray("<missing>"));
+        QCOMPARE(QDir(Boot->WorkFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(Boot->ReadEepromByte(0x3FE), -1);
         QCOMPARE(Boot->ReadMemoryToFile(0x808, 0xBFFF, 1, 1, Boot->ProgMemFile), int(BootComm::BadSettings));
     }

@@ -10,10 +10,12 @@
 #include "ProcessCpu.h"
 #include "RegionFileViewer.h"
 #include "SerialBootLoader.h"
+#include "SimUnit.h"
 #include "TextFit.h"
 #include "UpgradeHost.h"
 #include "UpgradeSequence.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -109,6 +111,93 @@ void ShowConnectedAt38400(Fixture& f, bool Expert)
     QCOMPARE(f.Form.PanelText(5), QStringLiteral("38400"));
     QCOMPARE(f.Form.PanelText(3), QStringLiteral("PIC18F2525"));
 }
+
+// The unit program in its boot loader on Link, in a process of its own as on
+// a real line: killing it hangs the line up.
+struct UnitProcess
+{
+    QString Link;
+    std::unique_ptr<QProcess> Process;
+    QByteArray Log;
+
+    explicit UnitProcess(const QString& Link) : Link(Link) {}
+    ~UnitProcess()
+    {
+        if (Process && Process->state() != QProcess::NotRunning) {
+            Process->kill();
+            Process->waitForFinished(10000);
+        }
+    }
+    bool Start()
+    {
+        Process = std::make_unique<QProcess>();
+        Log.clear();
+        Process->start(QStringLiteral(VANTELO_SIM_PATH), {QStringLiteral("--boot"), QStringLiteral("--link"), Link});
+        if (!Process->waitForStarted(10000))
+            return false;
+        return QTest::qWaitFor([this] { return Process->canReadLine(); }, 10000);
+    }
+    // True once the unit's log holds Text.
+    bool Logged(const QByteArray& Text)
+    {
+        Log += Process->readAllStandardError();
+        return Log.contains(Text);
+    }
+};
+
+// The serial boot loader with each read request shown to the test as it
+// goes out; what Sent posts to the event loop runs while that request waits
+// for its reply.
+struct WatchedSerialBootLoader : SerialBootLoader
+{
+    using SerialBootLoader::SerialBootLoader;
+    std::function<void(int Number)> Sent;
+    int Reads = 0;
+
+    qint16 ReadPIC(qint32 Handle, const BootRequest& Request, std::span<quint8> Buffer) override
+    {
+        if (Sent)
+            Sent(++Reads);
+        return SerialBootLoader::ReadPIC(Handle, Request, Buffer);
+    }
+};
+
+// The window on a real line: the simulated unit in its boot loader at the
+// far end of a pty, the region files of the shipped image in place, and
+// the boot loader connected.
+struct SimLineFixture
+{
+    ScopedFakeMessageBoxes Boxes;
+    FakeHost Host;
+    SimUnit Sim;
+    WatchedSerialBootLoader Library{[this](int CommPort) { return CommPort == 3 ? Sim.DevicePath() : QString(); }};
+    QTemporaryDir Work;
+    FormUpgradeFirmware Form{Host, Library};
+    QMap<QString, QByteArray> Before;
+
+    SimLineFixture()
+    {
+        QString Error;
+        QVERIFY2(Sim.Start(QString(), &Error), qPrintable(Error));
+        Sim.EnterBootLoader();
+        Form.show();
+        Form.Tools().Boot().WorkFolder = Work.path();
+        // A dropped reply is given up sooner than on a real line.
+        Form.Tools().Boot().BootReadTimeout = 100;
+        QVERIFY(Form.Tools().ImportHexFile(Image));
+        for (const QString& Name : RegionNames)
+            Before[Name] = Region(Name);
+        QTest::mouseClick(Child<QLabel>(&Form, "lblTitle"), Qt::RightButton);
+        QTest::mouseClick(Button("CommandConnect"), Qt::LeftButton);
+        QCOMPARE(Form.PanelText(1), QStringLiteral("Device found..."));
+    }
+    QByteArray Region(const QString& Name) const
+    {
+        QFile File(Work.filePath(Name));
+        return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
+    }
+    QPushButton* Button(const char* Name) const { return Child<QPushButton>(&Form, Name); }
+};
 
 } // namespace
 
@@ -533,6 +622,139 @@ private Q_SLOTS:
         QCOMPARE(Form.PanelText(3), QStringLiteral(" "));
         QVERIFY(!Child<QPushButton>(&Form, "CommandRead")->isEnabled());
         QVERIFY(Form.Tools().Boot().BootPortHandle <= 0);
+    }
+
+    // The unit's end of the line closes while a request of an operation waits
+    // for its reply: the operation fails and the connection ends with its
+    // line, as when it goes while idle. Connect finds the unit back on it.
+    void LineLostDuringAnOperationEndsTheConnection_data()
+    {
+        QTest::addColumn<QString>("Command");
+        QTest::newRow("mid-read") << "CommandRead";
+        QTest::newRow("mid-write") << "CommandWrite";
+    }
+
+    void LineLostDuringAnOperationEndsTheConnection()
+    {
+        QFETCH(QString, Command);
+        ScopedFakeMessageBoxes Boxes;
+        FakeHost Host;
+        QTemporaryDir Work;
+        UnitProcess Unit(Work.filePath(QStringLiteral("unit")));
+        QVERIFY(Unit.Start());
+        SerialBootLoader Library([&Unit](int CommPort) { return CommPort == 3 ? Unit.Link : QString(); });
+        FormUpgradeFirmware Form(Host, Library);
+        Form.show();
+        Form.Tools().Boot().WorkFolder = Work.path();
+        QVERIFY(Form.Tools().ImportHexFile(Image));
+        QTest::mouseClick(Child<QLabel>(&Form, "lblTitle"), Qt::RightButton);
+        QTest::mouseClick(Child<QPushButton>(&Form, "CommandConnect"), Qt::LeftButton);
+        QCOMPARE(Form.PanelText(1), QStringLiteral("Device found..."));
+
+        // The line goes once the unit has taken a request and left it unanswered.
+        Unit.Process->write("bootfault drop 50\n");
+        QTRY_VERIFY_WITH_TIMEOUT(Unit.Logged("done: bootfault"), 10000);
+        QTimer Watch;
+        QObject::connect(&Watch, &QTimer::timeout, [&] {
+            if (Unit.Logged("boot request left unanswered")) {
+                Watch.stop();
+                Unit.Process->kill();
+            }
+        });
+        Watch.start(5);
+        QTest::mouseClick(Child<QPushButton>(&Form, qPrintable(Command)), Qt::LeftButton);
+        QVERIFY(!Watch.isActive());
+
+        QCOMPARE(Form.PanelText(1), QStringLiteral("Not connected..."));
+        QCOMPARE(Form.PanelText(2), QStringLiteral(" "));
+        QCOMPARE(Form.PanelText(3), QStringLiteral(" "));
+        for (const char* Name : {"CommandRead", "CommandErase", "CommandWrite", "CommandRunApp"})
+            QVERIFY2(!Child<QPushButton>(&Form, Name)->isEnabled(), Name);
+        QVERIFY(Form.Tools().Boot().BootPortHandle <= 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(Unit.Process->state(), QProcess::NotRunning, 10000);
+        QVERIFY(Unit.Start());
+        QTest::mouseClick(Child<QPushButton>(&Form, "CommandConnect"), Qt::LeftButton);
+        QCOMPARE(Form.PanelText(1), QStringLiteral("Device found..."));
+        QVERIFY(Child<QPushButton>(&Form, "CommandRead")->isEnabled());
+    }
+
+    // Read Device on a real line, against a request that fails, an Abort or
+    // a close. The request on its way always ends as the library ends it; an
+    // abort or a close then skips the regions not yet started. A region file
+    // is replaced only by a region read whole.
+    void ReadDeviceFailureAbortAndClose_data()
+    {
+        QTest::addColumn<int>("Drops");   // replies the unit drops from the 11th read on; -1: all
+        QTest::addColumn<int>("ActAt");   // the read request during which the action comes
+        QTest::addColumn<QString>("Action");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<int>("Frames");  // requests the unit saw during the read
+        QTest::addColumn<QString>("Kept"); // program, EEPROM, configuration, user ID: 1 kept as it was
+
+        // Program memory is 368 requests, the EEPROM 8, configuration and user ID one each.
+        QTest::newRow("request fails mid-region") << 3 << 0 << "" << "Failed to read device..." << 10 + 3 + 10 << "1000";
+        QTest::newRow("aborted mid-region") << 0 << 11 << "abort" << "Operation aborted..." << 11 << "1111";
+        QTest::newRow("abort while a request fails") << -1 << 11 << "abort" << "Operation aborted..." << 13 << "1111";
+        QTest::newRow("abort during a region's last request")
+            << 0 << 368 + 8 + 1 << "abort" << "Operation aborted..." << 377 << "0001";
+        QTest::newRow("Esc while a request fails") << -1 << 11 << "esc" << "Operation aborted..." << 13 << "1111";
+    }
+
+    void ReadDeviceFailureAbortAndClose()
+    {
+        QFETCH(int, Drops);
+        QFETCH(int, ActAt);
+        QFETCH(QString, Action);
+        QFETCH(QString, Text);
+        QFETCH(int, Frames);
+        QFETCH(QString, Kept);
+        SimLineFixture f;
+        if (QTest::currentTestFailed())
+            return;
+        if (Drops != 0)
+            f.Sim.BootLoader().SetFault(SimBootLoader::Fault::DropReply, Drops, 10);
+        bool OpenAfterClose = false;
+        f.Library.Sent = [&](int Number) {
+            if (Number != ActAt)
+                return;
+            QTimer::singleShot(0, &f.Form, [&] {
+                if (Action == QLatin1String("abort")) {
+                    f.Button("CommandAbort")->click();
+                } else {
+                    QTest::keyClick(&f.Form, Qt::Key_Escape);
+                    OpenAfterClose = f.Form.isVisible();
+                }
+            });
+        };
+        const int FramesBefore = f.Sim.BootLoader().FramesReceived();
+        QTest::mouseClick(f.Button("CommandRead"), Qt::LeftButton);
+
+        QCOMPARE(f.Sim.BootLoader().FramesReceived() - FramesBefore, Frames);
+        QCOMPARE(f.Form.PanelText(1), Text);
+        for (int i = 0; i < RegionNames.size(); ++i) {
+            const QString& Name = RegionNames.at(i);
+            if (Kept.at(i) == QLatin1Char('1'))
+                QCOMPARE(f.Region(Name), f.Before[Name]);
+            else
+                QVERIFY2(f.Region(Name) != f.Before[Name] && f.Region(Name).endsWith("\r\n"), qPrintable(Name));
+        }
+        // Nothing of a region left half read lies beside the files.
+        QStringList Files = QDir(f.Work.path()).entryList(QDir::Files | QDir::Hidden);
+        QStringList Expected = RegionNames;
+        Files.sort();
+        Expected.sort();
+        QCOMPARE(Files, Expected);
+
+        if (Action == QLatin1String("esc")) {
+            QVERIFY(OpenAfterClose);
+            QTRY_VERIFY(!f.Form.isVisible());
+            QCOMPARE(f.Form.PanelText(1), QStringLiteral("Not connected..."));
+            return;
+        }
+        // A failed or stopped read keeps the connection for a retry.
+        QCOMPARE(f.Form.PanelText(2), QStringLiteral("V1.5"));
+        QVERIFY(f.Button("CommandRead")->isEnabled());
     }
 
     void UpgradeButtonRunsWithOnlyAbortUsable()

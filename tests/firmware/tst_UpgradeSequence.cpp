@@ -285,7 +285,11 @@ private Q_SLOTS:
         });
         rig.Boxes->Answers << MsgBox::Yes;
         QCOMPARE(rig.Upgrade(), UpgradeSequence::Outcome::ProgramFailed);
-        QCOMPARE(rig.Tools.PanelText(FirmwareTools::PanelStatus), QStringLiteral("Failed to write device..."));
+        // The failed write has ended the connection with its line.
+        QVERIFY(rig.StatusTexts.contains(QStringLiteral("Failed to write device...")));
+        QCOMPARE(rig.Tools.PanelText(FirmwareTools::PanelStatus), QStringLiteral("Not connected..."));
+        QCOMPARE(rig.Tools.PanelText(FirmwareTools::PanelVersion), QStringLiteral(" "));
+        QVERIFY(!rig.Tools.DeviceButtonsEnabled());
 
         // The adapter is back; the unit still waits in its boot loader.
         if (WhileWaiting) {
