@@ -286,10 +286,18 @@ bool FormComms::TextModbusAddress_Validate(QLineEdit* Box)
     return TextBoxFunctions::ValidateTextBoxValue(Box, QStringLiteral("Modbus Address"), 1, 247, true);
 }
 
+// An access key clicks without the focus leaving the field, and a click into
+// the dialog while it is not the active window (as after a message box) moves
+// the focus to the button without it. Both fields are checked, the focused one
+// first, so a refusal never moves the focus out of a field that refuses too.
+bool FormComms::ValidateFields()
+{
+    return Validator->ValidateFocused() && Validator->Validate(TextModbusAddress) && Validator->Validate(TextPort);
+}
+
 void FormComms::CommandOK_Click()
 {
-    // An access key clicks without the focus leaving the field.
-    if (!Validator->ValidateFocused())
+    if (!ValidateFields())
         return;
     Accepted = LineSettings{TextPort->text().toInt(), TextModbusAddress->text().toInt(), SelectedBaudIndex(),
                             SelectedParityStopIndex()};

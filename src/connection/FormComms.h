@@ -69,6 +69,9 @@ private:
     int TypedCommPort() const;
     void ShowPortPath();
     void Search_Finished();
+    // Checks both fields whatever has the focus; the first refused one has shown
+    // its message and has the focus with its text selected.
+    bool ValidateFields();
     bool TextPort_Validate(QLineEdit* Box);
     bool TextModbusAddress_Validate(QLineEdit* Box);
     void FillList(QComboBox* List, int Param, int LastIndex);

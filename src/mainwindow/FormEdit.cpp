@@ -112,7 +112,11 @@ bool FormEdit::event(QEvent* Event)
 {
     // Coming back to the dialog shows the voltage of the raw box again. Not
     // while volts are being typed: that text has not reached the raw box yet.
-    if (Event->type() == QEvent::WindowActivate && OptionDataType[0]->isChecked())
+    // Nor from a raw text its check refuses, when the activation comes back
+    // from the check's own message box: the voltage box keeps the last value
+    // that passed.
+    if (Event->type() == QEvent::WindowActivate && OptionDataType[0]->isChecked() &&
+        TextBoxFunctions::IsValueInRange(TextDataVal[0]->text(), RawMin, RawMax))
         TextDataVal_LostFocus(0);
     return QDialog::event(Event);
 }

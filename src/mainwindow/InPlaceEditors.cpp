@@ -118,6 +118,8 @@ void InPlaceEditors::OpenCombo1(int Tag, const QRect& Rect, const QVector<Choice
     Combo1->show();
     Combo1->raise();
     Combo1->setFocus(Qt::OtherFocusReason);
+    // As in Text1: a typed entry replaces the text, and the list completes it.
+    Combo1->lineEdit()->selectAll();
 }
 
 void InPlaceEditors::CloseEditors()

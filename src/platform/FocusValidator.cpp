@@ -35,6 +35,11 @@ bool FocusValidator::RunCheck(QLineEdit* Box)
 
 void FocusValidator::PutFocusBack(QLineEdit* Box)
 {
+    // A closed message box need not give its owner the activation back, and the
+    // focus of a window that is not active is only remembered: the next click
+    // in it would move the focus without leaving the box.
+    if (QWidget* window = Box->window(); !window->isActiveWindow())
+        window->activateWindow();
     Box->setFocus(Qt::OtherFocusReason);
     TextBoxFunctions::SelectAllText(Box);
 }

@@ -11,7 +11,8 @@ class QWidget;
 
 // Numeric entry boxes: their whole text is selected when they get the focus,
 // and they are validated when the focus leaves them. A refused value puts the
-// focus back into the box with its whole text selected. Opening a menu, a
+// focus back into the box with its whole text selected, its window activated
+// again if it is no longer the active one. Opening a menu, a
 // popup or another window is not leaving: the box is neither checked nor
 // selected again when the focus comes back from there. Handlers of buttons
 // that can be clicked without a focus change (mnemonics, buttons that take no

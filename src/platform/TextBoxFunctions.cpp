@@ -57,4 +57,9 @@ bool ValidateTextBoxValue(QLineEdit* Box, const QString& FieldName, double MinVa
     return false;
 }
 
+bool IsValueInRange(const QString& Text, double MinValue, double MaxValue)
+{
+    return ValueInRange(Text, MinValue, MaxValue).has_value();
+}
+
 } // namespace TextBoxFunctions

@@ -126,6 +126,20 @@ QStringList RowTexts(const QTreeWidget* List)
     return rows;
 }
 
+// What a message box does to the window under it on a display without a
+// window manager: it takes the activation, and once it has closed no window
+// is active.
+void TakeTheActivation()
+{
+    QWidget box;
+    box.setObjectName(QStringLiteral("StandInMessageBox"));
+    // Modal, as the box is: a window under a modal dialog is never activated.
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+}
+
 // Types Text into Box and leaves it with Tab.
 void TypeAndLeave(QLineEdit* Box, const QString& Text)
 {
@@ -261,6 +275,86 @@ private Q_SLOTS:
         Child<QPushButton>(&comms, "CommandSearch")->click();
         QCOMPARE(rig.Boxes->Boxes.size(), 2);
         QVERIFY(!comms.SearchWindow());
+    }
+
+    // OK checks both fields whatever holds the focus, and however it is pressed.
+    void OkNeverTakesARefusedField_data()
+    {
+        QTest::addColumn<bool>("Port");
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<QString>("Focus");
+        // field: typed in the field, OK clicked, which leaves it;
+        // access key: typed in the field, Alt+O, which does not;
+        // button: the focus on OK, pressed with Space;
+        // inactive: typed, another window activated and closed, OK clicked on the inactive dialog;
+        // again: OK clicked once more after the message box of the first click.
+        const QStringList situations{"field", "access key", "button", "inactive", "again"};
+        for (const bool port : {false, true}) {
+            for (const QString& typed : {QStringLiteral("0"), QString(port ? "256" : "248"), QStringLiteral("x")}) {
+                for (const QString& focus : situations) {
+                    const QString name = QStringLiteral("%1 %2, %3").arg(port ? "port" : "address", typed, focus);
+                    QTest::newRow(qPrintable(name)) << port << typed << focus;
+                }
+            }
+        }
+    }
+
+    void OkNeverTakesARefusedField()
+    {
+        QFETCH(bool, Port);
+        QFETCH(QString, Typed);
+        QFETCH(QString, Focus);
+        Rig rig;
+        QVERIFY(rig.Ready);
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        FormComms& comms = *rig.Comms;
+        QLineEdit* box = Child<QLineEdit>(&comms, Port ? "TextPort" : "TextModbusAddress");
+        auto* ok = Child<QPushButton>(&comms, "CommandOK");
+        const QString prompt = Port ? QStringLiteral("Please enter a numeric value between\r\n1 and 255 for Port Number.")
+                                    : QStringLiteral("Please enter a numeric value between\r\n1 and 247 for Modbus Address.");
+        rig.Applied.clear();
+
+        int messages = 1;
+        if (Focus == "button") {
+            ok->setFocus(Qt::TabFocusReason);
+            // A text that never had the focus, so no leaving checked it.
+            box->setText(Typed);
+            QTest::keyClick(ok, Qt::Key_Space);
+        } else {
+            box->setFocus(Qt::TabFocusReason);
+            box->selectAll();
+            QTest::keyClicks(box, Typed);
+            if (Focus == "field") {
+                QTest::mouseClick(ok, Qt::LeftButton);
+            } else if (Focus == "access key") {
+                QTest::keyClick(box, Qt::Key_O, Qt::AltModifier);
+            } else if (Focus == "inactive") {
+                // Switching windows is not leaving the field.
+                TakeTheActivation();
+                QVERIFY(!comms.isActiveWindow());
+                QVERIFY(rig.Boxes->Boxes.isEmpty());
+                QTest::mouseClick(ok, Qt::LeftButton);
+            } else {
+                rig.Boxes->OnShow = [](const FakeMessageBoxService::Shown&) { TakeTheActivation(); };
+                QTest::mouseClick(ok, Qt::LeftButton);
+                QCOMPARE(rig.Boxes->Boxes.size(), 1);
+                rig.Boxes->OnShow = nullptr;
+                // What the box's closing left behind runs before the user clicks again.
+                QTest::qWait(50);
+                QTest::mouseClick(ok, Qt::LeftButton);
+                messages = 2;
+            }
+        }
+
+        // An access key clicks a moment later.
+        QTRY_COMPARE(rig.Boxes->Prompts(), QStringList(messages, prompt));
+        QVERIFY(comms.isVisible());
+        QVERIFY(!comms.AcceptedSettings());
+        QTRY_VERIFY(box->hasFocus());
+        QCOMPARE(box->selectedText(), Typed);
+        QCOMPARE(rig.State.CommPort, 1);
+        QCOMPARE(rig.State.ModbusAddress, 1);
+        QVERIFY(rig.Applied.isEmpty());
     }
 
     void OkAppliesTheSettingsAtOnce()

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void RawRoundsTwoWays();
     void BoxesRefuseOutOfRange_data();
     void BoxesRefuseOutOfRange();
+    void RefusedRawKeepsTheVoltage();
     void CommitRefusedKeepsTheDialog();
     void CancelWritesNothing_data();
     void CancelWritesNothing();
@@ -207,6 +208,36 @@ void TestFormEdit::BoxesRefuseOutOfRange()
     QVERIFY(d.W->isVisible());
     QVERIFY(d.W->OptionDataType[volts ? 1 : 0]->isChecked());
     QVERIFY(box->isEnabled());
+    QVERIFY(d.Sent.isEmpty());
+}
+
+// The message box takes the activation and the dialog gets it back: the
+// voltage box still shows the last raw value that passed, until another passes.
+void TestFormEdit::RefusedRawKeepsTheVoltage()
+{
+    Dialog d(40, QStringLiteral("2048"));
+    QVERIFY(d.Active);
+    d.Boxes->OnShow = [](const FakeMessageBoxService::Shown&) {
+        QWidget box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+    };
+    QTRY_VERIFY(d.Raw()->hasFocus());
+    Dialog::Type(d.Raw(), QStringLiteral("4096"));
+    QTest::keyClick(d.Raw(), Qt::Key_Tab);
+    QCOMPARE(d.Boxes->Prompts(), QStringList({RawMessage}));
+    d.W->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d.W.get()));
+    QTRY_VERIFY(d.Raw()->hasFocus());
+    QCOMPARE(d.Raw()->selectedText(), QString("4096"));
+    QCOMPARE(d.Volts()->text(), QString("5.00"));
+
+    Dialog::Type(d.Raw(), QStringLiteral("1024"));
+    QTest::keyClick(d.Raw(), Qt::Key_Tab);
+    QCOMPARE(d.Volts()->text(), QString("2.50"));
+    QCOMPARE(d.Boxes->Boxes.size(), 1);
     QVERIFY(d.Sent.isEmpty());
 }
 

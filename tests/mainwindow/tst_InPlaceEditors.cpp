@@ -20,15 +20,21 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int Wait = 10000; // sanitizer builds on a busy machine
+constexpr int TemperatureCompensation = 15; // Off 0, On 1
+constexpr int ReadHoldingRegisters = 3;
+constexpr int WriteSingleRegister = 6;
 constexpr int OutputOnEchoLoss = 41;
 constexpr int MinRangeBox = 2;
 constexpr int FarDistanceBox = 4;
@@ -107,6 +113,25 @@ class TestInPlaceEditors : public QObject
             return false;
         W.UpdateStatusDisplay();
         return true;
+    }
+
+    // Shown, active and online with the unit's values read, the continuous read running.
+    static bool ShowOnline(FormMain& W)
+    {
+        if (!W.Form_Load({}))
+            return false;
+        W.show();
+        if (!QTest::qWaitForWindowActive(&W))
+            return false;
+        AnswerPrompt("Read");
+        W.ToolbarButton("Online")->trigger();
+        if (!W.Session().Control().IsOpen() ||
+            !QTest::qWaitFor([&W] { return W.Session().Controller().ConnectionPhase() == ConnectionController::Phase::Polling; },
+                             Wait))
+            return false;
+        // The read-or-write prompt took the activation.
+        W.activateWindow();
+        return QTest::qWaitForWindowActive(&W);
     }
 
     // A closed popup leaves no window active here; a window manager activates
@@ -322,6 +347,61 @@ private Q_SLOTS:
         QVERIFY(boxes->Boxes.isEmpty());
     }
 
+    // The drop-down opens with its text selected, so typing replaces it; a
+    // typed text that names an entry commits that entry, the list completing
+    // it as it is typed. One that names none writes nothing and, like Esc,
+    // closes the drop-down without a word.
+    void TypingIntoTheDropDown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("written"); // -1: nothing
+        QTest::newRow("Off") << "Off" << "Off" << 0;
+        QTest::newRow("Of completed") << "Of" << "Off" << 0;
+        QTest::newRow("names no entry") << "Onn" << "Onn" << -1;
+    }
+
+    void TypingIntoTheDropDown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, written);
+        Sim = StartSimulatedUnit(1);
+        QVERIFY(Sim);
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(ShowOnline(w));
+        QCOMPARE(w.Halvo->ParamValue(TemperatureCompensation), 1);
+        QSignalSpy frames(Sim.get(), &SimUnit::FrameHandled);
+
+        ClickTab(w, FormMain::TabAdvanced);
+        DoubleClickValue(w, TemperatureCompensation);
+        auto* combo = Child<QComboBox>(&w, "Combo1");
+        QTRY_VERIFY_WITH_TIMEOUT(combo->hasFocus(), Wait);
+        QCOMPARE(combo->currentText(), QString("On"));
+        for (const QChar c : typed)
+            QTest::keyClick(combo, c.toLatin1());
+        QCOMPARE(combo->currentText(), shown);
+        QTest::keyClick(combo, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!combo->isVisible(), Wait);
+
+        const QString cell =
+            Child<AdvancedTab>(&w, "AdvancedTab")->RowOfTag(TemperatureCompensation)->text(AdvancedTab::ColumnValue);
+        QCOMPARE(cell, written < 0 ? QString("On") : shown);
+        QCOMPARE(w.Halvo->ParamValue(TemperatureCompensation), written < 0 ? 1 : written);
+        // Two reads of the whole block after the Return: any write has gone by then.
+        const auto framesOf = [&frames](int FunctionCode) {
+            return int(std::count_if(frames.cbegin(), frames.cend(),
+                                     [FunctionCode](const QList<QVariant>& f) { return f.at(1).toInt() == FunctionCode; }));
+        };
+        const auto readsBefore = framesOf(ReadHoldingRegisters);
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(ReadHoldingRegisters) >= readsBefore + 2, Wait);
+        QCOMPARE(framesOf(WriteSingleRegister), written < 0 ? 0 : 1);
+        QCOMPARE(qint32(Sim->Unit().Value(TemperatureCompensation)), written < 0 ? 1 : written);
+        QVERIFY(boxes->Boxes.isEmpty());
+        w.GoOffline();
+    }
+
     void LeavingTheEditor_data()
     {
         QTest::addColumn<QString>("origin"); // box: Text1 over Far Distance; list: Text1; combo: Combo1
@@ -359,17 +439,7 @@ private Q_SLOTS:
         QVERIFY(Sim);
         ScopedFakeMessageBoxes boxes;
         FormMain w;
-        QVERIFY(w.Form_Load({}));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        AnswerPrompt("Read");
-        w.ToolbarButton("Online")->trigger();
-        QVERIFY(w.Session().Control().IsOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(w.Session().Controller().ConnectionPhase() == ConnectionController::Phase::Polling,
-                                 Wait);
-        // The read-or-write prompt took the activation.
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(ShowOnline(w));
         const qint32 before = w.Halvo->ParamValue(param);
 
         OpenEditor(w, origin, typed);

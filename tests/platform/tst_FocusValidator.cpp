@@ -52,6 +52,7 @@ private Q_SLOTS:
     void ButtonHandlersCheckTheFocusedBox();
     void KeysBeforeTheSecondSelectAreKept();
     void MenuBarIsNotLeaving();
+    void RefusalActivatesTheWindowAgain();
 };
 
 void tst_FocusValidator::RefusedBoxKeepsTheFocus()
@@ -143,6 +144,40 @@ void tst_FocusValidator::MenuBarIsNotLeaving()
     QVERIFY(f.Messages->Boxes.isEmpty());
     QCOMPARE(f.Boxes[0]->selectedText(), QStringLiteral("ad"));
     QCOMPARE(f.Boxes[0]->cursorPosition(), 1);
+}
+
+// A message box can leave no window active when it closes; the focus of an
+// inactive window is only remembered, and a click there would move it without
+// leaving the box. The refused box's window is activated again.
+void tst_FocusValidator::RefusalActivatesTheWindowAgain()
+{
+    Form f;
+    QVERIFY(f.Active);
+    f.Messages->OnShow = [](const FakeMessageBoxService::Shown&) {
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+    };
+    f.Boxes[0]->setFocus();
+    QTest::keyClicks(f.Boxes[0], "bad");
+    QTest::keyClick(f.Boxes[0], Qt::Key_Tab);
+    QCOMPARE(f.Messages->Prompts(), QStringList{"bad"});
+    QTRY_VERIFY(f.Window.isActiveWindow());
+    QTRY_VERIFY(f.Boxes[0]->hasFocus());
+    QCOMPARE(f.Boxes[0]->selectedText(), QStringLiteral("bad"));
+
+    // The same for a check that a button handler runs.
+    f.Messages->Boxes.clear();
+    f.Boxes[0]->setText(QStringLiteral("ok"));
+    f.Boxes[2]->setFocus();
+    QTRY_VERIFY(f.Boxes[2]->hasFocus());
+    f.Boxes[1]->setText(QStringLiteral("worse"));
+    QVERIFY(!f.Validator->Validate(f.Boxes[1]));
+    QCOMPARE(f.Messages->Prompts(), QStringList{"worse"});
+    QTRY_VERIFY(f.Window.isActiveWindow());
+    QTRY_VERIFY(f.Boxes[1]->hasFocus());
+    QCOMPARE(f.Boxes[1]->selectedText(), QStringLiteral("worse"));
 }
 
 QTEST_MAIN(tst_FocusValidator)
