@@ -38,7 +38,7 @@ SqliteFile::SqliteFile(const QString& Path, Mode OpenMode)
     Db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     Opened = Db.open();
     if (!Opened) {
-        Error = Db.lastError().text();
+        Error = QueryError(Db.lastError());
         return;
     }
 
@@ -95,6 +95,12 @@ void SqliteFile::BoundReading(sqlite3* Connection, qint64* WorkDone)
     sqlite3_exec(Connection, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
 }
 
+QString SqliteFile::QueryError(const QSqlError& Failure)
+{
+    // Qt's text() runs the engine's text and the driver's together.
+    return Failure.databaseText().isEmpty() ? Failure.driverText() : Failure.databaseText();
+}
+
 QString SqliteFile::StoredTableQuery()
 {
     // A view or a virtual table runs code of the file's own on every read; so
@@ -118,11 +124,11 @@ QString SqliteFile::StoredTableError(const QString& Table)
     // The first statement on a file that is not a database fails here, with SQLite's own text.
     QSqlQuery query(Db);
     if (!query.prepare(StoredTableQuery()))
-        return query.lastError().text();
+        return QueryError(query.lastError());
     query.addBindValue(Table);
     query.addBindValue(Table);
     if (!query.exec() || !query.next())
-        return query.lastError().text();
+        return QueryError(query.lastError());
     return StoredTableVerdict(Table, query.value(0).toLongLong(), query.value(1).toLongLong());
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QSqlError;
 struct sqlite3;
 
 // One SQLite file opened through its own uniquely named Qt SQL connection,
@@ -30,6 +31,10 @@ public:
     bool IsOpen() const { return Opened; }
     QString ErrorText() const { return Error; }
     QSqlDatabase& Database() { return Db; }
+
+    // The text to show for a failed query on Database(): the engine's own
+    // text, without the driver's.
+    static QString QueryError(const QSqlError& Failure);
 
     // Empty when Table is a table stored in the file; otherwise the reason it
     // cannot be read: missing, a view, a virtual table, or a column computed on reading.

@@ -336,70 +336,74 @@ void TestClassHalvoFile::OpenFailures_data()
 {
     QTest::addColumn<QString>("Sql"); // empty: no file; "fifo"; "device"; "bytes:" and the file's bytes,
                                       // "head:N" the first N bytes of a valid file
-    QTest::addColumn<QString>("Expected");
+    QTest::addColumn<QString>("Expected"); // the whole message; %path stands for the file's path
 
-    QTest::newRow("missing") << QString() << QStringLiteral("does not exist");
-    // The engine's own text, as the first statement on the file gives it.
+    const QString notATable = QStringLiteral("\"%1\" is not a table of the file.");
+    const QString badValue = QStringLiteral("Table \"Settings\", row %1: the value is empty or not a valid number.");
+    const QString badCount = QStringLiteral("Table \"Settings\", row 12: the parameter count is empty or not a valid number.");
+    QTest::newRow("missing") << QString() << QStringLiteral("The file \"%path\" does not exist.");
+    // The engine's own text, as the first statement on the file gives it, and nothing else.
     QTest::newRow("not SQLite") << "bytes:Standard Jet DB" << QStringLiteral("file is not a database");
     QTest::newRow("plain text") << "bytes:Tag;Name;Value\n0;P0;0\n" << QStringLiteral("file is not a database");
     QTest::newRow("cut after the header") << "head:100" << QStringLiteral("database disk image is malformed");
     QTest::newRow("cut inside the first page") << "head:1000" << QStringLiteral("database disk image is malformed");
-    QTest::newRow("empty") << "bytes:" << QStringLiteral("\"Settings\" is not a table");
-    QTest::newRow("a FIFO") << "fifo" << QStringLiteral("not a regular file");
-    QTest::newRow("a device") << "device" << QStringLiteral("not a regular file");
+    QTest::newRow("empty") << "bytes:" << notATable.arg("Settings");
+    QTest::newRow("a FIFO") << "fifo" << QStringLiteral("\"%path\" is not a regular file.");
+    QTest::newRow("a device") << "device" << QStringLiteral("\"%path\" is not a regular file.");
     // Read, never run: the views would run without end or until the disk is full; a
     // virtual table or a computed field would run code of the file as well.
     QTest::newRow("Settings a recursive view")
-        << ParameterFileSql(91, 91, EndlessView("Settings", "x AS rowid, 91 AS Value"))
-        << QStringLiteral("\"Settings\" is not a table");
+        << ParameterFileSql(91, 91, EndlessView("Settings", "x AS rowid, 91 AS Value")) << notATable.arg("Settings");
     QTest::newRow("Properties an endless view")
         << ParameterFileSql(91, 91, EndlessView("Properties", "'n' AS Notes", "WHERE x < 0"))
-        << QStringLiteral("\"Properties\" is not a table");
+        << notATable.arg("Properties");
     QTest::newRow("Settings a cross join of blobs")
         << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" RENAME TO \"S\"; CREATE VIEW \"Settings\" AS "
                                     "SELECT a.rowid AS rowid, a.Value AS Value, zeroblob(100000) AS Pad "
                                     "FROM S a, S b, S c, S d ORDER BY Pad;")
-        << QStringLiteral("\"Settings\" is not a table");
+        << notATable.arg("Settings");
     QTest::newRow("Settings a virtual table")
         << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" RENAME TO \"S\"; "
                                     "CREATE VIRTUAL TABLE \"Settings\" USING fts5(Tag, Name, Value); "
                                     "INSERT INTO \"Settings\" SELECT Tag, Name, Value FROM S;")
-        << QStringLiteral("\"Settings\" is not a table");
+        << notATable.arg("Settings");
     QTest::newRow("Value computed on reading")
         << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" RENAME TO \"S\"; CREATE TABLE \"Settings\" "
                                     "(\"Tag\" INTEGER, \"Name\" TEXT, \"Raw\" INTEGER, "
                                     "\"Value\" INTEGER AS (\"Raw\" + 0)); "
                                     "INSERT INTO \"Settings\" (\"Tag\", \"Name\", \"Raw\") SELECT * FROM S;")
-        << QStringLiteral("computed column");
+        << QStringLiteral("Table \"Settings\" has a computed column.");
     QTest::newRow("notes beyond the length bound")
         << ParameterFileSql(91, 91, "UPDATE \"Properties\" SET \"Notes\" = printf('%.*c', 2000000, 'x');")
-        << QStringLiteral("too big");
+        << QStringLiteral("string or blob too big");
     QTest::newRow("no Properties table") << ParameterFileSql(91, 91, "DROP TABLE \"Properties\";")
-                                         << QStringLiteral("Properties");
+                                         << notATable.arg("Properties");
     QTest::newRow("no Settings table") << ParameterFileSql(91, 91, "DROP TABLE \"Settings\";")
-                                       << QStringLiteral("Settings");
-    QTest::newRow("no Value field")
-        << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" DROP COLUMN \"Value\";") << QStringLiteral("no such column");
-    QTest::newRow("no Notes field")
-        << ParameterFileSql(91, 91, "ALTER TABLE \"Properties\" DROP COLUMN \"Notes\";") << QStringLiteral("no such column");
+                                       << notATable.arg("Settings");
+    QTest::newRow("no Value field") << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" DROP COLUMN \"Value\";")
+                                    << QStringLiteral("no such column: Value");
+    QTest::newRow("no Notes field") << ParameterFileSql(91, 91, "ALTER TABLE \"Properties\" DROP COLUMN \"Notes\";")
+                                    << QStringLiteral("no such column: Notes");
     QTest::newRow("NULL value, last row read")
-        << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = NULL WHERE rowid = 91;") << QStringLiteral("90");
+        << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = NULL WHERE rowid = 91;") << badValue.arg(90);
     QTest::newRow("NULL count") << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = NULL WHERE rowid = 13;")
-                                << QStringLiteral("12");
+                                << badCount;
     QTest::newRow("NULL notes") << ParameterFileSql(91, 91, "UPDATE \"Properties\" SET \"Notes\" = NULL;")
-                                << QStringLiteral("notes");
+                                << QStringLiteral("Table \"Properties\": the notes are empty or not text.");
     QTest::newRow("no Properties row") << ParameterFileSql(91, 91, "DELETE FROM \"Properties\";")
-                                       << QStringLiteral("Properties");
-    QTest::newRow("too few rows for the count") << ParameterFileSql(40, 50) << QStringLiteral("50");
-    QTest::newRow("twelve rows") << ParameterFileSql(12, 12) << QStringLiteral("13");
+                                       << QStringLiteral("Table \"Properties\" has no row.");
+    QTest::newRow("too few rows for the count")
+        << ParameterFileSql(40, 50) << QStringLiteral("Table \"Settings\" has 40 rows, fewer than its count 50.");
+    QTest::newRow("twelve rows") << ParameterFileSql(12, 12)
+                                 << QStringLiteral("Table \"Settings\" has 12 rows; at least 13 are needed.");
     QTest::newRow("fraction") << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = 2.5 WHERE rowid = 41;")
-                              << QStringLiteral("row 40");
+                              << badValue.arg(40);
     QTest::newRow("text value") << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = 'ten' WHERE rowid = 41;")
-                                << QStringLiteral("row 40");
+                                << badValue.arg(40);
     QTest::newRow("beyond 32 bits")
         << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = 2147483648 WHERE rowid = 41;")
-        << QStringLiteral("row 40");
-    QTest::newRow("count beyond 16 bits") << ParameterFileSql(91, 40000) << QStringLiteral("12");
+        << badValue.arg(40);
+    QTest::newRow("count beyond 16 bits") << ParameterFileSql(91, 40000) << badCount;
 }
 
 void TestClassHalvoFile::OpenFailures()
@@ -444,8 +448,7 @@ void TestClassHalvoFile::OpenFailures()
     QCOMPARE(m.Connection.Calls, QStringList());
     // The model shows nothing; the window shows the text.
     QVERIFY(boxes->Boxes.isEmpty());
-    QVERIFY(!error.isEmpty());
-    QVERIFY2(error.contains(Expected), qPrintable(error));
+    QCOMPARE(error, QString(Expected).replace(QStringLiteral("%path"), path));
     if (Sql.isEmpty())
         QVERIFY(!QFile::exists(path)); // reading never creates the file
 }
@@ -601,7 +604,7 @@ void TestClassHalvoFile::ReadsWhatWasLastCommitted()
     if (WalUnreadable) {
         // Refused, not read as it was before its last commits.
         QCOMPARE(result, 2);
-        QVERIFY2(error.contains(QStringLiteral("unable to open database file")), qPrintable(error));
+        QCOMPARE(error, QStringLiteral("unable to open database file"));
         QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
         return;
     }
