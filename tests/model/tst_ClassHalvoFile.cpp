@@ -101,6 +101,8 @@ private Q_SLOTS:
     void ReadingLeavesNothingBeside();
     void ReadsWhatWasLastCommitted_data();
     void ReadsWhatWasLastCommitted();
+    void RefusesAFileBeingWritten_data();
+    void RefusesAFileBeingWritten();
     void OpenWhileOnlineWritesTheWholeBlock_data();
     void OpenWhileOnlineWritesTheWholeBlock();
     void OpenWhileOfflineSendsNothing();
@@ -517,43 +519,52 @@ void TestClassHalvoFile::TheTemporaryFolderWatchSeesSqlite()
     QSqlDatabase::removeDatabase(QStringLiteral("sort"));
 }
 
-// Reading takes no lock and leaves no journal, -wal or -shm file, also from a
-// file in WAL mode; odd names reach the file unchanged.
+// Reading leaves nothing beside the file, and odd names reach the file
+// unchanged. A file in WAL mode gets the -wal and -shm files that any reader
+// of it makes, named after it.
 void TestClassHalvoFile::ReadingLeavesNothingBeside_data()
 {
     QTest::addColumn<QString>("Name");
     QTest::addColumn<bool>("ThroughLink");
-    QTest::newRow("plain") << "set.hvr" << false;
-    QTest::newRow("characters of a URI") << "a #1?x=2&y %41%.hvr" << false;
-    QTest::newRow("beyond ASCII") << QStringLiteral("Zähler ø.hvr") << false;
-    QTest::newRow("through a link") << "set.hvr" << true;
+    QTest::addColumn<bool>("Wal");
+    QTest::newRow("plain") << "set.hvr" << false << false;
+    QTest::newRow("characters of a URI") << "a #1?x=2&y %41%.hvr" << false << false;
+    QTest::newRow("beyond ASCII") << QStringLiteral("Zähler ø.hvr") << false << false;
+    QTest::newRow("through a link") << "set.hvr" << true << false;
+    QTest::newRow("WAL mode, characters of a URI") << "a #1?x=2&y %41%.hvr" << false << true;
 }
 
 void TestClassHalvoFile::ReadingLeavesNothingBeside()
 {
     QFETCH(QString, Name);
     QFETCH(bool, ThroughLink);
+    QFETCH(bool, Wal);
     LoadedModel m;
     QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("files")));
     const QString folder = m.Dir.filePath(QStringLiteral("files"));
     const QString path = folder + QLatin1Char('/') + Name;
-    QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("PRAGMA journal_mode = WAL;") + ParameterFileSql(91, 91)),
+    QCOMPARE(ModelFixture::WriteSqlite(path, (Wal ? QStringLiteral("PRAGMA journal_mode = WAL;") : QString())
+                                                 + ParameterFileSql(91, 91)),
              QString());
     QString opened = path;
     if (ThroughLink) {
         opened = folder + QStringLiteral("/link.hvr");
         QVERIFY(QFile::link(Name, opened));
     }
-    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QVERIFY(before.contains(Name));
+    QStringList expected = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY(expected.contains(Name));
     const QByteArray bytes = Bytes(path);
-    QCOMPARE(bytes.mid(18, 2), QByteArray("\x02\x02")); // WAL mode
+    QCOMPARE(bytes.mid(18, 2), Wal ? QByteArray("\x02\x02") : QByteArray("\x01\x01"));
+    if (Wal) {
+        expected << Name + QStringLiteral("-shm") << Name + QStringLiteral("-wal");
+        expected.sort();
+    }
 
     ScopedFakeMessageBoxes boxes;
     QCOMPARE(m.Halvo->OpenFile(opened), 0);
     QVERIFY(boxes->Boxes.isEmpty());
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), expected);
     QCOMPARE(Bytes(path), bytes);
 }
 
@@ -612,6 +623,99 @@ void TestClassHalvoFile::ReadsWhatWasLastCommitted()
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("new notes"));
     QCOMPARE(m.Halvo->ParamValue(20), 1234);
     QCOMPARE(m.Halvo->ParamValue(21), 1021);
+}
+
+// Another program writes a file in a rollback journal: parameter 28 and the
+// notes changed, then enough more that its uncommitted pages reach the file.
+// Those are never read: while it holds the file, or after it was killed and
+// left its journal hot, the file is refused and the model keeps its values.
+void TestClassHalvoFile::RefusesAFileBeingWritten_data()
+{
+    QTest::addColumn<bool>("Spilled"); // the transaction reached the file
+    QTest::addColumn<bool>("Killed"); // the writer was killed, its journal left hot
+    QTest::addColumn<bool>("ReadOnlyFolder"); // read where its journal cannot be rolled back
+    QTest::addColumn<QString>("Expected"); // empty: the committed values are read
+
+    const QString busy = QStringLiteral("Another program is writing this file.\ndatabase is locked");
+    const QString hot = QStringLiteral("A program stopped while writing this file and left it half-written.\n"
+                                       "attempt to write a readonly database");
+    QTest::newRow("a writer holding a transaction in its cache") << false << false << false << QString();
+    QTest::newRow("a writer holding a spilled transaction") << true << false << false << busy;
+    QTest::newRow("a hot journal left by a killed writer") << true << true << false << hot;
+    QTest::newRow("a hot journal in a read-only folder") << true << true << true << hot;
+}
+
+void TestClassHalvoFile::RefusesAFileBeingWritten()
+{
+    QFETCH(bool, Spilled);
+    QFETCH(bool, Killed);
+    QFETCH(bool, ReadOnlyFolder);
+    QFETCH(QString, Expected);
+
+    LoadedModel m;
+    m.Connection.Open = true;
+    QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("files")));
+    const QString folder = m.Dir.filePath(QStringLiteral("files"));
+    const QString path = folder + QStringLiteral("/set.hvr");
+    const QString journal = path + QStringLiteral("-journal");
+    QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = 1200 "
+                                                                      "WHERE rowid = 29;")),
+             QString());
+    const QByteArray committed = Bytes(path);
+
+    auto writer = std::make_unique<ModelFixture::SqliteSession>(path);
+    const QString changes = QStringLiteral("UPDATE \"Settings\" SET \"Value\" = 3333 WHERE rowid = 29; "
+                                           "UPDATE \"Properties\" SET \"Notes\" = 'UNCOMMITTED';");
+    QCOMPARE(writer->Run(Spilled ? ModelFixture::SpilledTransactionSql(changes)
+                                 : QStringLiteral("BEGIN IMMEDIATE; ") + changes),
+             QString());
+    QCOMPARE(Bytes(path) != committed, Spilled);
+    if (Killed)
+        writer->Kill();
+    QVERIFY(QFile::exists(journal));
+    const QByteArray fileBytes = Bytes(path);
+    const QByteArray journalBytes = Bytes(journal);
+
+    m.Halvo->SetFileNotes(QStringLiteral("kept"));
+    const QList<qint32> before = Values(*m.Halvo);
+    ScopedFakeMessageBoxes boxes;
+    QString error;
+    int result = -1;
+    {
+        std::unique_ptr<ModelFixture::ReadOnlyFolder> readOnly;
+        if (ReadOnlyFolder) {
+            readOnly = std::make_unique<ModelFixture::ReadOnlyFolder>(folder);
+            if (!readOnly->Error().isEmpty())
+                QSKIP(qPrintable(QStringLiteral("no read-only folder here: ") + readOnly->Error()));
+            QVERIFY(!QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
+        }
+        result = m.Halvo->OpenFile(path, &error);
+    }
+    QVERIFY(boxes->Boxes.isEmpty());
+    if (Expected.isEmpty()) {
+        QCOMPARE(error, QString());
+        QCOMPARE(result, 0);
+        QCOMPARE(m.Halvo->ParamValue(28), 1200);
+        QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
+        return;
+    }
+    QCOMPARE(error, Expected);
+    QCOMPARE(result, 2);
+    QCOMPARE(Values(*m.Halvo), before);
+    QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
+    QCOMPARE(m.Connection.Calls, QStringList());
+    // Read-only: the file and the journal are as the writer left them.
+    QCOMPARE(Bytes(path), fileBytes);
+    QCOMPARE(Bytes(journal), journalBytes);
+
+    // Once the writer is gone and a connection that may write has rolled its
+    // journal back, the file is read as it was last committed.
+    writer.reset();
+    QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("SELECT count(*) FROM \"Settings\";")), QString());
+    QVERIFY(!QFile::exists(journal));
+    QCOMPARE(m.Halvo->OpenFile(path, &error), 0);
+    QCOMPARE(m.Halvo->ParamValue(28), 1200);
+    QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
 }
 
 void TestClassHalvoFile::OpenWhileOnlineWritesTheWholeBlock_data()
