@@ -60,15 +60,15 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
     QSqlQuery settings(file.Database());
     settings.setForwardOnly(true);
     if (!settings.prepare(QStringLiteral("SELECT [Value] FROM [Settings] ORDER BY rowid LIMIT ?")))
-        return settings.lastError().text();
+        return file.QueryError(settings.lastError());
     settings.addBindValue(std::max(ParamCount, UnitParams::ParamParameterCount + 1));
     if (!settings.exec())
-        return settings.lastError().text();
+        return file.QueryError(settings.lastError());
     QVector<QVariant> fields;
     while (settings.next())
         fields.append(settings.value(0));
     if (settings.lastError().isValid())
-        return settings.lastError().text();
+        return file.QueryError(settings.lastError());
     if (fields.size() <= UnitParams::ParamParameterCount)
         return QStringLiteral("Table \"Settings\" has %1 rows; at least 13 are needed.").arg(fields.size());
 
@@ -96,9 +96,9 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
     if (!properties.exec(QStringLiteral("SELECT CASE WHEN typeof([Notes]) IN ('integer', 'real') "
                                         "THEN CAST([Notes] AS TEXT) ELSE [Notes] END "
                                         "FROM [Properties] ORDER BY rowid LIMIT 1")))
-        return properties.lastError().text();
+        return file.QueryError(properties.lastError());
     if (!properties.next())
-        return properties.lastError().isValid() ? properties.lastError().text()
+        return properties.lastError().isValid() ? file.QueryError(properties.lastError())
                                                 : QStringLiteral("Table \"Properties\" has no row.");
     const auto notes = SqliteFile::TextField(properties.value(0), false);
     if (!notes)

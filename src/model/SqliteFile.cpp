@@ -17,6 +17,10 @@ QAtomicInteger<quint64> ConnectionSerial;
 // in a moment.
 constexpr int WorkStep = 1000;
 constexpr qint64 MaxWorkSteps = 20000;
+
+// Long enough for another program's commit to pass, short enough that a file
+// another program keeps locked is refused promptly (Qt SQL would wait 5 s).
+constexpr int LockWaitMs = 500;
 } // namespace
 
 SqliteFile::SqliteFile(const QString& Path, Mode OpenMode)
@@ -38,16 +42,16 @@ SqliteFile::SqliteFile(const QString& Path, Mode OpenMode)
     Db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     Opened = Db.open();
     if (!Opened) {
-        Error = Db.lastError().text();
+        Error = QueryError(Db.lastError());
         return;
     }
 
     const QVariant handle = Db.driver()->handle();
-    sqlite3* connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                              ? *static_cast<sqlite3* const*>(handle.constData())
-                              : nullptr;
-    Q_ASSERT(connection);
-    BoundReading(connection, &WorkDone);
+    Handle = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                 ? *static_cast<sqlite3* const*>(handle.constData())
+                 : nullptr;
+    Q_ASSERT(Handle);
+    BoundReading(Handle, &WorkDone);
 }
 
 SqliteFile::~SqliteFile()
@@ -76,23 +80,39 @@ QString SqliteFile::ReadableFileError(const QString& Path)
 
 QString SqliteFile::ReadOnlyUri(const QString& Path)
 {
-    // Immutable: no locks, no journal, no -wal or -shm files beside it. But an
-    // immutable file is read without its -wal file, whose commits may not have
-    // reached the file yet: with one beside it the file is read as any reader
-    // would, under locks and with the -shm index, and fails when that cannot be.
-    // Read-only also keeps a path that vanished in the meantime from being created.
-    const QFileInfo file(Path);
-    QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
-    const bool walBeside = QFileInfo::exists(file.canonicalFilePath() + QStringLiteral("-wal"));
-    uri.setQuery(walBeside ? QStringLiteral("mode=ro") : QStringLiteral("mode=ro&immutable=1"));
+    // Never immutable: that ignores locks and journals and so reads another
+    // program's uncommitted pages. Read-only takes the locks of any reader,
+    // refuses a hot journal it may not roll back, and keeps a path that
+    // vanished in the meantime from being created.
+    QUrl uri = QUrl::fromLocalFile(QFileInfo(Path).absoluteFilePath());
+    uri.setQuery(QStringLiteral("mode=ro"));
     return uri.toString(QUrl::FullyEncoded);
 }
 
 void SqliteFile::BoundReading(sqlite3* Connection, qint64* WorkDone)
 {
+    sqlite3_busy_timeout(Connection, LockWaitMs);
     sqlite3_limit(Connection, SQLITE_LIMIT_LENGTH, MaxValueBytes);
     sqlite3_progress_handler(Connection, WorkStep, &SqliteFile::CountWork, WorkDone);
     sqlite3_exec(Connection, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+}
+
+QString SqliteFile::EngineError(sqlite3* Connection, const QString& EngineText)
+{
+    const int code = Connection ? sqlite3_extended_errcode(Connection) : SQLITE_OK;
+    if ((code & 0xff) == SQLITE_BUSY)
+        return QStringLiteral("Another program is writing this file.\n") + EngineText;
+    // A hot journal, which only a connection that may write can roll back.
+    if (code == SQLITE_READONLY_ROLLBACK)
+        return QStringLiteral("A program stopped while writing this file and left it half-written.\n") + EngineText;
+    return EngineText;
+}
+
+QString SqliteFile::QueryError(const QSqlError& Failure) const
+{
+    // Qt's text() runs the engine's text and the driver's together.
+    const QString engine = Failure.databaseText().isEmpty() ? Failure.driverText() : Failure.databaseText();
+    return EngineError(Handle, engine);
 }
 
 QString SqliteFile::StoredTableQuery()
@@ -118,11 +138,11 @@ QString SqliteFile::StoredTableError(const QString& Table)
     // The first statement on a file that is not a database fails here, with SQLite's own text.
     QSqlQuery query(Db);
     if (!query.prepare(StoredTableQuery()))
-        return query.lastError().text();
+        return QueryError(query.lastError());
     query.addBindValue(Table);
     query.addBindValue(Table);
     if (!query.exec() || !query.next())
-        return query.lastError().text();
+        return QueryError(query.lastError());
     return StoredTableVerdict(Table, query.value(0).toLongLong(), query.value(1).toLongLong());
 }
 

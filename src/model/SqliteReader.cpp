@@ -8,7 +8,7 @@ namespace {
 
 QString LastError(sqlite3* Connection)
 {
-    return QString::fromUtf8(sqlite3_errmsg(Connection));
+    return SqliteFile::EngineError(Connection, QString::fromUtf8(sqlite3_errmsg(Connection)));
 }
 
 } // namespace

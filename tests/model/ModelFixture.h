@@ -15,8 +15,13 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ModelFixture {
@@ -76,9 +81,76 @@ public:
         return QString::fromUtf8(Shell.readAllStandardError());
     }
 
+    // Ends the shell as a crash would: nothing rolled back, its journal left behind.
+    void Kill()
+    {
+        Shell.kill();
+        Shell.waitForFinished(30000);
+    }
+
 private:
     QProcess Shell;
     int Steps = 0;
+};
+
+// For a SqliteSession: a transaction in a rollback journal that makes Changes
+// and then adds so much with a tiny cache that its uncommitted pages reach the
+// file itself while it stays open.
+inline QString SpilledTransactionSql(const QString& Changes)
+{
+    return QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN IMMEDIATE; %1 "
+                          "CREATE TABLE \"Pad\" (\"B\" BLOB); "
+                          "INSERT INTO \"Pad\" WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                          "SELECT randomblob(4096) FROM n;")
+        .arg(Changes);
+}
+
+// Makes Folder read-only to this thread while it lives. Root passes over
+// permissions, so for root it is a read-only bind mount in a mount namespace
+// of the thread's own, which nothing outside sees; for a user, the folder's
+// permissions. Error() says why it could not be done.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString& Folder)
+        : Path(QFile::encodeName(Folder))
+    {
+        const auto failed = [this](const char* Step) {
+            Failure = QStringLiteral("%1: %2").arg(QLatin1String(Step), QString::fromLocal8Bit(::strerror(errno)));
+        };
+        if (::geteuid() != 0) {
+            if (::chmod(Path.constData(), 0555) != 0)
+                failed("chmod");
+            return;
+        }
+        if (::unshare(CLONE_NEWNS) != 0) {
+            failed("unshare");
+        } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            failed("mount private");
+        } else if (::mount(Path.constData(), Path.constData(), nullptr, MS_BIND, nullptr) != 0) {
+            failed("bind mount");
+        } else {
+            Mounted = true;
+            if (::mount(nullptr, Path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                failed("remount read-only");
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (::geteuid() != 0)
+            ::chmod(Path.constData(), 0755);
+        else if (Mounted)
+            ::umount2(Path.constData(), MNT_DETACH);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    QString Error() const { return Failure; }
+
+private:
+    QByteArray Path;
+    bool Mounted = false;
+    QString Failure;
 };
 
 inline QString UnitsSql()

@@ -101,6 +101,8 @@ private Q_SLOTS:
     void ReadingLeavesNothingBeside();
     void ReadsWhatWasLastCommitted_data();
     void ReadsWhatWasLastCommitted();
+    void RefusesAFileBeingWritten_data();
+    void RefusesAFileBeingWritten();
     void OpenWhileOnlineWritesTheWholeBlock_data();
     void OpenWhileOnlineWritesTheWholeBlock();
     void OpenWhileOfflineSendsNothing();
@@ -336,70 +338,74 @@ void TestClassHalvoFile::OpenFailures_data()
 {
     QTest::addColumn<QString>("Sql"); // empty: no file; "fifo"; "device"; "bytes:" and the file's bytes,
                                       // "head:N" the first N bytes of a valid file
-    QTest::addColumn<QString>("Expected");
+    QTest::addColumn<QString>("Expected"); // the whole message; %path stands for the file's path
 
-    QTest::newRow("missing") << QString() << QStringLiteral("does not exist");
-    // The engine's own text, as the first statement on the file gives it.
+    const QString notATable = QStringLiteral("\"%1\" is not a table of the file.");
+    const QString badValue = QStringLiteral("Table \"Settings\", row %1: the value is empty or not a valid number.");
+    const QString badCount = QStringLiteral("Table \"Settings\", row 12: the parameter count is empty or not a valid number.");
+    QTest::newRow("missing") << QString() << QStringLiteral("The file \"%path\" does not exist.");
+    // The engine's own text, as the first statement on the file gives it, and nothing else.
     QTest::newRow("not SQLite") << "bytes:Standard Jet DB" << QStringLiteral("file is not a database");
     QTest::newRow("plain text") << "bytes:Tag;Name;Value\n0;P0;0\n" << QStringLiteral("file is not a database");
     QTest::newRow("cut after the header") << "head:100" << QStringLiteral("database disk image is malformed");
     QTest::newRow("cut inside the first page") << "head:1000" << QStringLiteral("database disk image is malformed");
-    QTest::newRow("empty") << "bytes:" << QStringLiteral("\"Settings\" is not a table");
-    QTest::newRow("a FIFO") << "fifo" << QStringLiteral("not a regular file");
-    QTest::newRow("a device") << "device" << QStringLiteral("not a regular file");
+    QTest::newRow("empty") << "bytes:" << notATable.arg("Settings");
+    QTest::newRow("a FIFO") << "fifo" << QStringLiteral("\"%path\" is not a regular file.");
+    QTest::newRow("a device") << "device" << QStringLiteral("\"%path\" is not a regular file.");
     // Read, never run: the views would run without end or until the disk is full; a
     // virtual table or a computed field would run code of the file as well.
     QTest::newRow("Settings a recursive view")
-        << ParameterFileSql(91, 91, EndlessView("Settings", "x AS rowid, 91 AS Value"))
-        << QStringLiteral("\"Settings\" is not a table");
+        << ParameterFileSql(91, 91, EndlessView("Settings", "x AS rowid, 91 AS Value")) << notATable.arg("Settings");
     QTest::newRow("Properties an endless view")
         << ParameterFileSql(91, 91, EndlessView("Properties", "'n' AS Notes", "WHERE x < 0"))
-        << QStringLiteral("\"Properties\" is not a table");
+        << notATable.arg("Properties");
     QTest::newRow("Settings a cross join of blobs")
         << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" RENAME TO \"S\"; CREATE VIEW \"Settings\" AS "
                                     "SELECT a.rowid AS rowid, a.Value AS Value, zeroblob(100000) AS Pad "
                                     "FROM S a, S b, S c, S d ORDER BY Pad;")
-        << QStringLiteral("\"Settings\" is not a table");
+        << notATable.arg("Settings");
     QTest::newRow("Settings a virtual table")
         << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" RENAME TO \"S\"; "
                                     "CREATE VIRTUAL TABLE \"Settings\" USING fts5(Tag, Name, Value); "
                                     "INSERT INTO \"Settings\" SELECT Tag, Name, Value FROM S;")
-        << QStringLiteral("\"Settings\" is not a table");
+        << notATable.arg("Settings");
     QTest::newRow("Value computed on reading")
         << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" RENAME TO \"S\"; CREATE TABLE \"Settings\" "
                                     "(\"Tag\" INTEGER, \"Name\" TEXT, \"Raw\" INTEGER, "
                                     "\"Value\" INTEGER AS (\"Raw\" + 0)); "
                                     "INSERT INTO \"Settings\" (\"Tag\", \"Name\", \"Raw\") SELECT * FROM S;")
-        << QStringLiteral("computed column");
+        << QStringLiteral("Table \"Settings\" has a computed column.");
     QTest::newRow("notes beyond the length bound")
         << ParameterFileSql(91, 91, "UPDATE \"Properties\" SET \"Notes\" = printf('%.*c', 2000000, 'x');")
-        << QStringLiteral("too big");
+        << QStringLiteral("string or blob too big");
     QTest::newRow("no Properties table") << ParameterFileSql(91, 91, "DROP TABLE \"Properties\";")
-                                         << QStringLiteral("Properties");
+                                         << notATable.arg("Properties");
     QTest::newRow("no Settings table") << ParameterFileSql(91, 91, "DROP TABLE \"Settings\";")
-                                       << QStringLiteral("Settings");
-    QTest::newRow("no Value field")
-        << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" DROP COLUMN \"Value\";") << QStringLiteral("no such column");
-    QTest::newRow("no Notes field")
-        << ParameterFileSql(91, 91, "ALTER TABLE \"Properties\" DROP COLUMN \"Notes\";") << QStringLiteral("no such column");
+                                       << notATable.arg("Settings");
+    QTest::newRow("no Value field") << ParameterFileSql(91, 91, "ALTER TABLE \"Settings\" DROP COLUMN \"Value\";")
+                                    << QStringLiteral("no such column: Value");
+    QTest::newRow("no Notes field") << ParameterFileSql(91, 91, "ALTER TABLE \"Properties\" DROP COLUMN \"Notes\";")
+                                    << QStringLiteral("no such column: Notes");
     QTest::newRow("NULL value, last row read")
-        << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = NULL WHERE rowid = 91;") << QStringLiteral("90");
+        << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = NULL WHERE rowid = 91;") << badValue.arg(90);
     QTest::newRow("NULL count") << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = NULL WHERE rowid = 13;")
-                                << QStringLiteral("12");
+                                << badCount;
     QTest::newRow("NULL notes") << ParameterFileSql(91, 91, "UPDATE \"Properties\" SET \"Notes\" = NULL;")
-                                << QStringLiteral("notes");
+                                << QStringLiteral("Table \"Properties\": the notes are empty or not text.");
     QTest::newRow("no Properties row") << ParameterFileSql(91, 91, "DELETE FROM \"Properties\";")
-                                       << QStringLiteral("Properties");
-    QTest::newRow("too few rows for the count") << ParameterFileSql(40, 50) << QStringLiteral("50");
-    QTest::newRow("twelve rows") << ParameterFileSql(12, 12) << QStringLiteral("13");
+                                       << QStringLiteral("Table \"Properties\" has no row.");
+    QTest::newRow("too few rows for the count")
+        << ParameterFileSql(40, 50) << QStringLiteral("Table \"Settings\" has 40 rows, fewer than its count 50.");
+    QTest::newRow("twelve rows") << ParameterFileSql(12, 12)
+                                 << QStringLiteral("Table \"Settings\" has 12 rows; at least 13 are needed.");
     QTest::newRow("fraction") << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = 2.5 WHERE rowid = 41;")
-                              << QStringLiteral("row 40");
+                              << badValue.arg(40);
     QTest::newRow("text value") << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = 'ten' WHERE rowid = 41;")
-                                << QStringLiteral("row 40");
+                                << badValue.arg(40);
     QTest::newRow("beyond 32 bits")
         << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = 2147483648 WHERE rowid = 41;")
-        << QStringLiteral("row 40");
-    QTest::newRow("count beyond 16 bits") << ParameterFileSql(91, 40000) << QStringLiteral("12");
+        << badValue.arg(40);
+    QTest::newRow("count beyond 16 bits") << ParameterFileSql(91, 40000) << badCount;
 }
 
 void TestClassHalvoFile::OpenFailures()
@@ -444,8 +450,7 @@ void TestClassHalvoFile::OpenFailures()
     QCOMPARE(m.Connection.Calls, QStringList());
     // The model shows nothing; the window shows the text.
     QVERIFY(boxes->Boxes.isEmpty());
-    QVERIFY(!error.isEmpty());
-    QVERIFY2(error.contains(Expected), qPrintable(error));
+    QCOMPARE(error, QString(Expected).replace(QStringLiteral("%path"), path));
     if (Sql.isEmpty())
         QVERIFY(!QFile::exists(path)); // reading never creates the file
 }
@@ -514,43 +519,52 @@ void TestClassHalvoFile::TheTemporaryFolderWatchSeesSqlite()
     QSqlDatabase::removeDatabase(QStringLiteral("sort"));
 }
 
-// Reading takes no lock and leaves no journal, -wal or -shm file, also from a
-// file in WAL mode; odd names reach the file unchanged.
+// Reading leaves nothing beside the file, and odd names reach the file
+// unchanged. A file in WAL mode gets the -wal and -shm files that any reader
+// of it makes, named after it.
 void TestClassHalvoFile::ReadingLeavesNothingBeside_data()
 {
     QTest::addColumn<QString>("Name");
     QTest::addColumn<bool>("ThroughLink");
-    QTest::newRow("plain") << "set.hvr" << false;
-    QTest::newRow("characters of a URI") << "a #1?x=2&y %41%.hvr" << false;
-    QTest::newRow("beyond ASCII") << QStringLiteral("Zähler ø.hvr") << false;
-    QTest::newRow("through a link") << "set.hvr" << true;
+    QTest::addColumn<bool>("Wal");
+    QTest::newRow("plain") << "set.hvr" << false << false;
+    QTest::newRow("characters of a URI") << "a #1?x=2&y %41%.hvr" << false << false;
+    QTest::newRow("beyond ASCII") << QStringLiteral("Zähler ø.hvr") << false << false;
+    QTest::newRow("through a link") << "set.hvr" << true << false;
+    QTest::newRow("WAL mode, characters of a URI") << "a #1?x=2&y %41%.hvr" << false << true;
 }
 
 void TestClassHalvoFile::ReadingLeavesNothingBeside()
 {
     QFETCH(QString, Name);
     QFETCH(bool, ThroughLink);
+    QFETCH(bool, Wal);
     LoadedModel m;
     QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("files")));
     const QString folder = m.Dir.filePath(QStringLiteral("files"));
     const QString path = folder + QLatin1Char('/') + Name;
-    QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("PRAGMA journal_mode = WAL;") + ParameterFileSql(91, 91)),
+    QCOMPARE(ModelFixture::WriteSqlite(path, (Wal ? QStringLiteral("PRAGMA journal_mode = WAL;") : QString())
+                                                 + ParameterFileSql(91, 91)),
              QString());
     QString opened = path;
     if (ThroughLink) {
         opened = folder + QStringLiteral("/link.hvr");
         QVERIFY(QFile::link(Name, opened));
     }
-    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QVERIFY(before.contains(Name));
+    QStringList expected = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY(expected.contains(Name));
     const QByteArray bytes = Bytes(path);
-    QCOMPARE(bytes.mid(18, 2), QByteArray("\x02\x02")); // WAL mode
+    QCOMPARE(bytes.mid(18, 2), Wal ? QByteArray("\x02\x02") : QByteArray("\x01\x01"));
+    if (Wal) {
+        expected << Name + QStringLiteral("-shm") << Name + QStringLiteral("-wal");
+        expected.sort();
+    }
 
     ScopedFakeMessageBoxes boxes;
     QCOMPARE(m.Halvo->OpenFile(opened), 0);
     QVERIFY(boxes->Boxes.isEmpty());
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), expected);
     QCOMPARE(Bytes(path), bytes);
 }
 
@@ -601,7 +615,7 @@ void TestClassHalvoFile::ReadsWhatWasLastCommitted()
     if (WalUnreadable) {
         // Refused, not read as it was before its last commits.
         QCOMPARE(result, 2);
-        QVERIFY2(error.contains(QStringLiteral("unable to open database file")), qPrintable(error));
+        QCOMPARE(error, QStringLiteral("unable to open database file"));
         QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
         return;
     }
@@ -609,6 +623,99 @@ void TestClassHalvoFile::ReadsWhatWasLastCommitted()
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("new notes"));
     QCOMPARE(m.Halvo->ParamValue(20), 1234);
     QCOMPARE(m.Halvo->ParamValue(21), 1021);
+}
+
+// Another program writes a file in a rollback journal: parameter 28 and the
+// notes changed, then enough more that its uncommitted pages reach the file.
+// Those are never read: while it holds the file, or after it was killed and
+// left its journal hot, the file is refused and the model keeps its values.
+void TestClassHalvoFile::RefusesAFileBeingWritten_data()
+{
+    QTest::addColumn<bool>("Spilled"); // the transaction reached the file
+    QTest::addColumn<bool>("Killed"); // the writer was killed, its journal left hot
+    QTest::addColumn<bool>("ReadOnlyFolder"); // read where its journal cannot be rolled back
+    QTest::addColumn<QString>("Expected"); // empty: the committed values are read
+
+    const QString busy = QStringLiteral("Another program is writing this file.\ndatabase is locked");
+    const QString hot = QStringLiteral("A program stopped while writing this file and left it half-written.\n"
+                                       "attempt to write a readonly database");
+    QTest::newRow("a writer holding a transaction in its cache") << false << false << false << QString();
+    QTest::newRow("a writer holding a spilled transaction") << true << false << false << busy;
+    QTest::newRow("a hot journal left by a killed writer") << true << true << false << hot;
+    QTest::newRow("a hot journal in a read-only folder") << true << true << true << hot;
+}
+
+void TestClassHalvoFile::RefusesAFileBeingWritten()
+{
+    QFETCH(bool, Spilled);
+    QFETCH(bool, Killed);
+    QFETCH(bool, ReadOnlyFolder);
+    QFETCH(QString, Expected);
+
+    LoadedModel m;
+    m.Connection.Open = true;
+    QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("files")));
+    const QString folder = m.Dir.filePath(QStringLiteral("files"));
+    const QString path = folder + QStringLiteral("/set.hvr");
+    const QString journal = path + QStringLiteral("-journal");
+    QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = 1200 "
+                                                                      "WHERE rowid = 29;")),
+             QString());
+    const QByteArray committed = Bytes(path);
+
+    auto writer = std::make_unique<ModelFixture::SqliteSession>(path);
+    const QString changes = QStringLiteral("UPDATE \"Settings\" SET \"Value\" = 3333 WHERE rowid = 29; "
+                                           "UPDATE \"Properties\" SET \"Notes\" = 'UNCOMMITTED';");
+    QCOMPARE(writer->Run(Spilled ? ModelFixture::SpilledTransactionSql(changes)
+                                 : QStringLiteral("BEGIN IMMEDIATE; ") + changes),
+             QString());
+    QCOMPARE(Bytes(path) != committed, Spilled);
+    if (Killed)
+        writer->Kill();
+    QVERIFY(QFile::exists(journal));
+    const QByteArray fileBytes = Bytes(path);
+    const QByteArray journalBytes = Bytes(journal);
+
+    m.Halvo->SetFileNotes(QStringLiteral("kept"));
+    const QList<qint32> before = Values(*m.Halvo);
+    ScopedFakeMessageBoxes boxes;
+    QString error;
+    int result = -1;
+    {
+        std::unique_ptr<ModelFixture::ReadOnlyFolder> readOnly;
+        if (ReadOnlyFolder) {
+            readOnly = std::make_unique<ModelFixture::ReadOnlyFolder>(folder);
+            if (!readOnly->Error().isEmpty())
+                QSKIP(qPrintable(QStringLiteral("no read-only folder here: ") + readOnly->Error()));
+            QVERIFY(!QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
+        }
+        result = m.Halvo->OpenFile(path, &error);
+    }
+    QVERIFY(boxes->Boxes.isEmpty());
+    if (Expected.isEmpty()) {
+        QCOMPARE(error, QString());
+        QCOMPARE(result, 0);
+        QCOMPARE(m.Halvo->ParamValue(28), 1200);
+        QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
+        return;
+    }
+    QCOMPARE(error, Expected);
+    QCOMPARE(result, 2);
+    QCOMPARE(Values(*m.Halvo), before);
+    QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
+    QCOMPARE(m.Connection.Calls, QStringList());
+    // Read-only: the file and the journal are as the writer left them.
+    QCOMPARE(Bytes(path), fileBytes);
+    QCOMPARE(Bytes(journal), journalBytes);
+
+    // Once the writer is gone and a connection that may write has rolled its
+    // journal back, the file is read as it was last committed.
+    writer.reset();
+    QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("SELECT count(*) FROM \"Settings\";")), QString());
+    QVERIFY(!QFile::exists(journal));
+    QCOMPARE(m.Halvo->OpenFile(path, &error), 0);
+    QCOMPARE(m.Halvo->ParamValue(28), 1200);
+    QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
 }
 
 void TestClassHalvoFile::OpenWhileOnlineWritesTheWholeBlock_data()

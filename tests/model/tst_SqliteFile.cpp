@@ -21,6 +21,31 @@ class TestSqliteFile : public QObject
         return error.isEmpty() ? path : QString();
     }
 
+    // The first column of Sql's first row, through Qt SQL or straight through
+    // SQLite; when that fails, the text the reader gives instead.
+    struct ReadResult
+    {
+        bool Read = false;
+        QString Text;
+    };
+    static ReadResult ReadFirst(bool Direct, const QString& Path, const QString& Sql)
+    {
+        if (Direct) {
+            SqliteReader file(Path);
+            if (!file.IsOpen())
+                return {false, file.ErrorText()};
+            SqliteReader::Query query(file, Sql);
+            return query.Next() ? ReadResult{true, query.Value(0).toString()} : ReadResult{false, query.ErrorText()};
+        }
+        SqliteFile file(Path, SqliteFile::Mode::ReadOnly);
+        if (!file.IsOpen())
+            return {false, file.ErrorText()};
+        QSqlQuery query(file.Database());
+        if (query.exec(Sql) && query.next())
+            return {true, query.value(0).toString()};
+        return {false, file.QueryError(query.lastError())};
+    }
+
 private Q_SLOTS:
     // Through Qt SQL and straight through SQLite alike.
     void ReadingIsBounded_data()
@@ -48,58 +73,58 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = WriteBigFile(dir);
         QVERIFY(!path.isEmpty());
-        QString error;
-        if (Direct) {
-            SqliteReader file(path);
-            QVERIFY2(file.IsOpen(), qPrintable(file.ErrorText()));
-            SqliteReader::Query query(file, Query);
-            QVERIFY(!query.Next());
-            error = query.ErrorText();
-        } else {
-            SqliteFile file(path, SqliteFile::Mode::ReadOnly);
-            QVERIFY2(file.IsOpen(), qPrintable(file.ErrorText()));
-            QSqlQuery query(file.Database());
-            QVERIFY(!(query.exec(Query) && query.next()));
-            error = query.lastError().text();
-        }
-        QVERIFY2(error.contains(Expected), qPrintable(error));
+        const ReadResult read = ReadFirst(Direct, path, Query);
+        QVERIFY(!read.Read);
+        QVERIFY2(read.Text.contains(Expected), qPrintable(read.Text));
     }
 
     // Commits that still sit in the -wal file of a writer that keeps the file
-    // open are read, not the file as it was before them.
+    // open are read, not the file as it was before them. Another program's
+    // uncommitted pages in the file are never read: the file is refused with a
+    // plain sentence before the engine's own text, whether the writer still
+    // holds it or was killed and left its journal hot.
     void ReadsWhatWasLastCommitted_data()
     {
         QTest::addColumn<bool>("Direct");
-        QTest::newRow("Qt SQL") << false;
-        QTest::newRow("direct") << true;
+        QTest::addColumn<QString>("Writer"); // SQL the writer runs and holds
+        QTest::addColumn<bool>("Killed");
+        QTest::addColumn<bool>("Read");
+        QTest::addColumn<QString>("Expected"); // what is read, or the message
+
+        const QString update = QStringLiteral("UPDATE \"T\" SET \"X\" = 'new';");
+        const QString spilled = ModelFixture::SpilledTransactionSql(update);
+        const QString busy = QStringLiteral("Another program is writing this file.\ndatabase is locked");
+        const QString hot = QStringLiteral("A program stopped while writing this file and left it half-written.\n"
+                                           "attempt to write a readonly database");
+        for (const bool direct : {false, true}) {
+            const char* way = direct ? "direct" : "Qt SQL";
+            QTest::addRow("%s", way) << direct
+                                     << QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ") + update
+                                     << false << true << QStringLiteral("new");
+            QTest::addRow("%s, a writer holding a spilled transaction", way) << direct << spilled << false << false << busy;
+            QTest::addRow("%s, a hot journal left by a killed writer", way) << direct << spilled << true << false << hot;
+        }
     }
 
     void ReadsWhatWasLastCommitted()
     {
         QFETCH(bool, Direct);
+        QFETCH(QString, Writer);
+        QFETCH(bool, Killed);
+        QFETCH(bool, Read);
+        QFETCH(QString, Expected);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("file.db"));
-        QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE \"T\" (\"X\" TEXT); "
+        QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("CREATE TABLE \"T\" (\"X\" TEXT); "
                                                                 "INSERT INTO \"T\" VALUES ('old');")),
                  QString());
         ModelFixture::SqliteSession writer(path);
-        QCOMPARE(writer.Run(QStringLiteral("PRAGMA wal_autocheckpoint = 0; UPDATE \"T\" SET \"X\" = 'new';")), QString());
-        QString value;
-        if (Direct) {
-            SqliteReader file(path);
-            QVERIFY2(file.IsOpen(), qPrintable(file.ErrorText()));
-            SqliteReader::Query query(file, QStringLiteral("SELECT \"X\" FROM \"T\""));
-            QVERIFY2(query.Next(), qPrintable(query.ErrorText()));
-            value = query.Value(0).toString();
-        } else {
-            SqliteFile file(path, SqliteFile::Mode::ReadOnly);
-            QVERIFY2(file.IsOpen(), qPrintable(file.ErrorText()));
-            QSqlQuery query(file.Database());
-            QVERIFY2(query.exec(QStringLiteral("SELECT \"X\" FROM \"T\"")) && query.next(),
-                     qPrintable(query.lastError().text()));
-            value = query.value(0).toString();
-        }
-        QCOMPARE(value, QStringLiteral("new"));
+        QCOMPARE(writer.Run(Writer), QString());
+        if (Killed)
+            writer.Kill();
+        const ReadResult read = ReadFirst(Direct, path, QStringLiteral("SELECT \"X\" FROM \"T\""));
+        QCOMPARE(read.Read, Read);
+        QCOMPARE(read.Text, Expected);
     }
 };
 
