@@ -1,12 +1,11 @@
 #include "Child.h"
-#include "ClassHalvo.h"
 #include "FakeBootLoader.h"
-#include "FakeConnection.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FirmwareTools.h"
 #include "FormUpgradeFirmware.h"
 #include "MessageBoxService.h"
+#include "PresetsModel.h"
 #include "ProcessCpu.h"
 #include "RegionFileViewer.h"
 #include "SerialBootLoader.h"
@@ -34,17 +33,11 @@ const QString Image = QStringLiteral(VANTELO_BIN_DIR "/Firmware/K40718.hex");
 // A main window that is offline and stays so: the boot loader is reached directly.
 struct FakeHost : UpgradeHost
 {
-    FakeConnection Connection;
-    ClassHalvo Model{Connection};
+    PresetsModel Model{false};
     int Online = 0;
     int Offline = 0;
     std::function<void()> OnGoOnline;
 
-    FakeHost()
-    {
-        QString Error;
-        QVERIFY2(Model.Class_Initialize(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &Error), qPrintable(Error));
-    }
     void GoOnline() override
     {
         ++Online;
@@ -54,7 +47,7 @@ struct FakeHost : UpgradeHost
     void GoOffline() override { ++Offline; }
     bool IsBusy(int) const override { return false; }
     bool IsOpen() const override { return false; }
-    ClassHalvo& Halvo() override { return Model; }
+    ClassHalvo& Halvo() override { return Model.Halvo; }
     int CommPort() const override { return 3; }
     int BaudRate() const override { return 3; }
     QString FirmwareImagePath() const override { return Image; }

@@ -1,6 +1,5 @@
 #include "BasicGraphGeometry.h"
-#include "ClassHalvo.h"
-#include "FakeConnection.h"
+#include "PresetsModel.h"
 
 #include <QTest>
 #include <QTimer>
@@ -12,20 +11,13 @@ namespace {
 // The graph over the shipped presets, online to a recording connection.
 struct Unit
 {
-    FakeConnection Connection;
-    ClassHalvo Halvo{Connection};
+    PresetsModel Model;
+    FakeConnection& Connection = Model.Connection;
+    ClassHalvo& Halvo = Model.Halvo;
     BasicGraphGeometry Graph{Halvo};
 
-    explicit Unit(const QString& Values)
-    {
-        QString error;
-        if (!Halvo.Class_Initialize(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &error))
-            qFatal("presets did not load: %s", qPrintable(error));
-        // "p=v p=v ...", as if read from the unit: nothing sent, no marks.
-        for (const QString& pair : Values.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            Halvo.ParamUpdate(pair.section(QLatin1Char('='), 0, 0).toInt(), pair.section(QLatin1Char('='), 1).toInt());
-        Connection.Open = true;
-    }
+    // Values "p=v p=v ...", as if read from the unit: nothing sent, no marks.
+    explicit Unit(const QString& Values) { Model.Read(Values); }
 
     const BasicGraphLayout& L() const { return Graph.Layout(); }
     // The parameters and the values of the single writes sent, in order.

@@ -1,6 +1,5 @@
 #include "BasicTabWidget.h"
-#include "ClassHalvo.h"
-#include "FakeConnection.h"
+#include "PresetsModel.h"
 
 #include <QHelpEvent>
 #include <QLabel>
@@ -22,21 +21,17 @@ namespace {
 // recording connection.
 struct Tab
 {
-    FakeConnection Connection;
-    ClassHalvo Halvo{Connection};
+    PresetsModel Model;
+    FakeConnection& Connection = Model.Connection;
+    ClassHalvo& Halvo = Model.Halvo;
     QWidget Window;
     BasicTabWidget* W = nullptr;
 
     // Prepare runs on the tab before its window is first shown and painted.
     explicit Tab(const QString& Values, const std::function<void(BasicTabWidget*)>& Prepare = {})
     {
-        QString error;
-        if (!Halvo.Class_Initialize(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &error))
-            qFatal("presets did not load: %s", qPrintable(error));
         // "p=v p=v ...", as if read from the unit: nothing sent.
-        for (const QString& pair : Values.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            Halvo.ParamUpdate(pair.section(QLatin1Char('='), 0, 0).toInt(), pair.section(QLatin1Char('='), 1).toInt());
-        Connection.Open = true;
+        Model.Read(Values);
         W = new BasicTabWidget(Halvo, &Window);
         W->ApplyModeLayout();
         W->UpdateValueBoxes();

@@ -1,6 +1,5 @@
-#include "ClassHalvo.h"
-#include "FakeConnection.h"
 #include "FakeMessageBoxService.h"
+#include "PresetsModel.h"
 #include "ValueCommitRules.h"
 
 #include <QTest>
@@ -8,27 +7,10 @@
 
 namespace {
 
-// Sets model values as if read from the unit: nothing sent, no marks.
-void Preset(ClassHalvo& Halvo, const QString& Values)
+// A model over the shipped presets, offline until a test opens the line.
+struct Model : PresetsModel
 {
-    for (const QString& pair : Values.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QStringList parts = pair.split(QLatin1Char('='));
-        Halvo.ParamUpdate(parts[0].toInt(), parts[1].toInt());
-    }
-}
-
-// A model over the shipped presets.
-struct Model
-{
-    FakeConnection Connection;
-    ClassHalvo Halvo{Connection};
-
-    Model()
-    {
-        QString error;
-        if (!Halvo.Class_Initialize(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &error))
-            qFatal("fixture presets did not load: %s", qPrintable(error));
-    }
+    Model() : PresetsModel(false) {}
 };
 
 const QString Baseline = QStringLiteral("24=1000 25=5000 28=2000 29=3000 33=300 34=1301 39=1");
@@ -122,7 +104,7 @@ void TestValueCommitRules::Commit()
 
     Model m;
     ClassHalvo& halvo = m.Halvo;
-    Preset(halvo, values);
+    m.Read(values);
     m.Connection.Open = true;
     ScopedFakeMessageBoxes boxes;
     const qint32 before = halvo.ParamValue(tag);
@@ -151,7 +133,7 @@ void TestValueCommitRules::ListCells()
 {
     Model m;
     ClassHalvo& halvo = m.Halvo;
-    Preset(halvo, Baseline);
+    m.Read(Baseline);
     ValueCommitRules rules(halvo);
 
     QCOMPARE(rules.ValidateAndWriteTextBoxVal(24, QStringLiteral("12.345")).Cells,
@@ -183,7 +165,7 @@ void TestValueCommitRules::DerivedNearDistance()
     QFETCH(int, near);
 
     Model m;
-    Preset(m.Halvo, values);
+    m.Read(values);
     QCOMPARE(ValueCommitRules::DerivedNearDistance(m.Halvo), near);
     ValueCommitRules::WriteDerivedNearDistance(m.Halvo);
     QCOMPARE(m.Halvo.ParamValue(28), near);
@@ -193,7 +175,7 @@ void TestValueCommitRules::OfflineCommitOnlyChangesTheModel()
 {
     Model m;
     ClassHalvo& halvo = m.Halvo;
-    Preset(halvo, Baseline + " 39=2");
+    m.Read(Baseline + " 39=2");
     ValueCommitRules rules(halvo);
 
     QVERIFY(rules.ValidateAndWriteTextBoxVal(29, QStringLiteral("30.00\"")).Written);
@@ -208,7 +190,7 @@ void TestValueCommitRules::FarDistanceWaitsForTheLineThenDerivesNear()
 {
     Model m;
     ClassHalvo& halvo = m.Halvo;
-    Preset(halvo, Baseline + " 39=2");
+    m.Read(Baseline + " 39=2");
     m.Connection.Open = true;
     m.Connection.BusyAfterSend = true;
     m.Connection.SlotBusy = true;

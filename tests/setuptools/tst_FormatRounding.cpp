@@ -1,8 +1,8 @@
 // Every place that formats a number for display ("0", "0.00", "##0.00") rounds
 // the value's decimal form at 15 significant digits with halves away from zero.
-#include "../model/ModelFixture.h"
 #include "DistanceTab.h"
 #include "FormEdit.h"
+#include "ModelFixture.h"
 #include "SetupFixture.h"
 #include "TransmitDelay.h"
 #include "UnitParams.h"

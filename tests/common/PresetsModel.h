@@ -4,6 +4,7 @@
 #include "FakeConnection.h"
 #include "Global.h"
 
+#include <QString>
 #include <QStringList>
 #include <QTimer>
 
@@ -36,6 +37,13 @@ struct PresetsModel
             Halvo.SetParamWritePending(param, false);
             Halvo.ParamUpdate(param, value);
         }
+    }
+
+    // The same from text, "p=v p=v ...".
+    void Read(const QString& Values)
+    {
+        for (const QString& pair : Values.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            Read({{pair.section(QLatin1Char('='), 0, 0).toInt(), pair.section(QLatin1Char('='), 1).toInt()}});
     }
 
     // The single-write slot stays busy for a while after every send, as on a line.
