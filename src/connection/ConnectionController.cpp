@@ -9,8 +9,10 @@
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
 #include "ModbusRtuCodec.h"
+#include "RequestHandles.h"
 #include "UnitParams.h"
 
+using namespace RequestHandles;
 using namespace UnitParams;
 
 namespace {

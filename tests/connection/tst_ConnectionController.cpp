@@ -4,7 +4,7 @@
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
 #include "OnlineRig.h"
-#include "UnitParams.h"
+#include "RequestHandles.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -357,9 +357,9 @@ private Q_SLOTS:
         QVERIFY(!rig.Control.IsOpen());
         // Runs cut off by the close report afterwards: the status bar keeps
         // "Offline", nothing is counted or refreshed.
-        rig.Controller.Mbaxp1_RequestError(UnitParams::ConnectProbeHandle, 15);
-        rig.Controller.Mbaxp1_RequestError(UnitParams::PollHandle, 10);
-        rig.Controller.Mbaxp1_RequestDone(UnitParams::PollHandle);
+        rig.Controller.Mbaxp1_RequestError(RequestHandles::ConnectProbeHandle, 15);
+        rig.Controller.Mbaxp1_RequestError(RequestHandles::PollHandle, 10);
+        rig.Controller.Mbaxp1_RequestDone(RequestHandles::PollHandle);
         QCOMPARE(rig.Window.Status, StatusOffline);
         QCOMPARE(rig.State.TimeoutCount, 0);
         QCOMPARE(rig.Window.Refreshes, 0);
@@ -461,9 +461,10 @@ private Q_SLOTS:
         QCOMPARE(rig.State.CrcErrorCount, 2);
 
         // Time-outs of every other request leave the counters alone.
-        for (int handle : {0, 2, 3, 4})
+        for (int handle : {RequestHandles::SingleWriteHandle, RequestHandles::SearchHandle,
+                           RequestHandles::ConnectProbeHandle, RequestHandles::WriteAllHandle})
             rig.Controller.Mbaxp1_RequestError(handle, 10);
-        rig.Controller.Mbaxp1_RequestError(UnitParams::PollHandle, 13);
+        rig.Controller.Mbaxp1_RequestError(RequestHandles::PollHandle, 13);
         QCOMPARE(rig.State.TimeoutCount, 1);
         QCOMPARE(rig.State.CrcErrorCount, 2);
     }
@@ -475,8 +476,8 @@ private Q_SLOTS:
         rig.State.TimeoutCount = 32766;
         rig.State.CrcErrorCount = 32767;
         for (int i = 0; i < 3; ++i) {
-            rig.Controller.Mbaxp1_RequestError(UnitParams::PollHandle, 10);
-            rig.Controller.Mbaxp1_RequestError(UnitParams::PollHandle, 11);
+            rig.Controller.Mbaxp1_RequestError(RequestHandles::PollHandle, 10);
+            rig.Controller.Mbaxp1_RequestError(RequestHandles::PollHandle, 11);
         }
         QCOMPARE(rig.State.TimeoutCount, 32767);
         QCOMPARE(rig.State.CrcErrorCount, 32767);
@@ -504,9 +505,9 @@ private Q_SLOTS:
         rig.Halvo.SetParamWritePending(Param, true);
         rig.Control.SetTag(QString::number(Param));
         if (Done)
-            rig.Controller.Mbaxp1_RequestDone(UnitParams::SingleWriteHandle);
+            rig.Controller.Mbaxp1_RequestDone(RequestHandles::SingleWriteHandle);
         else
-            rig.Controller.Mbaxp1_RequestError(UnitParams::SingleWriteHandle, 10);
+            rig.Controller.Mbaxp1_RequestError(RequestHandles::SingleWriteHandle, 10);
         QVERIFY(!rig.Halvo.ParamWritePending(Param));
         QCOMPARE(rig.Boxes->Prompts(), Messages);
         QCOMPARE(rig.Window.Log.contains("Refresh"), Done);  // never after a failure
@@ -537,7 +538,7 @@ private Q_SLOTS:
         // As if the unit had reported the value and acknowledged its write.
         rig.Halvo.ParamUpdate(Param, Value);
         rig.Control.SetTag(QString::number(Param));
-        rig.Controller.Mbaxp1_RequestDone(UnitParams::SingleWriteHandle);
+        rig.Controller.Mbaxp1_RequestDone(RequestHandles::SingleWriteHandle);
         QCOMPARE(rig.State.AddressingMode, before.AddressingMode);
         QCOMPARE(rig.State.ModbusAddress, before.ModbusAddress);
         QCOMPARE(rig.State.BaudRate, before.BaudRate);
@@ -552,8 +553,8 @@ private Q_SLOTS:
     {
         Rig rig(1);
         QSignalSpy found(&rig.Controller, &ConnectionController::FoundDevice);
-        rig.Controller.Mbaxp1_RequestDone(UnitParams::SearchHandle);
-        rig.Controller.Mbaxp1_RequestError(UnitParams::SearchHandle, 10);
+        rig.Controller.Mbaxp1_RequestDone(RequestHandles::SearchHandle);
+        rig.Controller.Mbaxp1_RequestError(RequestHandles::SearchHandle, 10);
         QCOMPARE(found.count(), 2);
         QCOMPARE(found.at(0).at(0).toInt(), 0);
         QCOMPARE(found.at(1).at(0).toInt(), 10);

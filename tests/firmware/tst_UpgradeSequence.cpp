@@ -61,7 +61,8 @@ struct Rig : UpgradeHost
         ++Offline;
         Controller.GoOffline();
     }
-    bool IsBusy(int Handle) const override { return Control.IsBusy(Handle); }
+    bool IsWriteInFlight() const override { return Online.Session.IsWriteInFlight(); }
+    bool IsCycleRunning() const override { return Online.Session.IsCycleRunning(); }
     bool IsOpen() const override { return Control.IsOpen(); }
     ClassHalvo& Halvo() override { return Model; }
     int CommPort() const override { return State.CommPort; }
