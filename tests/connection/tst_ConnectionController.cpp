@@ -31,7 +31,7 @@ public:
     QStringList Log;
     QString Status;
     int Refreshes = 0;
-    int Layouts = 0;
+    int FirstReads = 0;
 
     void ShowConnectionPhase(Phase Now) override
     {
@@ -48,10 +48,10 @@ public:
         ++Refreshes;
         Log << QStringLiteral("Refresh");
     }
-    void ApplyModeLayout() override
+    void FirstReadDone() override
     {
-        ++Layouts;
-        Log << QStringLiteral("Layout");
+        ++FirstReads;
+        Log << QStringLiteral("FirstRead");
     }
     int AskReadWrite() override
     {
@@ -119,7 +119,6 @@ private Q_SLOTS:
         rig.Controller.GoOnline();
         // Online at once, before any answer; the status bar waits for the probe.
         QCOMPARE(rig.Window.Log, QStringList{"Ask"} + OnlineRows);
-        QVERIFY(rig.State.ModeLayoutPending);
         QVERIFY(rig.Control.IsOpen());
 
         QTRY_COMPARE_WITH_TIMEOUT(rig.Controller.ConnectionPhase(), ConnectionController::Phase::Polling, Wait);
@@ -157,8 +156,8 @@ private Q_SLOTS:
         QCOMPARE(rig.State.AddressingMode, Mode);
     }
 
-    void FirstGoodReadFillsTheModelAndLaysOutOnce_data() { AddLayoutRows(); }
-    void FirstGoodReadFillsTheModelAndLaysOutOnce()
+    void FirstGoodReadFillsTheModelAndIsNoticedOnce_data() { AddLayoutRows(); }
+    void FirstGoodReadFillsTheModelAndIsNoticedOnce()
     {
         QFETCH(int, Layout);
         Rig rig(Layout);
@@ -168,7 +167,7 @@ private Q_SLOTS:
         unit.SetValue(44, 777);
         unit.SetValue(90, 4000);    // the last parameter
         QVERIFY(rig.GoOnlineAndPoll());
-        QCOMPARE(rig.Window.Layouts, 1);
+        QCOMPARE(rig.Window.FirstReads, 1);
         QCOMPARE(rig.Halvo.ParamValue(45), -1);
         QCOMPARE(rig.Halvo.ParamValue(21), 65535);
         QCOMPARE(rig.Halvo.ParamValue(44), 777);
@@ -177,9 +176,14 @@ private Q_SLOTS:
         QCOMPARE(rig.Halvo.ParamValue(90), Layout == 0 ? 4095 : 4000);
 
         QVERIFY(rig.WaitForPolls(3));
-        QCOMPARE(rig.Window.Layouts, 1);
-        QVERIFY(!rig.State.ModeLayoutPending);
+        QCOMPARE(rig.Window.FirstReads, 1);
         QCOMPARE(rig.State.TimeoutCount + rig.State.CrcErrorCount, 0);
+
+        // Once more for every going online.
+        rig.Controller.GoOffline();
+        QVERIFY(rig.GoOnlineAndPoll());
+        QVERIFY(rig.WaitForPolls(2));
+        QCOMPARE(rig.Window.FirstReads, 2);
     }
 
     void WritePendingParameterKeepsItsValueThroughARead()
@@ -199,18 +203,16 @@ private Q_SLOTS:
         QCOMPARE(rig.Halvo.ParamValue(44), 555);
     }
 
-    void ReadDuringAWholeSetWriteChangesNothingButLaysOut()
+    void ReadDuringAWholeSetWriteChangesNothingButIsNoticed()
     {
         Rig rig(1);
-        QVERIFY(rig.GoOnlineAndPoll());
         // As while a parameter file's block write is in flight.
         rig.Halvo.SetWriteAllPending(true);
-        rig.State.ModeLayoutPending = true;
-        const int layouts = rig.Window.Layouts;
         rig.Sim.Unit().SetValue(44, 555);
+        QVERIFY(rig.GoOnlineAndPoll());
         QVERIFY(rig.WaitForPolls(2));
         QCOMPARE(rig.Halvo.ParamValue(44), 1000);
-        QCOMPARE(rig.Window.Layouts, layouts + 1);
+        QCOMPARE(rig.Window.FirstReads, 1);
     }
 
     void WholeSetWriteOnConnectThenReconnects_data() { AddLayoutRows(); }
@@ -244,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(rig.WaitForPolls(2));
         QCOMPARE(rig.Halvo.ParamValue(44), 321);
         QCOMPARE(rig.Window.Status, StatusOnline);
-        QCOMPARE(rig.Window.Layouts, 1);
+        QCOMPARE(rig.Window.FirstReads, 1);
     }
 
     void FailedWholeSetWriteStillStartsTheRead()
@@ -444,7 +446,6 @@ private Q_SLOTS:
             QCOMPARE(box.Style, MsgBox::OkOnly | MsgBox::Exclamation);
         QVERIFY(!rig.Control.IsOpen());
         QVERIFY(!rig.Controller.IsOnline());
-        QVERIFY(!rig.State.ModeLayoutPending);
         QTest::qWait(100);
         QCOMPARE(rig.Sim.Answered() + rig.Sim.Refused(), 0);
     }
