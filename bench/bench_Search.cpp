@@ -1,11 +1,10 @@
 // A search over the whole address range against the simulated unit running as
 // its own process, one unit at address 5: the time taken against the floor of
 // 247 probes times the search's response time-out.
+#include "ConnectionController.h"
 #include "ConnectionSession.h"
 #include "DeviceSearch.h"
-#include "Mbaxp1.h"
 #include "QuietConnectionWindow.h"
-#include "UnitParams.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,16 +27,8 @@ void BM_WholeRangeSearch(benchmark::State& State)
 {
     QuietConnectionWindow Window;
     ConnectionSession Session(Window);
-    Mbaxp1& Control = Session.Control();
     DeviceSearch Search(Session, [] { return DeviceSearch::Range{}; });
-    QObject::connect(&Control, &Mbaxp1::RequestDone, &Search, [&](int Handle) {
-        if (Handle == UnitParams::SearchHandle)
-            Search.FoundDevice(0);
-    });
-    QObject::connect(&Control, &Mbaxp1::RequestError, &Search, [&](int Handle, int Code) {
-        if (Handle == UnitParams::SearchHandle)
-            Search.FoundDevice(Code);
-    });
+    QObject::connect(&Session.Controller(), &ConnectionController::FoundDevice, &Search, &DeviceSearch::FoundDevice);
     int Found = 0;
     QObject::connect(&Search, &DeviceSearch::DeviceFound, [&](int Address, int, int, int) {
         if (Address == 5)

@@ -9,8 +9,10 @@
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
 #include "ModbusRtuCodec.h"
+#include "RequestHandles.h"
 #include "UnitParams.h"
 
+using namespace RequestHandles;
 using namespace UnitParams;
 
 namespace {
@@ -63,7 +65,7 @@ void ConnectionController::GoOnline(bool ReadFlag)
     Control.DefineRead(ConnectProbeHandle, State.ModbusAddress, ParamUnitIdentification, 1, ProbeInterval);
     Control.StartCycle(ConnectProbeHandle);
     SetPhase(Phase::Identifying);
-    State.ModeLayoutPending = true;
+    FirstReadPending = true;
 }
 
 void ConnectionController::GoOffline()
@@ -192,9 +194,9 @@ void ConnectionController::PollDone()
             Halvo.ParamUpdate(i, Halvo.ParamSigned(i) ? qint32(r) : Global::UnsignedWord(r));
         }
     }
-    if (State.ModeLayoutPending) {
-        State.ModeLayoutPending = false;
-        Window.ApplyModeLayout();
+    if (FirstReadPending) {
+        FirstReadPending = false;
+        Window.FirstReadDone();
     }
 }
 

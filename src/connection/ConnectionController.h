@@ -68,4 +68,6 @@ private:
     ControlConnectionContext& Writes;
     ConnectionWindow& Window;
     Phase CurrentPhase = Phase::Offline;
+    // From going online until the first good read, which the window hears of.
+    bool FirstReadPending = false;
 };

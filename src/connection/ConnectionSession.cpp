@@ -1,6 +1,7 @@
 #include "ConnectionSession.h"
 
 #include "CommSettings.h"
+#include "RequestHandles.h"
 
 ConnectionSession::ConnectionSession(ConnectionWindow& Window, QObject* Parent)
     : QObject(Parent), ControllerPart(ModelPart, ControlPart, StatePart, ContextPart, Window)
@@ -8,6 +9,16 @@ ConnectionSession::ConnectionSession(ConnectionWindow& Window, QObject* Parent)
 }
 
 ConnectionSession::~ConnectionSession() = default;
+
+bool ConnectionSession::IsWriteInFlight() const
+{
+    return ControlPart.IsBusy(RequestHandles::SingleWriteHandle);
+}
+
+bool ConnectionSession::IsCycleRunning() const
+{
+    return ControlPart.IsBusy(RequestHandles::PollHandle);
+}
 
 void ConnectionSession::SetCommProperties(int Port, int BaudIndex, int ParityStopIndex, int Timeout)
 {

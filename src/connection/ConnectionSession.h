@@ -33,6 +33,10 @@ public:
 
     // Online from the moment the port opens for the probe until offline again.
     bool IsOnline() const { return ControllerPart.IsOnline(); }
+    // A parameter write sent whose outcome has not been handled yet.
+    bool IsWriteInFlight() const;
+    // The continuous read of the whole block is running.
+    bool IsCycleRunning() const;
 
     // Port number, baud and parity/stop indexes and a time-out (0: the baud's
     // own) into the control; a search steps through settings this way too.

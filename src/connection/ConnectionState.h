@@ -12,7 +12,6 @@ struct ConnectionState
     int TimeoutCount = 0;    // failed continuous reads by time-out, stops at 32767
     int CrcErrorCount = 0;   // failed continuous reads by CRC error, stops at 32767
     bool WriteOnConnect = false;     // send the whole set once the probe is answered
-    bool ModeLayoutPending = false;  // lay out the Basic tab at the first good read
 };
 
 // The line settings the communications dialog hands back on OK; the window

@@ -6,8 +6,8 @@ struct RuleMessage;
 
 // What the connection controller tells the main window: the phase of the
 // connection (the window sets the commands that follow it), the status bar
-// text, the refresh of the visible tab, the Basic-tab mode layout and the
-// connection's messages; and what it asks: the read-or-write prompt.
+// text, the refresh of the visible tab, the first good read after going online
+// and the connection's messages; and what it asks: the read-or-write prompt.
 class ConnectionWindow
 {
 public:
@@ -22,7 +22,9 @@ public:
     virtual void ShowConnectionPhase(Phase Now) = 0;
     virtual void SetStatusText(const QString& Text) = 0;
     virtual void UpdateStatusDisplay() = 0;
-    virtual void ApplyModeLayout() = 0;
+    // The first read of the whole block answered after going online: once per
+    // going online, before that read's refresh.
+    virtual void FirstReadDone() = 0;
     // Shows FormReadWrite modally; returns a ReadWriteChoice.
     virtual int AskReadWrite() = 0;
     // Shows a message of the connection (a failure, a finished download) modally.

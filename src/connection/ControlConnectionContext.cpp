@@ -3,7 +3,7 @@
 #include "ConnectionState.h"
 #include "Global.h"
 #include "Mbaxp1.h"
-#include "UnitParams.h"
+#include "RequestHandles.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -17,6 +17,7 @@ namespace {
 constexpr int SlotRecheckMs = 50;
 
 constexpr int SingleWriteInterval = 1000;
+constexpr int WriteAllInterval = 4000;
 
 } // namespace
 
@@ -24,11 +25,11 @@ bool ControlConnectionContext::WaitForWriteSlot()
 {
     if (!Control.IsOpen())
         return false;
-    if (!Control.IsBusy(UnitParams::SingleWriteHandle))
+    if (!Control.IsBusy(RequestHandles::SingleWriteHandle))
         return true;
     QTimer recheck;
     recheck.start(SlotRecheckMs);
-    while (Control.IsBusy(UnitParams::SingleWriteHandle)) {
+    while (Control.IsBusy(RequestHandles::SingleWriteHandle)) {
         // A connection closed meanwhile ends the wait; the value is then kept offline.
         if (!Control.IsOpen())
             return false;
@@ -40,11 +41,11 @@ bool ControlConnectionContext::WaitForWriteSlot()
 // The completion handling reads the parameter back from the control's tag.
 void ControlConnectionContext::WriteParam(int Tag, qint32 Value)
 {
-    Control.DefineWrite(UnitParams::SingleWriteHandle, State.ModbusAddress, Tag - State.AddressingMode,
+    Control.DefineWrite(RequestHandles::SingleWriteHandle, State.ModbusAddress, Tag - State.AddressingMode,
                         SingleWriteInterval);
-    Control.SetRequestRegister(UnitParams::SingleWriteHandle, 0, Global::SignedWord(Value));
+    Control.SetRequestRegister(RequestHandles::SingleWriteHandle, 0, Global::SignedWord(Value));
     Control.SetTag(QString::number(Tag));
-    Control.SendOnce(UnitParams::SingleWriteHandle);
+    Control.SendOnce(RequestHandles::SingleWriteHandle);
 }
 
 bool ControlConnectionContext::WriteAll(const QVector<qint32>& Values)
@@ -59,9 +60,9 @@ bool ControlConnectionContext::WriteAll(const QVector<qint32>& Values)
 void ControlConnectionContext::SendWholeSet(const QVector<qint32>& Values)
 {
     const int quantity = Values.size() - 1;
-    Control.DefineWriteBlock(UnitParams::WriteAllHandle, State.ModbusAddress, 1 - State.AddressingMode, quantity,
-                             UnitParams::WriteAllInterval);
+    Control.DefineWriteBlock(RequestHandles::WriteAllHandle, State.ModbusAddress, 1 - State.AddressingMode, quantity,
+                             WriteAllInterval);
     for (int p = 1; p <= quantity; ++p)
-        Control.SetRequestRegister(UnitParams::WriteAllHandle, p - 1, Global::SignedWord(Values[p]));
-    Control.SendOnce(UnitParams::WriteAllHandle);
+        Control.SetRequestRegister(RequestHandles::WriteAllHandle, p - 1, Global::SignedWord(Values[p]));
+    Control.SendOnce(RequestHandles::WriteAllHandle);
 }

@@ -4,7 +4,7 @@
 #include "ConnectionSession.h"
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
-#include "UnitParams.h"
+#include "RequestHandles.h"
 
 DeviceSearch::DeviceSearch(ConnectionSession& Session, RangeSource ReadRange, QObject* Parent)
     : QObject(Parent), Session(Session), Control(Session.Control()), ReadRange(std::move(ReadRange))
@@ -80,14 +80,14 @@ bool DeviceSearch::Start()
 void DeviceSearch::SendSearchRequest()
 {
     Q_EMIT ProbeSent(Address, BaudIndex, ParityStopIndex);
-    if (!Control.DefineRead(UnitParams::SearchHandle, Address, ProbeRegister, 1, ProbeInterval)) {
+    if (!Control.DefineRead(RequestHandles::SearchHandle, Address, ProbeRegister, 1, ProbeInterval)) {
         Q_EMIT Warning({QStringLiteral("Read Error: %1").arg(Control.LastError()), MsgBox::OkOnly | MsgBox::Exclamation,
                         QString()});
         EndSearch();
         return;
     }
     ProbeOutstanding = true;
-    Control.SendOnce(UnitParams::SearchHandle);
+    Control.SendOnce(RequestHandles::SearchHandle);
 }
 
 void DeviceSearch::FoundDevice(int Error)

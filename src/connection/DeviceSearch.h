@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommSettings.h"
 #include "MessageBoxService.h"
 
 #include <QObject>
@@ -20,8 +21,8 @@ public:
     static constexpr int ProbeRegister = 1;
     static constexpr int ProbeInterval = 50;
     static constexpr int SearchTimeouts[5] = {120, 60, 30, 30, 30};
-    static constexpr int LastBaudIndex = 4;
-    static constexpr int LastParityStopIndex = 3;
+    static constexpr int LastBaudIndex = CommSettings::LastBaudIndex;
+    static constexpr int LastParityStopIndex = CommSettings::LastParityStopIndex;
 
     // Read anew at every step, so changes during a search take effect at the next probe.
     struct Range

@@ -329,7 +329,7 @@ void FormComms::CommandSearch_Click()
 FormSearch& FormComms::PrepareSearch()
 {
     if (!Search) {
-        Search = new FormSearch(Session, Halvo, HelpFile, this);
+        Search = new FormSearch(Session, HelpFile, this);
         connect(Search, &QDialog::finished, this, &FormComms::Search_Finished);
     }
     // The dialog's current choices, not yet accepted.

@@ -1,8 +1,8 @@
 #include "FormSearch.h"
 
 #include "BusyGuard.h"
-#include "ClassHalvo.h"
 #include "ClassMyHtmlHelp.h"
+#include "CommSettings.h"
 #include "ConnectionController.h"
 #include "ConnectionSession.h"
 #include "DecimalText.h"
@@ -47,9 +47,8 @@ QLabel* StatusLabel(const QString& Name)
 
 } // namespace
 
-FormSearch::FormSearch(ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlHelp* Help, QWidget* Parent)
+FormSearch::FormSearch(ConnectionSession& Session, ClassMyHtmlHelp* Help, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , Halvo(Halvo)
     , HelpFile(Help)
 {
     setObjectName(QStringLiteral("FormSearch"));
@@ -330,7 +329,8 @@ void FormSearch::Search_ProbeSent(int Address, int BaudIndex, int ParityStopInde
 {
     LabelSearchStatus->setText(QStringLiteral("Searching %1").arg(Address));
     LabelSearchStatus->show();
-    LabelCommStatus->setText(Halvo.BaudRateString(BaudIndex) + QLatin1Char(',') + Halvo.ParityStopString(ParityStopIndex));
+    LabelCommStatus->setText(CommSettings::BaudRateString(BaudIndex) + QLatin1Char(',')
+                             + CommSettings::ParityStopString(ParityStopIndex));
     LabelCommStatus->show();
 }
 
@@ -340,9 +340,9 @@ void FormSearch::Search_DeviceFound(int Address, int BaudIndex, int ParityStopIn
     auto* row = new QTreeWidgetItem(ListViewResults);
     row->setData(ColumnAddress, TagRole, QStringLiteral("Key%1").arg(Count));
     row->setText(ColumnAddress, QString::number(Address));
-    row->setText(ColumnBaud, Halvo.BaudRateString(BaudIndex));
+    row->setText(ColumnBaud, CommSettings::BaudRateString(BaudIndex));
     row->setData(ColumnBaud, TagRole, BaudIndex);
-    row->setText(ColumnParityStop, Halvo.ParityStopString(ParityStopIndex));
+    row->setText(ColumnParityStop, CommSettings::ParityStopString(ParityStopIndex));
     row->setData(ColumnParityStop, TagRole, ParityStopIndex);
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 
 class BusyGuard;
-class ClassHalvo;
 class ClassMyHtmlHelp;
 class ConnectionSession;
 class FocusValidator;
@@ -39,7 +38,7 @@ public:
         int ParityStopIndex = 0;
     };
 
-    FormSearch(ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlHelp* Help, QWidget* Parent = nullptr);
+    FormSearch(ConnectionSession& Session, ClassMyHtmlHelp* Help, QWidget* Parent = nullptr);
     ~FormSearch() override;
 
     // The port and line settings the next showing starts from.
@@ -92,7 +91,6 @@ private:
     QLabel* LabelCommStatus = nullptr;
     QLabel* LabelDevicesFound = nullptr;
 
-    ClassHalvo& Halvo;
     ClassMyHtmlHelp* HelpFile;
     FocusValidator* Validator = nullptr;
     DeviceSearch* Engine = nullptr;

@@ -1,7 +1,7 @@
 #include "FormUpgradeFirmware.h"
 
 #include "BusyGuard.h"
-#include "ClassHalvo.h"
+#include "CommSettings.h"
 #include "FirmwareTools.h"
 #include "Global.h"
 #include "MessageBoxService.h"
@@ -365,8 +365,7 @@ void FormUpgradeFirmware::done(int Result)
 void FormUpgradeFirmware::Form_Load()
 {
     SetHeightTwips(CompactHeight);
-    const ClassHalvo& Halvo = Host.Halvo();
-    ToolsPart->LoadSettings(Host.CommPort(), Halvo.BaudRateString(Host.BaudRate()).toInt());
+    ToolsPart->LoadSettings(Host.CommPort(), CommSettings::BitsPerSecond(Host.BaudRate()));
     for (int i = FirmwareTools::PanelStatus; i <= FirmwareTools::PanelProcessor; ++i)
         ToolsPart->SetPanelText(i, QString());
     lblCircleR->setText(QStringLiteral("\u00AE"));

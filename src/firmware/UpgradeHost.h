@@ -18,8 +18,10 @@ public:
     virtual void GoOnline() = 0;
     // Stops the continuous read and closes; harmless when already offline.
     virtual void GoOffline() = 0;
-    // The Modbus control's state: a handle's request running, the port open.
-    virtual bool IsBusy(int Handle) const = 0;
+    // The connection's state: a parameter write in flight, the continuous
+    // read running, the port open.
+    virtual bool IsWriteInFlight() const = 0;
+    virtual bool IsCycleRunning() const = 0;
     virtual bool IsOpen() const = 0;
 
     virtual ClassHalvo& Halvo() = 0;

@@ -64,12 +64,12 @@ int UpgradeSequence::EnterBootMode()
     Tools.SetPanelText(FirmwareTools::PanelStatus, QStringLiteral("Placing in boot mode..."));
     Host.GoOnline();
     // The continuous read runs once the unit has answered the identification.
-    if (!WaitFor([this] { return Host.IsBusy(UnitParams::PollHandle); }))
+    if (!WaitFor([this] { return Host.IsCycleRunning(); }))
         return 1;
     // The model sends only a changed value: the 0 makes sure the 99 is one.
     Host.Halvo().SetParamValue(UnitParams::ParamCommand, 0);
     Host.Halvo().SetParamValue(UnitParams::ParamCommand, UnitParams::CommandBootloader);
-    if (!WaitFor([this] { return !Host.IsBusy(UnitParams::SingleWriteHandle); }))
+    if (!WaitFor([this] { return !Host.IsWriteInFlight(); }))
         return 2;
     // The main window goes offline on the acknowledged write.
     if (!WaitFor([this] { return !Host.IsOpen(); }))

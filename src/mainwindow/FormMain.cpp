@@ -26,8 +26,7 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     // that a close could arrive in; the close waits until that request ends.
     CloseGuard = new BusyGuard(this);
     CloseGuard->SetBusyTest([this] {
-        const Mbaxp1& control = Session().Control();
-        return control.IsOpen() && control.IsBusy(UnitParams::SingleWriteHandle);
+        return Session().Control().IsOpen() && Session().IsWriteInFlight();
     });
     connect(&Session().Control(), &Mbaxp1::RequestDone, CloseGuard, &BusyGuard::RetryLater);
     connect(&Session().Control(), &Mbaxp1::RequestError, CloseGuard, &BusyGuard::RetryLater);

@@ -84,6 +84,8 @@ public:
     void ShowMessage(const RuleMessage& Message) override;
     // Refreshes the visible tab from the model.
     void UpdateStatusDisplay() override;
+    // The unit's mode is in: the tabs take its layout.
+    void FirstReadDone() override;
 
     // The tab strip: the tab shown, its frame and help topic.
     int CurrentTab() const { return ShownTab; }
@@ -141,7 +143,7 @@ private:
     // Lays out the visible tab frame; called after every tab change.
     void Form_Resize();
     // The mode layout is the Basic tab's, kept up to date whichever tab is shown.
-    void ApplyModeLayout() override;
+    void ApplyModeLayout();
     // Commands and tab changes leave an open in-place editor first, as a focus
     // change would; false when its value is refused and the action must not run.
     bool LeaveEditors();

@@ -39,6 +39,11 @@ void FormMain::ShowConnectionPhase(Phase Now)
     Wizard->SetOnline(online);
 }
 
+void FormMain::FirstReadDone()
+{
+    ApplyModeLayout();
+}
+
 int FormMain::AskReadWrite()
 {
     return FormReadWrite::Ask(this);

@@ -13,9 +13,14 @@ void MainUpgradeHost::GoOffline()
     Offline();
 }
 
-bool MainUpgradeHost::IsBusy(int Handle) const
+bool MainUpgradeHost::IsWriteInFlight() const
 {
-    return Connection.Control().IsBusy(Handle);
+    return Connection.IsWriteInFlight();
+}
+
+bool MainUpgradeHost::IsCycleRunning() const
+{
+    return Connection.IsCycleRunning();
 }
 
 bool MainUpgradeHost::IsOpen() const

@@ -20,7 +20,8 @@ public:
 
     void GoOnline() override;
     void GoOffline() override;
-    bool IsBusy(int Handle) const override;
+    bool IsWriteInFlight() const override;
+    bool IsCycleRunning() const override;
     bool IsOpen() const override;
     ClassHalvo& Halvo() override;
     int CommPort() const override;

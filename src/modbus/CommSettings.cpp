@@ -10,9 +10,27 @@ namespace {
 
 int RowOf(int BaudIndex)
 {
-    return (BaudIndex >= 0 && BaudIndex <= 4) ? BaudIndex : 4;
+    return (BaudIndex >= 0 && BaudIndex <= LastBaudIndex) ? BaudIndex : LastBaudIndex;
 }
 
+}
+
+int BitsPerSecond(int BaudIndex)
+{
+    return (BaudIndex >= 0 && BaudIndex <= LastBaudIndex) ? BaudRateTable[BaudIndex] : 0;
+}
+
+QString BaudRateString(int BaudIndex)
+{
+    const int Bits = BitsPerSecond(BaudIndex);
+    return Bits != 0 ? QString::number(Bits) : QString();
+}
+
+QString ParityStopString(int ParityStopIndex)
+{
+    return (ParityStopIndex >= 0 && ParityStopIndex <= LastParityStopIndex)
+        ? QString::fromLatin1(ParityStopTable[ParityStopIndex])
+        : QString();
 }
 
 int TimeoutFor(int BaudIndex)

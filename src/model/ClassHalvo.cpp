@@ -2,7 +2,6 @@
 
 #include "ConnectionContext.h"
 #include "Global.h"
-#include "InitArray.h"
 #include "SqliteFile.h"
 #include "SqliteReader.h"
 #include "UnitParams.h"
@@ -43,10 +42,7 @@ ClassHalvo::ClassHalvo(ConnectionContext& Connection)
 
 bool ClassHalvo::Class_Initialize(const QString& PresetsPath, QString* ErrorText)
 {
-    const bool loaded = InitParamsFromPresetsFile(PresetsPath, ErrorText) == 0;
-    InitArray::InitStringArray(BaudRateStrings, {"2400", "4800", "9600", "19200", "38400"});
-    InitArray::InitStringArray(ParityStopStrings, {"N1", "N2", "E1", "O1"});
-    return loaded;
+    return InitParamsFromPresetsFile(PresetsPath, ErrorText) == 0;
 }
 
 int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorText)
@@ -194,16 +190,6 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
     LookUp = lookUp;
     Count = count;
     return 0;
-}
-
-QString ClassHalvo::BaudRateString(int Index) const
-{
-    return BaudRateStrings.value(Index);
-}
-
-QString ClassHalvo::ParityStopString(int Index) const
-{
-    return ParityStopStrings.value(Index);
 }
 
 qint32 ClassHalvo::ParamMin(int Tag) const

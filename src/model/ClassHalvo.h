@@ -29,8 +29,6 @@ public:
 
     void SetWriteAllPending(bool NewValue) { WriteAllPendingMark = NewValue; }
     bool WriteAllPending() const { return WriteAllPendingMark; }
-    QString BaudRateString(int Index) const;
-    QString ParityStopString(int Index) const;
     bool FileChangesNeedSaving() const { return FileChangesMark; }
 
     // Indexes outside the tables give 0, false or an empty text; setters ignore them.
@@ -95,7 +93,5 @@ private:
     bool FileChangesMark = false;
     int Count = 0;
     QString Notes;
-    QStringList BaudRateStrings;
-    QStringList ParityStopStrings;
     bool WriteAllPendingMark = false;
 };

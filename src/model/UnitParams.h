@@ -3,8 +3,8 @@
 #include <QtGlobal>
 
 // The unit's vocabulary: the parameters the program gives a role, the values it
-// writes to them, the Modbus request handles and the screen scale of window
-// geometry. Each number is declared here once; the rest of the program uses the name.
+// writes to them and the screen scale of window geometry. Each number is
+// declared here once; the rest of the program uses the name.
 namespace UnitParams {
 
 // Parameters by number; each name follows the presets' "Name" of that row.
@@ -76,15 +76,6 @@ constexpr bool IsUnitDropDownCode(int Unit)
 {
     return Unit != 0 && !IsUnitSuffixCode(Unit);
 }
-
-// Modbus request handles: what a completion belongs to.
-inline constexpr int SingleWriteHandle = 0;  // write of one parameter
-inline constexpr int PollHandle = 1;         // continuous read of the whole block
-inline constexpr int SearchHandle = 2;       // device search probe
-inline constexpr int ConnectProbeHandle = 3; // identification read after connecting
-inline constexpr int WriteAllHandle = 4;     // write of the whole block
-// Request interval of the whole-block write, in milliseconds.
-inline constexpr int WriteAllInterval = 4000;
 
 // Window geometry is kept in twips; the screen has 15 of them to a pixel.
 inline constexpr int TwipsPerPixel = 15;

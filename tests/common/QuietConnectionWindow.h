@@ -21,7 +21,7 @@ public:
     void ShowConnectionPhase(Phase) override {}
     void SetStatusText(const QString& Text) override { Status = Text; }
     void UpdateStatusDisplay() override { ++Refreshes; }
-    void ApplyModeLayout() override {}
+    void FirstReadDone() override {}
     int AskReadWrite() override { return Answer; }
     void ShowMessage(const RuleMessage& Message) override { Global::ShowMessageBox(Message); }
 };

@@ -4,7 +4,7 @@
 #include "Mbaxp1.h"
 #include "MessageBoxService.h"
 #include "OnlineRig.h"
-#include "UnitParams.h"
+#include "RequestHandles.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -31,7 +31,7 @@ public:
     QStringList Log;
     QString Status;
     int Refreshes = 0;
-    int Layouts = 0;
+    int FirstReads = 0;
 
     void ShowConnectionPhase(Phase Now) override
     {
@@ -48,10 +48,10 @@ public:
         ++Refreshes;
         Log << QStringLiteral("Refresh");
     }
-    void ApplyModeLayout() override
+    void FirstReadDone() override
     {
-        ++Layouts;
-        Log << QStringLiteral("Layout");
+        ++FirstReads;
+        Log << QStringLiteral("FirstRead");
     }
     int AskReadWrite() override
     {
@@ -119,7 +119,6 @@ private Q_SLOTS:
         rig.Controller.GoOnline();
         // Online at once, before any answer; the status bar waits for the probe.
         QCOMPARE(rig.Window.Log, QStringList{"Ask"} + OnlineRows);
-        QVERIFY(rig.State.ModeLayoutPending);
         QVERIFY(rig.Control.IsOpen());
 
         QTRY_COMPARE_WITH_TIMEOUT(rig.Controller.ConnectionPhase(), ConnectionController::Phase::Polling, Wait);
@@ -157,8 +156,8 @@ private Q_SLOTS:
         QCOMPARE(rig.State.AddressingMode, Mode);
     }
 
-    void FirstGoodReadFillsTheModelAndLaysOutOnce_data() { AddLayoutRows(); }
-    void FirstGoodReadFillsTheModelAndLaysOutOnce()
+    void FirstGoodReadFillsTheModelAndIsNoticedOnce_data() { AddLayoutRows(); }
+    void FirstGoodReadFillsTheModelAndIsNoticedOnce()
     {
         QFETCH(int, Layout);
         Rig rig(Layout);
@@ -168,7 +167,7 @@ private Q_SLOTS:
         unit.SetValue(44, 777);
         unit.SetValue(90, 4000);    // the last parameter
         QVERIFY(rig.GoOnlineAndPoll());
-        QCOMPARE(rig.Window.Layouts, 1);
+        QCOMPARE(rig.Window.FirstReads, 1);
         QCOMPARE(rig.Halvo.ParamValue(45), -1);
         QCOMPARE(rig.Halvo.ParamValue(21), 65535);
         QCOMPARE(rig.Halvo.ParamValue(44), 777);
@@ -177,9 +176,14 @@ private Q_SLOTS:
         QCOMPARE(rig.Halvo.ParamValue(90), Layout == 0 ? 4095 : 4000);
 
         QVERIFY(rig.WaitForPolls(3));
-        QCOMPARE(rig.Window.Layouts, 1);
-        QVERIFY(!rig.State.ModeLayoutPending);
+        QCOMPARE(rig.Window.FirstReads, 1);
         QCOMPARE(rig.State.TimeoutCount + rig.State.CrcErrorCount, 0);
+
+        // Once more for every going online.
+        rig.Controller.GoOffline();
+        QVERIFY(rig.GoOnlineAndPoll());
+        QVERIFY(rig.WaitForPolls(2));
+        QCOMPARE(rig.Window.FirstReads, 2);
     }
 
     void WritePendingParameterKeepsItsValueThroughARead()
@@ -199,18 +203,16 @@ private Q_SLOTS:
         QCOMPARE(rig.Halvo.ParamValue(44), 555);
     }
 
-    void ReadDuringAWholeSetWriteChangesNothingButLaysOut()
+    void ReadDuringAWholeSetWriteChangesNothingButIsNoticed()
     {
         Rig rig(1);
-        QVERIFY(rig.GoOnlineAndPoll());
         // As while a parameter file's block write is in flight.
         rig.Halvo.SetWriteAllPending(true);
-        rig.State.ModeLayoutPending = true;
-        const int layouts = rig.Window.Layouts;
         rig.Sim.Unit().SetValue(44, 555);
+        QVERIFY(rig.GoOnlineAndPoll());
         QVERIFY(rig.WaitForPolls(2));
         QCOMPARE(rig.Halvo.ParamValue(44), 1000);
-        QCOMPARE(rig.Window.Layouts, layouts + 1);
+        QCOMPARE(rig.Window.FirstReads, 1);
     }
 
     void WholeSetWriteOnConnectThenReconnects_data() { AddLayoutRows(); }
@@ -244,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(rig.WaitForPolls(2));
         QCOMPARE(rig.Halvo.ParamValue(44), 321);
         QCOMPARE(rig.Window.Status, StatusOnline);
-        QCOMPARE(rig.Window.Layouts, 1);
+        QCOMPARE(rig.Window.FirstReads, 1);
     }
 
     void FailedWholeSetWriteStillStartsTheRead()
@@ -357,9 +359,9 @@ private Q_SLOTS:
         QVERIFY(!rig.Control.IsOpen());
         // Runs cut off by the close report afterwards: the status bar keeps
         // "Offline", nothing is counted or refreshed.
-        rig.Controller.Mbaxp1_RequestError(UnitParams::ConnectProbeHandle, 15);
-        rig.Controller.Mbaxp1_RequestError(UnitParams::PollHandle, 10);
-        rig.Controller.Mbaxp1_RequestDone(UnitParams::PollHandle);
+        rig.Controller.Mbaxp1_RequestError(RequestHandles::ConnectProbeHandle, 15);
+        rig.Controller.Mbaxp1_RequestError(RequestHandles::PollHandle, 10);
+        rig.Controller.Mbaxp1_RequestDone(RequestHandles::PollHandle);
         QCOMPARE(rig.Window.Status, StatusOffline);
         QCOMPARE(rig.State.TimeoutCount, 0);
         QCOMPARE(rig.Window.Refreshes, 0);
@@ -444,7 +446,6 @@ private Q_SLOTS:
             QCOMPARE(box.Style, MsgBox::OkOnly | MsgBox::Exclamation);
         QVERIFY(!rig.Control.IsOpen());
         QVERIFY(!rig.Controller.IsOnline());
-        QVERIFY(!rig.State.ModeLayoutPending);
         QTest::qWait(100);
         QCOMPARE(rig.Sim.Answered() + rig.Sim.Refused(), 0);
     }
@@ -461,9 +462,10 @@ private Q_SLOTS:
         QCOMPARE(rig.State.CrcErrorCount, 2);
 
         // Time-outs of every other request leave the counters alone.
-        for (int handle : {0, 2, 3, 4})
+        for (int handle : {RequestHandles::SingleWriteHandle, RequestHandles::SearchHandle,
+                           RequestHandles::ConnectProbeHandle, RequestHandles::WriteAllHandle})
             rig.Controller.Mbaxp1_RequestError(handle, 10);
-        rig.Controller.Mbaxp1_RequestError(UnitParams::PollHandle, 13);
+        rig.Controller.Mbaxp1_RequestError(RequestHandles::PollHandle, 13);
         QCOMPARE(rig.State.TimeoutCount, 1);
         QCOMPARE(rig.State.CrcErrorCount, 2);
     }
@@ -475,8 +477,8 @@ private Q_SLOTS:
         rig.State.TimeoutCount = 32766;
         rig.State.CrcErrorCount = 32767;
         for (int i = 0; i < 3; ++i) {
-            rig.Controller.Mbaxp1_RequestError(UnitParams::PollHandle, 10);
-            rig.Controller.Mbaxp1_RequestError(UnitParams::PollHandle, 11);
+            rig.Controller.Mbaxp1_RequestError(RequestHandles::PollHandle, 10);
+            rig.Controller.Mbaxp1_RequestError(RequestHandles::PollHandle, 11);
         }
         QCOMPARE(rig.State.TimeoutCount, 32767);
         QCOMPARE(rig.State.CrcErrorCount, 32767);
@@ -504,9 +506,9 @@ private Q_SLOTS:
         rig.Halvo.SetParamWritePending(Param, true);
         rig.Control.SetTag(QString::number(Param));
         if (Done)
-            rig.Controller.Mbaxp1_RequestDone(UnitParams::SingleWriteHandle);
+            rig.Controller.Mbaxp1_RequestDone(RequestHandles::SingleWriteHandle);
         else
-            rig.Controller.Mbaxp1_RequestError(UnitParams::SingleWriteHandle, 10);
+            rig.Controller.Mbaxp1_RequestError(RequestHandles::SingleWriteHandle, 10);
         QVERIFY(!rig.Halvo.ParamWritePending(Param));
         QCOMPARE(rig.Boxes->Prompts(), Messages);
         QCOMPARE(rig.Window.Log.contains("Refresh"), Done);  // never after a failure
@@ -537,7 +539,7 @@ private Q_SLOTS:
         // As if the unit had reported the value and acknowledged its write.
         rig.Halvo.ParamUpdate(Param, Value);
         rig.Control.SetTag(QString::number(Param));
-        rig.Controller.Mbaxp1_RequestDone(UnitParams::SingleWriteHandle);
+        rig.Controller.Mbaxp1_RequestDone(RequestHandles::SingleWriteHandle);
         QCOMPARE(rig.State.AddressingMode, before.AddressingMode);
         QCOMPARE(rig.State.ModbusAddress, before.ModbusAddress);
         QCOMPARE(rig.State.BaudRate, before.BaudRate);
@@ -552,8 +554,8 @@ private Q_SLOTS:
     {
         Rig rig(1);
         QSignalSpy found(&rig.Controller, &ConnectionController::FoundDevice);
-        rig.Controller.Mbaxp1_RequestDone(UnitParams::SearchHandle);
-        rig.Controller.Mbaxp1_RequestError(UnitParams::SearchHandle, 10);
+        rig.Controller.Mbaxp1_RequestDone(RequestHandles::SearchHandle);
+        rig.Controller.Mbaxp1_RequestError(RequestHandles::SearchHandle, 10);
         QCOMPARE(found.count(), 2);
         QCOMPARE(found.at(0).at(0).toInt(), 0);
         QCOMPARE(found.at(1).at(0).toInt(), 10);

@@ -2,7 +2,7 @@
 #include "Global.h"
 #include "Mbaxp1.h"
 #include "OnlineRig.h"
-#include "UnitParams.h"
+#include "RequestHandles.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -76,8 +76,8 @@ private Q_SLOTS:
         rig.Writes().WriteParam(Param, Value);
         // The completion handling learns the parameter from the control's tag.
         QCOMPARE(rig.Control.Tag(), QString::number(Param));
-        QVERIFY(rig.Control.IsBusy(UnitParams::SingleWriteHandle));
-        QVERIFY(rig.WaitForOutcome(UnitParams::SingleWriteHandle));
+        QVERIFY(rig.Session.IsWriteInFlight());
+        QVERIFY(rig.WaitForOutcome(RequestHandles::SingleWriteHandle));
         QCOMPARE(rig.Sim.Unit().Value(Param), quint16(Register));
         QCOMPARE(rig.Sim.Unit().Value(Param - 1), below);
         QCOMPARE(rig.Sim.Unit().Value(Param + 1), above);
@@ -104,7 +104,7 @@ private Q_SLOTS:
         values[values.size() - 1] = 1234;
 
         QVERIFY(rig.Writes().WriteAll(values));
-        QVERIFY(rig.WaitForOutcome(UnitParams::WriteAllHandle));
+        QVERIFY(rig.WaitForOutcome(RequestHandles::WriteAllHandle));
         for (int p = 1; p < values.size(); ++p)
             QCOMPARE(qint32(rig.Sim.Unit().Value(p)), Global::UnsignedWord(Global::SignedWord(values[p])));
     }
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QSignalSpy frames(&rig.Sim, &SimUnit::FrameHandled);
         QVERIFY(!rig.Writes().WaitForWriteSlot());
         QVERIFY(!rig.Writes().WriteAll(QVector<qint32>(rig.Halvo.ParamCount(), 0)));
-        QVERIFY(!rig.Control.IsBusy(UnitParams::WriteAllHandle));
+        QVERIFY(!rig.Control.IsBusy(RequestHandles::WriteAllHandle));
         QTest::qWait(100);
         QCOMPARE(frames.size(), 0);
     }

@@ -1,10 +1,10 @@
+#include "ConnectionController.h"
 #include "ConnectionSession.h"
 #include "DeviceSearch.h"
 #include "FakeMessageBoxService.h"
 #include "Mbaxp1.h"
 #include "OnlineRig.h"
 #include "SimUnit.h"
-#include "UnitParams.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,8 +19,8 @@ constexpr int Wait = 20000;  // generous: sanitizer builds and busy machines
 
 const QStringList BaudTexts = {"2400", "4800", "9600", "19200", "38400"};
 
-// The engine on the real control; the probe outcomes come straight from the
-// control, as the main window's completion handling passes them on.
+// The engine on the real control; the probe outcomes come from the session's
+// controller, as the search window takes them.
 struct Rig
 {
     QuietConnectionWindow Window;
@@ -41,14 +41,7 @@ struct Rig
         QObject::connect(&Session, &ConnectionSession::CommPropertiesSet, [this](int Port, int Baud, int Parity, int Timeout) {
             Applied << QStringLiteral("%1,%2,%3,%4").arg(Port).arg(Baud).arg(Parity).arg(Timeout);
         });
-        QObject::connect(&Control, &Mbaxp1::RequestDone, &Search, [this](int Handle) {
-            if (Handle == UnitParams::SearchHandle)
-                Search.FoundDevice(0);
-        });
-        QObject::connect(&Control, &Mbaxp1::RequestError, &Search, [this](int Handle, int Code) {
-            if (Handle == UnitParams::SearchHandle)
-                Search.FoundDevice(Code);
-        });
+        QObject::connect(&Session.Controller(), &ConnectionController::FoundDevice, &Search, &DeviceSearch::FoundDevice);
     }
 
     bool RunToEnd(int From, int To, bool Vary)

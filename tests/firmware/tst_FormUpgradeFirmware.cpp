@@ -45,7 +45,8 @@ struct FakeHost : UpgradeHost
             OnGoOnline();
     }
     void GoOffline() override { ++Offline; }
-    bool IsBusy(int) const override { return false; }
+    bool IsWriteInFlight() const override { return false; }
+    bool IsCycleRunning() const override { return false; }
     bool IsOpen() const override { return false; }
     ClassHalvo& Halvo() override { return Model.Halvo; }
     int CommPort() const override { return 3; }

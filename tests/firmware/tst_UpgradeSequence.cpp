@@ -1,3 +1,4 @@
+#include "CommSettings.h"
 #include "ConnectionController.h"
 #include "FirmwareTools.h"
 #include "Mbaxp1.h"
@@ -47,7 +48,7 @@ struct Rig : UpgradeHost
     Rig()
     {
         Tools.Boot().WorkFolder = Work.path();
-        Tools.LoadSettings(CommPort(), Model.BaudRateString(BaudRate()).toInt());
+        Tools.LoadSettings(CommPort(), CommSettings::BitsPerSecond(BaudRate()));
         QObject::connect(&Tools, &FirmwareTools::PanelChanged, [this](int Index, const QString& Text) {
             if (Index == FirmwareTools::PanelStatus && !Text.startsWith(QLatin1String("Erasing: "))
                 && !Text.startsWith(QLatin1String("Writing: ")))
@@ -61,7 +62,8 @@ struct Rig : UpgradeHost
         ++Offline;
         Controller.GoOffline();
     }
-    bool IsBusy(int Handle) const override { return Control.IsBusy(Handle); }
+    bool IsWriteInFlight() const override { return Online.Session.IsWriteInFlight(); }
+    bool IsCycleRunning() const override { return Online.Session.IsCycleRunning(); }
     bool IsOpen() const override { return Control.IsOpen(); }
     ClassHalvo& Halvo() override { return Model; }
     int CommPort() const override { return State.CommPort; }

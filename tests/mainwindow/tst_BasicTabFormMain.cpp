@@ -18,6 +18,18 @@
 #include <QTest>
 #include <QTimer>
 
+// The main window, counting the connection's first-read notices.
+class NoticedFormMain : public FormMain
+{
+public:
+    int FirstReads = 0;
+    void FirstReadDone() override
+    {
+        FormMain::FirstReadDone();
+        ++FirstReads;
+    }
+};
+
 // The Basic tab inside the main window: the value boxes open Text1, the display
 // timer animates the tab.
 class TestBasicTabFormMain : public QObject
@@ -124,12 +136,12 @@ private Q_SLOTS:
         sim.Unit().SetValue(SimModbusUnit::ParamOperatingMode, quint16(mode));
 
         ScopedFakeMessageBoxes boxes;
-        FormMain w;
+        NoticedFormMain w;
         QVERIFY(w.Form_Load({}));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.GoOnline(true);
-        QTRY_VERIFY_WITH_TIMEOUT(w.Halvo->ParamValue(39) == mode && !w.Session().State().ModeLayoutPending, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Halvo->ParamValue(39) == mode && w.FirstReads == 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&w, "LabelMode")->text(), "Mode: " + w.Halvo->FormatRaw(mode, 39),
                                   10000);
         QString visible;

@@ -11,7 +11,6 @@
 #include "OnlineRig.h"
 #include "PortResolver.h"
 #include "ProgramFolder.h"
-#include "UnitParams.h"
 
 #include <QAction>
 #include <QFrame>
@@ -397,7 +396,7 @@ private Q_SLOTS:
         QSignalSpy errors(&w.Session().Control(), &Mbaxp1::RequestError);
 
         w.Halvo->SetParamValue(40, 1);
-        QVERIFY(w.Session().Control().IsBusy(UnitParams::SingleWriteHandle));
+        QVERIFY(w.Session().IsWriteInFlight());
         bool secondSetReturned = false;
         bool closedInsideWait = true;
         QTimer::singleShot(0, &w, [&] {

@@ -46,6 +46,28 @@ private Q_SLOTS:
         QTEST(Control.ResponseTimeout(), "ResponseTimeout");
     }
 
+    void LineSettingTexts_data()
+    {
+        QTest::addColumn<int>("Index");
+        QTest::addColumn<int>("Bits");
+        QTest::addColumn<QString>("BaudText");
+        QTest::addColumn<QString>("ParityStopText");
+        QTest::newRow("0") << 0 << 2400 << "2400" << "N1";
+        QTest::newRow("1") << 1 << 4800 << "4800" << "N2";
+        QTest::newRow("2") << 2 << 9600 << "9600" << "E1";
+        QTest::newRow("3") << 3 << 19200 << "19200" << "O1";
+        QTest::newRow("4") << 4 << 38400 << "38400" << "";
+        QTest::newRow("5") << 5 << 0 << "" << "";
+        QTest::newRow("-1") << -1 << 0 << "" << "";
+    }
+    void LineSettingTexts()
+    {
+        QFETCH(int, Index);
+        QTEST(CommSettings::BitsPerSecond(Index), "Bits");
+        QTEST(CommSettings::BaudRateString(Index), "BaudText");
+        QTEST(CommSettings::ParityStopString(Index), "ParityStopText");
+    }
+
     void CycleTimeFor()
     {
         QCOMPARE(CommSettings::CycleTimeFor(0), 1500);

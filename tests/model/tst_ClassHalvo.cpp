@@ -55,9 +55,6 @@ void TestClassHalvo::LoadsPresetsByPosition()
     QVERIFY(!h.FileChangesNeedSaving());
     QVERIFY(!h.WriteAllPending());
     QCOMPARE(h.FileNotes(), QString());
-    QCOMPARE(h.BaudRateString(0), QStringLiteral("2400"));
-    QCOMPARE(h.BaudRateString(4), QStringLiteral("38400"));
-    QCOMPARE(h.ParityStopString(3), QStringLiteral("O1"));
 
     // Rows after the count are ignored.
     LoadedModel shorter(PresetsSql(95, QStringLiteral("UPDATE \"Parameters\" SET \"Value\" = 20 WHERE rowid = 13;")));
@@ -161,8 +158,6 @@ void TestClassHalvo::AccessorsOutsideTheTables()
         QCOMPARE(h.FormatRaw(1, tag), QStringLiteral("1"));
     }
     QVERIFY(!h.FileChangesNeedSaving());
-    QCOMPARE(h.BaudRateString(5), QString());
-    QCOMPARE(h.ParityStopString(-1), QString());
     QCOMPARE(h.ParamLookUp(15, 0), QString());
     QCOMPARE(h.ParamLookUp(-1, 0), QString());
     QCOMPARE(h.ParamGroup(5), QString());

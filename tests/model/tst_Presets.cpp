@@ -267,10 +267,13 @@ void TestPresets::DistanceRules()
     QCOMPARE(Halvo->ParamMax(66), 4);
     QCOMPARE(Halvo->ParamMax(67), 3);
     QCOMPARE(Halvo->ParamMax(68), 1);
+    // The communications dialog lists these texts; the search shows the same.
+    const QStringList bauds = {"2400", "4800", "9600", "19200", "38400"};
     for (int v = 0; v <= 4; ++v)
-        QCOMPARE(Halvo->ParamLookUp(Halvo->ParamUnits(66), v), Halvo->BaudRateString(v));
+        QCOMPARE(Halvo->ParamLookUp(Halvo->ParamUnits(66), v), bauds.at(v));
+    const QStringList parities = {"N1", "N2", "E1", "O1"};
     for (int v = 0; v <= 3; ++v)
-        QCOMPARE(Halvo->ParamLookUp(Halvo->ParamUnits(67), v), Halvo->ParityStopString(v));
+        QCOMPARE(Halvo->ParamLookUp(Halvo->ParamUnits(67), v), parities.at(v));
     // Register 69 reads 0x5555 when parameter p is register p.
     QCOMPARE(p(UnitParams::ParamUnitIdentification), 0x5555);
     QVERIFY(Halvo->ParamReadOnly(UnitParams::ParamUnitIdentification));

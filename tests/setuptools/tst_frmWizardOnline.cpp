@@ -88,7 +88,7 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
                                              {UnitParams::ParamNearVoltage, 200}};
     for (const auto& [param, value] : expected)
         QTRY_COMPARE_WITH_TIMEOUT(qint32(rig.Sim.Unit().Value(param)), value, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.Control.IsBusy(UnitParams::SingleWriteHandle), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Session.IsWriteInFlight(), Wait);
     rig.Controller.GoOffline();
 }
 
