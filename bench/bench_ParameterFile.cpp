@@ -9,7 +9,6 @@
 // "--child path", which prints its peak resident size and the time OpenFile took.
 #include "ClassHalvo.h"
 #include "FakeConnection.h"
-#include "FakeMessageBoxService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,7 +50,6 @@ int RunChild(int argc, char** argv, const QString& Path)
 {
     QCoreApplication app(argc, argv);
     FakeConnection connection;
-    ScopedFakeMessageBoxes boxes;
     ClassHalvo halvo(connection);
     QString error;
     if (!halvo.Class_Initialize(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), &error)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionState.h"
+#include "HelpTopics.h"
 
 #include <QDialog>
 
@@ -26,7 +27,7 @@ class FormComms : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int HelpContext = 1000;
+    static constexpr int HelpContext = HelpTopics::Communications;
 
     FormComms(ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlHelp* Help, QWidget* Parent = nullptr);
 

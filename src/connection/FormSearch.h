@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceSearch.h"
+#include "HelpTopics.h"
 
 #include <QDialog>
 
@@ -26,7 +27,7 @@ class FormSearch : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int HelpContext = 1010;
+    static constexpr int HelpContext = HelpTopics::DeviceSearch;
     static constexpr int MinAddress = 1;
     static constexpr int MaxAddress = 247;
 

@@ -30,7 +30,7 @@ public:
 
     // Another row at the top drops an open edit.
     void Refresh() override;
-    int HelpContext() const override { return 1030; }
+    int HelpContext() const override { return HelpTopics::AdvancedTab; }
     bool LeaveEditors() override;
 
     QTreeWidget* ListView1 = nullptr;

@@ -26,7 +26,7 @@ public:
 
     void Refresh() override;
     void ApplyModeLayout() override;
-    int HelpContext() const override { return 1020; }
+    int HelpContext() const override { return HelpTopics::BasicTab; }
     bool LeaveEditors() override;
     void Shown() override;
     void Hidden() override;

@@ -35,7 +35,7 @@ public:
 
     void Refresh() override;
     // The tab keeps the help topic of the tab shown before.
-    int HelpContext() const override { return 0; }
+    int HelpContext() const override { return HelpTopics::None; }
     // Entering the tab puts the unit into distance operation.
     void Shown() override { SelectAnalogOption(DistanceOption); }
 

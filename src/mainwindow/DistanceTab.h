@@ -27,7 +27,7 @@ public:
     QLabel* LabelScaleMax = nullptr;
 
     void Refresh() override;
-    int HelpContext() const override { return 1050; }
+    int HelpContext() const override { return HelpTopics::DistanceTab; }
 
 private:
     const ClassHalvo& Halvo;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionWindow.h"
+#include "HelpTopics.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -192,7 +193,7 @@ private:
     InPlaceEditors* Editors = nullptr;
     int ShownTab = TabBasic;
     // Help topic of the visible tab.
-    int HelpContext = 1020;
+    int HelpContext = HelpTopics::BasicTab;
 
     // A partly loaded file is not the file the caption names: Save asks for a name.
     bool SaveNeedsName = false;

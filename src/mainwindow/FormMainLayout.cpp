@@ -287,7 +287,7 @@ void FormMain::TabStrip1_Click(int Position)
     MainTab* shown = TabObject(k);
     TabFrame(ShownTab)->hide();
     TabFrame(k)->show();
-    if (shown->HelpContext() != 0)
+    if (shown->HelpContext() != HelpTopics::None)
         HelpContext = shown->HelpContext();
     ShownTab = k;
     Form_Resize();

@@ -2,8 +2,8 @@
 #include "ClassHalvo.h"
 
 #include "ConnectionContext.h"
+#include "FileAccessService.h"
 #include "PathFunctions.h"
-#include "Services.h"
 #include "SqliteFile.h"
 #include "UnitParams.h"
 

@@ -6,12 +6,9 @@
 #include <array>
 #include <optional>
 
-class MessageBoxService;
-struct RuleMessage;
-class QObject;
-
 // Conversions between raw register values and display or typed text, the
-// 16-bit register images, clamped interpolation and the main window's message box.
+// 16-bit register images and clamped interpolation. The main window's message
+// box, ShowMessageBox, is with the platform services (MessageBoxService.h).
 // The part of a parameter's definition that its texts depend on, handed to
 // the conversions as a value: the model uses them, never the other way round.
 struct ParamDefinition
@@ -58,18 +55,5 @@ qint16 SignedWord(qint32 Value);
 bool HasWordImage(qint32 Value);
 // Fractional to whole number, halves to the even neighbour.
 qint64 RoundHalfEven(double Value);
-
-// The one message box owned by the main window. Title empty: the application title.
-int ShowMessageBox(const QString& Prompt, int Style, const QString& Title = QString());
-int ShowMessageBox(const RuleMessage& Message);
-// Installs the service and owner window used by ShowMessageBox (and returns the
-// previous service); without one, the platform's message box is used. The owner
-// is held as a QObject so that this library needs no window toolkit.
-MessageBoxService* SetMessageBoxService(MessageBoxService* Service, QObject* Owner = nullptr);
-// The windowed program's real message box, installed once at start. Without
-// it a box answers as if closed at once (Cancel, No, else OK).
-void SetPlatformMessageBoxService(MessageBoxService* Service);
-MessageBoxService& MessageBoxes();
-QObject* MessageBoxOwner();
 
 } // namespace Global

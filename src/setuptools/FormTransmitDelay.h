@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HelpTopics.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -18,7 +20,7 @@ class FormTransmitDelay : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int HelpContext = 1060;
+    static constexpr int HelpContext = HelpTopics::TransmitDelay;
 
     // ConnectionOpen tells whether the connection to the unit is open.
     FormTransmitDelay(ClassHalvo& Halvo, std::function<bool()> ConnectionOpen, ClassMyHtmlHelp* Help,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HelpTopics.h"
 #include "WizardRules.h"
 
 #include <QDialog>
@@ -27,7 +28,7 @@ class frmWizard : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int HelpContext = 1040;
+    static constexpr int HelpContext = HelpTopics::Wizard;
     static constexpr int NavHelp = 0;
     static constexpr int NavCancel = 1;
     static constexpr int NavBack = 2;

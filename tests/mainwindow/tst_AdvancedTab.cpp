@@ -395,7 +395,7 @@ private Q_SLOTS:
         Start(false);
         TabStrip1()->setCurrentIndex(3);
         QCOMPARE(W->CurrentTab(), int(FormMain::TabDistance));
-        QCOMPARE(W->HelpContextID(), 1050);
+        QCOMPARE(W->HelpContextID(), HelpTopics::DistanceTab);
         QVERIFY(!Timer1()->isActive());
         W->Halvo->ParamUpdate(32, 2500);
         W->TabStrip1_Click(3);
@@ -405,7 +405,7 @@ private Q_SLOTS:
         QCOMPARE(Distance()->ProgressBar1->value(), 2500);
 
         TabStrip1()->setCurrentIndex(0);
-        QCOMPARE(W->HelpContextID(), 1020);
+        QCOMPARE(W->HelpContextID(), HelpTopics::BasicTab);
         QVERIFY(Timer1()->isActive());
     }
 

@@ -1,4 +1,3 @@
-#include "FakeMessageBoxService.h"
 #include "Global.h"
 #include "ModelFixture.h"
 #include "UnitParams.h"
@@ -37,7 +36,6 @@ private Q_SLOTS:
     void RoundHalfEven();
     void UnitCodeClasses_data();
     void UnitCodeClasses();
-    void ShowMessageBoxGoesThroughTheService();
 
 private:
     std::unique_ptr<ModelFixture::LoadedModel> Model;
@@ -303,18 +301,6 @@ void TestGlobal::RoundHalfEven()
     QFETCH(double, Value);
     QFETCH(qint64, Rounded);
     QCOMPARE(Global::RoundHalfEven(Value), Rounded);
-}
-
-void TestGlobal::ShowMessageBoxGoesThroughTheService()
-{
-    ScopedFakeMessageBoxes boxes;
-    boxes->Answers = {MsgBox::No};
-    QCOMPARE(Global::ShowMessageBox("Save?", MsgBox::YesNo + MsgBox::Question, "Own"), int(MsgBox::No));
-    QCOMPARE(Global::ShowMessageBox("Done", MsgBox::OkOnly), int(MsgBox::Ok));
-    QCOMPARE(boxes->Boxes.size(), 2);
-    QCOMPARE(boxes->Boxes[0].Style, 36);
-    QCOMPARE(boxes->Boxes[0].Title, QStringLiteral("Own"));
-    QCOMPARE(boxes->Boxes[1].Title, QStringLiteral("Vantelo"));
 }
 
 // The display classes and the list's editor choice: a code the texts do not

@@ -1,6 +1,7 @@
 #include "ChmFile.h"
 #include "ClassMyHtmlHelp.h"
 #include "FakeMessageBoxService.h"
+#include "HelpTopics.h"
 #include "HelpViewer.h"
 
 #include <QApplication>
@@ -74,13 +75,13 @@ void TestClassMyHtmlHelp::ContextNumbersOpenTheirTopics_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("topic");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("communications") << 1000 << "/comms.htm" << "Communications Setup";
-    QTest::newRow("search") << 1010 << "/search.htm" << "Device Search";
-    QTest::newRow("basic") << 1020 << "/basic.htm" << "Basic Tab";
-    QTest::newRow("advanced") << 1030 << "/advanced.htm" << "Advanced Tab";
-    QTest::newRow("wizard") << 1040 << "/wizard.htm" << "Setup Wizard";
-    QTest::newRow("distance") << 1050 << "/distance.htm" << "Distance Tab";
-    QTest::newRow("transmit delay") << 1060 << "/txdelay.htm" << "Transmit Delay Calculator";
+    QTest::newRow("communications") << HelpTopics::Communications << "/comms.htm" << "Communications Setup";
+    QTest::newRow("search") << HelpTopics::DeviceSearch << "/search.htm" << "Device Search";
+    QTest::newRow("basic") << HelpTopics::BasicTab << "/basic.htm" << "Basic Tab";
+    QTest::newRow("advanced") << HelpTopics::AdvancedTab << "/advanced.htm" << "Advanced Tab";
+    QTest::newRow("wizard") << HelpTopics::Wizard << "/wizard.htm" << "Setup Wizard";
+    QTest::newRow("distance") << HelpTopics::DistanceTab << "/distance.htm" << "Distance Tab";
+    QTest::newRow("transmit delay") << HelpTopics::TransmitDelay << "/txdelay.htm" << "Transmit Delay Calculator";
 }
 
 void TestClassMyHtmlHelp::ContextNumbersOpenTheirTopics()
@@ -142,7 +143,7 @@ void TestClassMyHtmlHelp::UpperCaseExtension()
     QVERIFY(!VisibleViewerOf(form));
 
     // The topic by number skips the name test.
-    help.HHDisplayTopicID(&form, 1000);
+    help.HHDisplayTopicID(&form, HelpTopics::Communications);
     QCOMPARE(boxes->Boxes.size(), 2);
     QVERIFY(VisibleViewerOf(form));
     QCOMPARE(VisibleViewerOf(form)->CurrentTopic(), QStringLiteral("/comms.htm"));
@@ -160,7 +161,7 @@ void TestClassMyHtmlHelp::EmptyFileName()
     QCOMPARE(boxes->Prompts(), QStringList {QStringLiteral(" is not a valid HTML Help file.")});
 
     // No name test here, so the viewer's own message.
-    help.HHDisplayTopicID(&form, 1000);
+    help.HHDisplayTopicID(&form, HelpTopics::Communications);
     QCOMPARE(boxes->Boxes.size(), 2);
     QVERIFY(boxes->Boxes[1].Prompt.startsWith(QLatin1String("Cannot open the help file")));
     QVERIFY(!VisibleViewerOf(form));
@@ -200,16 +201,17 @@ void TestClassMyHtmlHelp::UnreadableFile()
     ClassMyHtmlHelp help;
     help.SetCHMFile(path);
 
-    help.HHDisplayTopicID(&form, 1000);
+    help.HHDisplayTopicID(&form, HelpTopics::Communications);
     help.HHDisplayContents(&form);
     help.HHDisplayTopicURL(&form, QStringLiteral("comms.htm"));
-    help.HHDisplayPopUp(&form, 1000);
+    help.HHDisplayPopUp(&form, HelpTopics::Communications);
 
     // Each request is refused with a message and shows nothing.
     QCOMPARE(boxes->Boxes.size(), 4);
     for (const auto& box : boxes->Boxes)
         QCOMPARE(box.Style, 48);
-    QVERIFY(boxes->Boxes[0].Prompt.contains(path) || boxes->Boxes[0].Prompt.contains(QLatin1String("1000")));
+    QVERIFY(boxes->Boxes[0].Prompt.contains(path)
+            || boxes->Boxes[0].Prompt.contains(QString::number(HelpTopics::Communications)));
     QVERIFY(!VisibleViewerOf(form));
     QVERIFY(!form.findChild<HelpBrowser*>(QString(), Qt::FindDirectChildrenOnly));
 }
@@ -248,7 +250,9 @@ void TestClassMyHtmlHelp::DamagedFile()
     ScopedFakeMessageBoxes boxes;
     ClassMyHtmlHelp help;
     help.SetCHMFile(path);
-    const int ids[] = {1000, 1010, 1020, 1030, 1040, 1050, 1060};
+    const int ids[] = {HelpTopics::Communications, HelpTopics::DeviceSearch, HelpTopics::BasicTab,
+                       HelpTopics::AdvancedTab, HelpTopics::Wizard, HelpTopics::DistanceTab,
+                       HelpTopics::TransmitDelay};
     for (const int id : ids) {
         QWidget form;
         const qsizetype before = boxes->Boxes.size();
@@ -298,7 +302,7 @@ void TestClassMyHtmlHelp::DamagedLayout()
     // The unchanged copy opens, so each row tests its own change.
     write(original);
     QWidget good;
-    help.HHDisplayTopicID(&good, 1000);
+    help.HHDisplayTopicID(&good, HelpTopics::Communications);
     QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join(QLatin1Char('|'))));
     QVERIFY(VisibleViewerOf(good));
     help.HHClose();
@@ -308,8 +312,8 @@ void TestClassMyHtmlHelp::DamagedLayout()
     damaged.replace(offset, bytes.size(), bytes);
     write(damaged);
     QWidget form;
-    help.HHDisplayTopicID(&form, 1000);
-    help.HHDisplayPopUp(&form, 1000);
+    help.HHDisplayTopicID(&form, HelpTopics::Communications);
+    help.HHDisplayPopUp(&form, HelpTopics::Communications);
     help.HHDisplayContents(&form);
     const QString message = path + QStringLiteral(" is not a valid HTML Help file.");
     QCOMPARE(boxes->Prompts(), QStringList(3, message));
@@ -383,9 +387,9 @@ void TestClassMyHtmlHelp::OneWindowPerOwnerAndCloseAll()
     ClassMyHtmlHelp help;
     help.SetCHMFile(ShippedHelp);
 
-    help.HHDisplayTopicID(&first, 1000);
-    help.HHDisplayTopicID(&first, 1010);
-    help.HHDisplayTopicID(&second, 1060);
+    help.HHDisplayTopicID(&first, HelpTopics::Communications);
+    help.HHDisplayTopicID(&first, HelpTopics::DeviceSearch);
+    help.HHDisplayTopicID(&second, HelpTopics::TransmitDelay);
     help.HHDisplayContents(nullptr);
     QCOMPARE(ViewersOf(first).size(), 1);
     QCOMPARE(ViewersOf(first)[0]->CurrentTopic(), QStringLiteral("/search.htm"));
@@ -404,7 +408,7 @@ void TestClassMyHtmlHelp::OneWindowPerOwnerAndCloseAll()
     QTRY_VERIFY_WITH_TIMEOUT(own.isNull(), 5000);
 
     // A closed window comes back for the next request of its owner.
-    help.HHDisplayTopicID(&first, 1020);
+    help.HHDisplayTopicID(&first, HelpTopics::BasicTab);
     QCOMPARE(ViewersOf(first).size(), 1);
     QVERIFY(ViewersOf(first)[0]->isVisible());
     QCOMPARE(ViewersOf(first)[0]->CurrentTopic(), QStringLiteral("/basic.htm"));
@@ -420,7 +424,7 @@ void TestClassMyHtmlHelp::PopUp()
     ClassMyHtmlHelp help;
     help.SetCHMFile(ShippedHelp);
 
-    help.HHDisplayPopUp(&form, 1010);
+    help.HHDisplayPopUp(&form, HelpTopics::DeviceSearch);
     QVERIFY(boxes->Boxes.isEmpty());
     QPointer<HelpBrowser> popup = form.findChild<HelpBrowser*>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(popup);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileAccessService.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,8 @@ class QWidget;
 // The platform stand-ins besides message boxes: each a small interface with one
 // real implementation and a test double in tests/common/FakeServices.h. The
 // real dialogs, URL opener and program starter live in the platform library,
-// which installs them with SetPlatformServices; the file access check is here.
+// which installs them with SetPlatformServices; the file access check is the
+// model's own (FileAccessService.h).
 // Install a double with the matching Set function; nullptr puts the real one back.
 
 // Open and save dialogs. Filter uses Qt's ";;" form; an empty result is a cancel.
@@ -27,16 +30,6 @@ public:
     virtual QString GetSaveFileName(QWidget* Owner, const QString& Title, const QString& Filter,
                                     const QString& SelectedFilter, const QString& StartPath,
                                     Overwrite Existing) = 0;
-};
-
-// Whether the user may write the file at Path (links followed): an existing
-// file must be writable, and so must an existing folder, since a save writes
-// a new file there and renames it over the old one.
-class FileAccessService
-{
-public:
-    virtual ~FileAccessService() = default;
-    virtual bool MayWrite(const QString& Path) = 0;
 };
 
 // The shell's "Open" verb for an address. Its result is for callers that care.
@@ -67,14 +60,12 @@ public:
 namespace Services {
 
 FileDialogService& FileDialogs();
-FileAccessService& FileAccess();
 UrlOpenService& UrlOpener();
 ProgramStartService& ProgramStarter();
 ProgramLookupService& ProgramLookup();
 
 // Each returns the previously installed service (nullptr for the real one).
 FileDialogService* SetFileDialogs(FileDialogService* Service);
-FileAccessService* SetFileAccess(FileAccessService* Service);
 UrlOpenService* SetUrlOpener(UrlOpenService* Service);
 ProgramStartService* SetProgramStarter(ProgramStartService* Service);
 ProgramLookupService* SetProgramLookup(ProgramLookupService* Service);

@@ -1,13 +1,6 @@
 #include "Services.h"
 
-#include "Global.h"
 #include "MessageBoxService.h"
-#include "PathFunctions.h"
-
-#include <QFileInfo>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,22 +23,6 @@ class ClosedUrlOpenService : public UrlOpenService
 {
 public:
     bool OpenUrl(const QString&) override { return false; }
-};
-
-class PermissionFileAccessService : public FileAccessService
-{
-public:
-    bool MayWrite(const QString& Path) override
-    {
-        const QFileInfo target(PathFunctions::LinkTarget(Path));
-        const auto allowed = [](const QString& Where, int Access) {
-            return ::faccessat(AT_FDCWD, QFile::encodeName(Where).constData(), Access, AT_EACCESS) == 0;
-        };
-        // A folder that does not exist protects nothing; writing there fails by itself.
-        const QFileInfo folder(target.absolutePath());
-        return (!target.exists() || allowed(target.absoluteFilePath(), W_OK))
-            && (!folder.exists() || allowed(folder.absoluteFilePath(), W_OK | X_OK));
-    }
 };
 
 // Without the platform no program is started or looked up.
@@ -77,7 +54,6 @@ struct Slot
 };
 
 Slot<FileDialogService> FileDialogSlot;
-Slot<FileAccessService> FileAccessSlot;
 Slot<UrlOpenService> UrlOpenSlot;
 Slot<ProgramStartService> ProgramStartSlot;
 Slot<ProgramLookupService> ProgramLookupSlot;
@@ -90,12 +66,6 @@ FileDialogService& FileDialogs()
 {
     static ClosedFileDialogService closed;
     return FileDialogSlot.Get(closed);
-}
-
-FileAccessService& FileAccess()
-{
-    static PermissionFileAccessService real;
-    return FileAccessSlot.Get(real);
 }
 
 UrlOpenService& UrlOpener()
@@ -119,11 +89,6 @@ ProgramLookupService& ProgramLookup()
 FileDialogService* SetFileDialogs(FileDialogService* Service)
 {
     return FileDialogSlot.Set(Service);
-}
-
-FileAccessService* SetFileAccess(FileAccessService* Service)
-{
-    return FileAccessSlot.Set(Service);
 }
 
 UrlOpenService* SetUrlOpener(UrlOpenService* Service)

@@ -44,3 +44,22 @@ public:
     virtual ~MessageBoxService() = default;
     virtual int Show(QObject* Owner, const QString& Prompt, int Style, const QString& Title) = 0;
 };
+
+// The program's one message box, owned by the main window. It keeps the name
+// the rest of the program knows it by, beside the model's conversions in Global.
+namespace Global {
+
+// Title empty: the application title.
+int ShowMessageBox(const QString& Prompt, int Style, const QString& Title = QString());
+int ShowMessageBox(const RuleMessage& Message);
+// Installs the service and owner window used by ShowMessageBox (and returns the
+// previous service); without one, the platform's message box is used. The owner
+// is held as a QObject so that this library needs no window toolkit.
+MessageBoxService* SetMessageBoxService(MessageBoxService* Service, QObject* Owner = nullptr);
+// The windowed program's real message box, installed once at start. Without
+// it a box answers as if closed at once (Cancel, No, else OK).
+void SetPlatformMessageBoxService(MessageBoxService* Service);
+MessageBoxService& MessageBoxes();
+QObject* MessageBoxOwner();
+
+} // namespace Global
