@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Global.h"
+#include "ParamDef.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,7 +40,7 @@ public:
     qint32 ParamPreset(int Tag) const;
     qint32 ParamValue(int Tag) const;
     // The values of parameters 0 .. ParamCount - 1, as the whole-set write sends them.
-    const QVector<qint32>& ParamValues() const { return Value; }
+    QVector<qint32> ParamValues() const;
     // The single write and store: nothing for a read-only parameter, an
     // unchanged value or one without a 16-bit image (-32768..65535); online it
     // waits for the write slot (pumping events), marks the parameter
@@ -54,7 +55,6 @@ public:
     QString FileNotes() const { return Notes; }
     void SetFileNotes(const QString& NewValue) { Notes = NewValue; }
     QString ParamName(int Tag) const;
-    QString ParamGroup(int Tag) const;
     int ParamUnits(int Tag) const;
     QString ParamLookUp(int UnitCode, qint32 Value) const;
     int ParamDecimalPlaces(int Tag) const;
@@ -62,7 +62,7 @@ public:
     ParamDefinition Definition(int Tag) const;
     // The texts of a unit code; all empty for an unknown one.
     std::array<QString, ParamDefinition::UnitTextCount> UnitTexts(int UnitCode) const;
-    int ParamCount() const { return Count; }
+    int ParamCount() const { return Params.size(); }
     int UnitRows() const { return LookUp.size(); }
     QString FormatRaw(qint32 Value, int Tag) const;
 
@@ -76,24 +76,15 @@ public:
     bool SaveFile(const QString& FileName);
 
 private:
-    bool ValidTag(int Tag) const { return Tag >= 0 && Tag < Count; }
+    bool ValidTag(int Tag) const { return Tag >= 0 && Tag < Params.size(); }
+    // Parameter Tag's row; an empty row outside the table.
+    const ParamDef& Param(int Tag) const;
 
     ConnectionContext& Conn;
 
-    QVector<qint32> Min;
-    QVector<qint32> Max;
-    QVector<qint32> Preset;
-    QVector<qint32> Value;
-    QVector<bool> ReadOnly;
-    QVector<bool> Signed;
-    QVector<bool> WritePending;
-    QVector<QString> Name;
-    QVector<QString> Group;
-    QVector<int> Units;
+    QVector<ParamDef> Params;
     QVector<std::array<QString, ParamDefinition::UnitTextCount>> LookUp;
-    QVector<int> DecimalPlaces;
     bool FileChangesMark = false;
-    int Count = 0;
     QString Notes;
     QStringList BaudRateStrings;
     QStringList ParityStopStrings;

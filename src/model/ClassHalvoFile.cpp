@@ -115,7 +115,7 @@ QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& 
 int ClassHalvo::OpenFile(const QString& FileName, QString* ErrorText)
 {
     FileContent content;
-    const QString error = ReadParameterFile(FileName, Count, content);
+    const QString error = ReadParameterFile(FileName, ParamCount(), content);
     if (ErrorText)
         *ErrorText = error;
     if (!error.isEmpty())
@@ -123,14 +123,15 @@ int ClassHalvo::OpenFile(const QString& FileName, QString* ErrorText)
 
     for (int p = 1; p < content.Values.size(); ++p) {
         const qint32 v = content.Values[p];
-        Value[p] = v > Max[p] ? Max[p] : (v < Min[p] ? Min[p] : v);
+        ParamDef& param = Params[p];
+        param.Value = v > param.Max ? param.Max : (v < param.Min ? param.Min : v);
     }
     Notes = content.Notes;
 
     // The outcome arrives as a later event, so the mark is in place before it.
-    if (Conn.WriteAll(Value))
+    if (Conn.WriteAll(ParamValues()))
         WriteAllPendingMark = true;
-    return content.Count > Count ? 1 : 0;
+    return content.Count > ParamCount() ? 1 : 0;
 }
 
 // Written to a temporary file beside the target and renamed over it, so a
@@ -162,10 +163,10 @@ bool ClassHalvo::SaveFile(const QString& FileName)
             QSqlQuery query(db);
             written = query.exec(QStringLiteral("CREATE TABLE \"Settings\" (\"Tag\" INTEGER, \"Name\" TEXT, \"Value\" INTEGER)"))
                 && query.prepare(QStringLiteral("INSERT INTO \"Settings\" (\"Tag\", \"Name\", \"Value\") VALUES (?, ?, ?)"));
-            for (int p = 0; written && p < Count; ++p) {
+            for (int p = 0; written && p < Params.size(); ++p) {
                 query.bindValue(0, p);
-                query.bindValue(1, Name[p]);
-                query.bindValue(2, Value[p]);
+                query.bindValue(1, Params[p].Name);
+                query.bindValue(2, Params[p].Value);
                 written = query.exec();
             }
             written = written

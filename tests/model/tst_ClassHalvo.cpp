@@ -165,7 +165,6 @@ void TestClassHalvo::AccessorsOutsideTheTables()
     QCOMPARE(h.ParityStopString(-1), QString());
     QCOMPARE(h.ParamLookUp(15, 0), QString());
     QCOMPARE(h.ParamLookUp(-1, 0), QString());
-    QCOMPARE(h.ParamGroup(5), QString());
     QCOMPARE(m.Connection.Calls, QStringList());
 }
 
