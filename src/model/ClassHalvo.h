@@ -66,13 +66,16 @@ public:
     int UnitRows() const { return LookUp.size(); }
     QString FormatRaw(qint32 Value, int Tag) const;
 
-    // Parameter files (.hvr): OpenFile returns 0 loaded, 1 the file held more
-    // parameters than the model, 2 reading failed (its error text in ErrorText
-    // for the window to show, the model unchanged, nothing sent). Online it sends the whole block 1 ..
-    // ParamCount - 1 and sets WriteAllPending.
+    // What OpenFile made of a parameter file: loaded; loaded, but the file held
+    // more parameters than the model; not read (its error text in ErrorText
+    // for the window to show, the model unchanged, nothing sent).
+    enum OpenResult { Loaded = 0, NotAllLoaded = 1, NotRead = 2 };
+
+    // Parameter files (.hvr): once loaded, online OpenFile sends the whole
+    // block 1 .. ParamCount - 1 and sets WriteAllPending.
     // SaveFile returns false when written, true when writing failed (the old
     // file and the file-changed mark then stay as they were).
-    int OpenFile(const QString& FileName, QString* ErrorText = nullptr);
+    OpenResult OpenFile(const QString& FileName, QString* ErrorText = nullptr);
     bool SaveFile(const QString& FileName);
 
 private:

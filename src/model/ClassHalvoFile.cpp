@@ -8,14 +8,14 @@
 // All or nothing: a file that cannot be read in full leaves the model as it was
 // and sends nothing. Online, the block spans parameters 1 to ParamCount - 1 and
 // positions the file does not cover carry the model's own values.
-int ClassHalvo::OpenFile(const QString& FileName, QString* ErrorText)
+ClassHalvo::OpenResult ClassHalvo::OpenFile(const QString& FileName, QString* ErrorText)
 {
     ParameterFile::Content content;
     const QString error = ParameterFile::Read(FileName, ParamCount(), content);
     if (ErrorText)
         *ErrorText = error;
     if (!error.isEmpty())
-        return 2;
+        return NotRead;
 
     for (int p = 1; p < content.Values.size(); ++p) {
         const qint32 v = content.Values[p];
@@ -27,7 +27,7 @@ int ClassHalvo::OpenFile(const QString& FileName, QString* ErrorText)
     // The outcome arrives as a later event, so the mark is in place before it.
     if (Conn.WriteAll(ParamValues()))
         WriteAllPendingMark = true;
-    return content.Count > ParamCount() ? 1 : 0;
+    return content.Count > ParamCount() ? NotAllLoaded : Loaded;
 }
 
 // A failed write leaves the old file and the file-changed mark as they were.
