@@ -63,7 +63,7 @@ int RunChild(int argc, char** argv, const QString& Path)
     rusage usage = {};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("%d %.1f %ld\n", result, ms, usage.ru_maxrss);
-    return result == 0 ? 0 : 1;
+    return result == ClassHalvo::Loaded ? 0 : 1;
 }
 
 } // namespace

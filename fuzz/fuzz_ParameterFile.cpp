@@ -191,11 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const QString NotesBefore = H.FileNotes();
 
     QString Error;
-    const int Result = H.OpenFile(Path, &Error);
-    FUZZ_CHECK(Result >= 0 && Result <= 2);
+    const ClassHalvo::OpenResult Result = H.OpenFile(Path, &Error);
+    FUZZ_CHECK(Result == ClassHalvo::Loaded || Result == ClassHalvo::NotAllLoaded || Result == ClassHalvo::NotRead);
     // Read, never run.
-    FUZZ_CHECK(!Executes || Result == 2);
-    if (Result == 2) {
+    FUZZ_CHECK(!Executes || Result == ClassHalvo::NotRead);
+    if (Result == ClassHalvo::NotRead) {
         FUZZ_CHECK(!Error.isEmpty() && F.Boxes.Boxes.isEmpty());
         FUZZ_CHECK(Values(H) == Before && H.FileNotes() == NotesBefore);
         FUZZ_CHECK(F.Connection.Calls.isEmpty());

@@ -14,8 +14,6 @@ namespace {
 const QString FileFilter = QStringLiteral("All Files (*.*) (*);;HalvorantPro Files (*.HVR)");
 const QString ParameterFileFilter = QStringLiteral("HalvorantPro Files (*.HVR)");
 
-enum OpenResult { Loaded = 0, NotAllLoaded = 1 };
-
 } // namespace
 
 void FormMain::mnuFileOpen_Click()
@@ -42,14 +40,14 @@ void FormMain::mnuFileOpen_Click()
     DialogFile = path;
 
     QString error;
-    const int result = Halvo->OpenFile(path, &error);
+    const ClassHalvo::OpenResult result = Halvo->OpenFile(path, &error);
     if (!error.isEmpty())
         Global::ShowMessageBox(error, MsgBox::OkOnly);
-    if (result == Loaded) {
+    if (result == ClassHalvo::Loaded) {
         CurrentFile = path;
         SaveNeedsName = false;
         UpdateFormCaption();
-    } else if (result == NotAllLoaded) {
+    } else if (result == ClassHalvo::NotAllLoaded) {
         Global::ShowMessageBox(QStringLiteral("Not all items were loaded from the file!"), MsgBox::Exclamation);
         SaveNeedsName = true;
         UpdateFormCaption();

@@ -13,19 +13,6 @@ namespace {
 constexpr int LookUpTexts = ParamDefinition::UnitTextCount;
 constexpr int UnitTextFields = 5;
 
-struct PresetRow
-{
-    qint32 Min = 0;
-    qint32 Max = 0;
-    qint32 Preset = 0;
-    qint32 Value = 0;
-    bool ReadOnly = false;
-    bool Signed = false;
-    QString Name;
-    int Units = 0;
-    int DecimalPlaces = 0;
-};
-
 QString RowError(int Row, const char* Field)
 {
     return QStringLiteral("Table \"Parameters\", row %1: the field \"%2\" is empty or not a valid number.")
@@ -53,7 +40,7 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
         return -1;
     };
 
-    QVector<PresetRow> rows;
+    QVector<ParamDef> rows;
     QVector<std::array<QString, LookUpTexts>> lookUp;
     {
         // Straight through SQLite: the start-up needs no Qt SQL driver for this.
@@ -77,7 +64,7 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
         int row = 0;
         int count = -1;
         while ((count < 0 || row < count) && query.Next()) {
-            PresetRow r;
+            ParamDef r;
             const auto int32Field = [&](int Column, qint32& Out) {
                 const auto v = SqliteFile::IntegerField(query.Value(Column), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
                 if (v)
@@ -163,53 +150,44 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
                             .arg(rows[p].Units));
     }
 
-    const int count = rows.size();
-    Min.resize(count);
-    Max.resize(count);
-    Preset.resize(count);
-    Value.resize(count);
-    ReadOnly.resize(count);
-    Signed.resize(count);
-    WritePending.fill(false, count);
-    Name.resize(count);
-    Group.fill(QString(), count);
-    Units.resize(count);
-    DecimalPlaces.resize(count);
-    for (int p = 0; p < count; ++p) {
-        const PresetRow& r = rows[p];
-        Min[p] = r.Min;
-        Max[p] = r.Max;
-        Preset[p] = r.Preset;
-        Value[p] = r.Value;
-        ReadOnly[p] = r.ReadOnly;
-        Signed[p] = r.Signed;
-        Name[p] = r.Name;
-        Units[p] = r.Units;
-        DecimalPlaces[p] = r.DecimalPlaces;
-    }
+    Params = rows;
     LookUp = lookUp;
-    Count = count;
     return 0;
+}
+
+const ParamDef& ClassHalvo::Param(int Tag) const
+{
+    static const ParamDef None;
+    return ValidTag(Tag) ? Params[Tag] : None;
 }
 
 qint32 ClassHalvo::ParamMin(int Tag) const
 {
-    return Min.value(Tag);
+    return Param(Tag).Min;
 }
 
 qint32 ClassHalvo::ParamMax(int Tag) const
 {
-    return Max.value(Tag);
+    return Param(Tag).Max;
 }
 
 qint32 ClassHalvo::ParamPreset(int Tag) const
 {
-    return Preset.value(Tag);
+    return Param(Tag).Preset;
 }
 
 qint32 ClassHalvo::ParamValue(int Tag) const
 {
-    return Value.value(Tag);
+    return Param(Tag).Value;
+}
+
+QVector<qint32> ClassHalvo::ParamValues() const
+{
+    QVector<qint32> values;
+    values.reserve(Params.size());
+    for (const ParamDef& p : Params)
+        values.append(p.Value);
+    return values;
 }
 
 // Read-only and unchanged values do nothing at all. Online, the single write is
@@ -217,60 +195,55 @@ qint32 ClassHalvo::ParamValue(int Tag) const
 // stored and the file marked as changed, online or not.
 void ClassHalvo::SetParamValue(int Tag, qint32 NewValue)
 {
-    if (!ValidTag(Tag) || ReadOnly[Tag] || NewValue == Value[Tag])
+    if (!ValidTag(Tag) || Params[Tag].ReadOnly || NewValue == Params[Tag].Value)
         return;
     // A value with no 16-bit image could never reach the unit or a block write.
     if (!Global::HasWordImage(NewValue))
         return;
 
     if (Conn.WaitForWriteSlot()) {
-        WritePending[Tag] = true;
+        Params[Tag].WritePending = true;
         Conn.WriteParam(Tag, NewValue);
     }
-    Value[Tag] = NewValue;
+    Params[Tag].Value = NewValue;
     FileChangesMark = true;
 }
 
 void ClassHalvo::ParamUpdate(int Tag, qint32 NewValue)
 {
-    if (ValidTag(Tag) && !WritePending[Tag])
-        Value[Tag] = NewValue;
+    if (ValidTag(Tag) && !Params[Tag].WritePending)
+        Params[Tag].Value = NewValue;
 }
 
 bool ClassHalvo::ParamReadOnly(int Tag) const
 {
-    return ReadOnly.value(Tag);
+    return Param(Tag).ReadOnly;
 }
 
 bool ClassHalvo::ParamSigned(int Tag) const
 {
-    return Signed.value(Tag);
+    return Param(Tag).Signed;
 }
 
 bool ClassHalvo::ParamWritePending(int Tag) const
 {
-    return WritePending.value(Tag);
+    return Param(Tag).WritePending;
 }
 
 void ClassHalvo::SetParamWritePending(int Tag, bool NewValue)
 {
     if (ValidTag(Tag))
-        WritePending[Tag] = NewValue;
+        Params[Tag].WritePending = NewValue;
 }
 
 QString ClassHalvo::ParamName(int Tag) const
 {
-    return Name.value(Tag);
-}
-
-QString ClassHalvo::ParamGroup(int Tag) const
-{
-    return Group.value(Tag);
+    return Param(Tag).Name;
 }
 
 int ClassHalvo::ParamUnits(int Tag) const
 {
-    return Units.value(Tag);
+    return Param(Tag).Units;
 }
 
 QString ClassHalvo::ParamLookUp(int UnitCode, qint32 TextIndex) const
@@ -283,7 +256,7 @@ QString ClassHalvo::ParamLookUp(int UnitCode, qint32 TextIndex) const
 
 int ClassHalvo::ParamDecimalPlaces(int Tag) const
 {
-    return DecimalPlaces.value(Tag);
+    return Param(Tag).DecimalPlaces;
 }
 
 std::array<QString, ParamDefinition::UnitTextCount> ClassHalvo::UnitTexts(int UnitCode) const

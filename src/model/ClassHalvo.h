@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Global.h"
+#include "ParamDef.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,7 +38,7 @@ public:
     qint32 ParamPreset(int Tag) const;
     qint32 ParamValue(int Tag) const;
     // The values of parameters 0 .. ParamCount - 1, as the whole-set write sends them.
-    const QVector<qint32>& ParamValues() const { return Value; }
+    QVector<qint32> ParamValues() const;
     // The single write and store: nothing for a read-only parameter, an
     // unchanged value or one without a 16-bit image (-32768..65535); online it
     // waits for the write slot (pumping events), marks the parameter
@@ -52,7 +53,6 @@ public:
     QString FileNotes() const { return Notes; }
     void SetFileNotes(const QString& NewValue) { Notes = NewValue; }
     QString ParamName(int Tag) const;
-    QString ParamGroup(int Tag) const;
     int ParamUnits(int Tag) const;
     QString ParamLookUp(int UnitCode, qint32 Value) const;
     int ParamDecimalPlaces(int Tag) const;
@@ -60,38 +60,32 @@ public:
     ParamDefinition Definition(int Tag) const;
     // The texts of a unit code; all empty for an unknown one.
     std::array<QString, ParamDefinition::UnitTextCount> UnitTexts(int UnitCode) const;
-    int ParamCount() const { return Count; }
+    int ParamCount() const { return Params.size(); }
     int UnitRows() const { return LookUp.size(); }
     QString FormatRaw(qint32 Value, int Tag) const;
 
-    // Parameter files (.hvr): OpenFile returns 0 loaded, 1 the file held more
-    // parameters than the model, 2 reading failed (its error text in ErrorText
-    // for the window to show, the model unchanged, nothing sent). Online it sends the whole block 1 ..
-    // ParamCount - 1 and sets WriteAllPending.
+    // What OpenFile made of a parameter file: loaded; loaded, but the file held
+    // more parameters than the model; not read (its error text in ErrorText
+    // for the window to show, the model unchanged, nothing sent).
+    enum OpenResult { Loaded = 0, NotAllLoaded = 1, NotRead = 2 };
+
+    // Parameter files (.hvr): once loaded, online OpenFile sends the whole
+    // block 1 .. ParamCount - 1 and sets WriteAllPending.
     // SaveFile returns false when written, true when writing failed (the old
     // file and the file-changed mark then stay as they were).
-    int OpenFile(const QString& FileName, QString* ErrorText = nullptr);
+    OpenResult OpenFile(const QString& FileName, QString* ErrorText = nullptr);
     bool SaveFile(const QString& FileName);
 
 private:
-    bool ValidTag(int Tag) const { return Tag >= 0 && Tag < Count; }
+    bool ValidTag(int Tag) const { return Tag >= 0 && Tag < Params.size(); }
+    // Parameter Tag's row; an empty row outside the table.
+    const ParamDef& Param(int Tag) const;
 
     ConnectionContext& Conn;
 
-    QVector<qint32> Min;
-    QVector<qint32> Max;
-    QVector<qint32> Preset;
-    QVector<qint32> Value;
-    QVector<bool> ReadOnly;
-    QVector<bool> Signed;
-    QVector<bool> WritePending;
-    QVector<QString> Name;
-    QVector<QString> Group;
-    QVector<int> Units;
+    QVector<ParamDef> Params;
     QVector<std::array<QString, ParamDefinition::UnitTextCount>> LookUp;
-    QVector<int> DecimalPlaces;
     bool FileChangesMark = false;
-    int Count = 0;
     QString Notes;
     bool WriteAllPendingMark = false;
 };

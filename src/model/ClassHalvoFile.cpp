@@ -1,198 +1,40 @@
-// Parameter files (.hvr): the tables "Settings" and "Properties" of an SQLite file.
+// Opening and saving parameter files: the model's side of it.
 #include "ClassHalvo.h"
 
 #include "ConnectionContext.h"
-#include "FileAccessService.h"
-#include "PathFunctions.h"
-#include "SqliteFile.h"
+#include "ParameterFile.h"
 #include "UnitParams.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryFile>
-
-#include <algorithm>
-#include <cstdio>
-#include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-
-QString SoftwareVersion()
-{
-    return QStringLiteral("%1.%2.%3").arg(VANTELO_VERSION_MAJOR).arg(VANTELO_VERSION_MINOR).arg(VANTELO_VERSION_PATCH);
-}
-
-// The permissions a newly created file gets, since the temporary file starts private.
-mode_t NewFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// What a parameter file holds that opening uses, read and checked in full
-// before any of it reaches the model.
-struct FileContent
-{
-    int Count = 0;              // the file's count, row 12
-    QVector<qint32> Values;     // rows 0 .. min(count, ParamCount) - 1
-    QString Notes;
-};
-
-QString ReadParameterFile(const QString& FileName, int ParamCount, FileContent& Content)
-{
-    SqliteFile file(FileName, SqliteFile::Mode::ReadOnly);
-    if (!file.IsOpen())
-        return file.ErrorText();
-
-    for (const QString& table : {QStringLiteral("Settings"), QStringLiteral("Properties")}) {
-        const QString error = file.StoredTableError(table);
-        if (!error.isEmpty())
-            return error;
-    }
-
-    // Only the rows that are used: the count's row and the model's parameters.
-    QSqlQuery settings(file.Database());
-    settings.setForwardOnly(true);
-    if (!settings.prepare(QStringLiteral("SELECT [Value] FROM [Settings] ORDER BY rowid LIMIT ?")))
-        return file.QueryError(settings.lastError());
-    settings.addBindValue(std::max(ParamCount, UnitParams::ParamParameterCount + 1));
-    if (!settings.exec())
-        return file.QueryError(settings.lastError());
-    QVector<QVariant> fields;
-    while (settings.next())
-        fields.append(settings.value(0));
-    if (settings.lastError().isValid())
-        return file.QueryError(settings.lastError());
-    if (fields.size() <= UnitParams::ParamParameterCount)
-        return QStringLiteral("Table \"Settings\" has %1 rows; at least 13 are needed.").arg(fields.size());
-
-    const auto count = SqliteFile::IntegerField(fields[UnitParams::ParamParameterCount],
-                                                std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
-    if (!count)
-        return QStringLiteral("Table \"Settings\", row 12: the parameter count is empty or not a valid number.");
-    Content.Count = static_cast<int>(*count);
-    const int used = std::min(Content.Count, ParamCount);
-    if (fields.size() < used)
-        return QStringLiteral("Table \"Settings\" has %1 rows, fewer than its count %2.").arg(fields.size()).arg(used);
-    Content.Values.fill(0, std::max(used, 0));
-    for (int p = 1; p < used; ++p) {
-        const auto v = SqliteFile::IntegerField(fields[p], std::numeric_limits<qint32>::min(),
-                                                std::numeric_limits<qint32>::max());
-        if (!v)
-            return QStringLiteral("Table \"Settings\", row %1: the value is empty or not a valid number.").arg(p);
-        Content.Values[p] = static_cast<qint32>(*v);
-    }
-
-    QSqlQuery properties(file.Database());
-    properties.setForwardOnly(true);
-    // A field declared with a type name such as Memo stores a note that looks
-    // like a number as one ("1.50" as 1.5): its text form is the note.
-    if (!properties.exec(QStringLiteral("SELECT CASE WHEN typeof([Notes]) IN ('integer', 'real') "
-                                        "THEN CAST([Notes] AS TEXT) ELSE [Notes] END "
-                                        "FROM [Properties] ORDER BY rowid LIMIT 1")))
-        return file.QueryError(properties.lastError());
-    if (!properties.next())
-        return properties.lastError().isValid() ? file.QueryError(properties.lastError())
-                                                : QStringLiteral("Table \"Properties\" has no row.");
-    const auto notes = SqliteFile::TextField(properties.value(0), false);
-    if (!notes)
-        return QStringLiteral("Table \"Properties\": the notes are empty or not text.");
-    Content.Notes = *notes;
-    return QString();
-}
-
-} // namespace
 
 // All or nothing: a file that cannot be read in full leaves the model as it was
 // and sends nothing. Online, the block spans parameters 1 to ParamCount - 1 and
 // positions the file does not cover carry the model's own values.
-int ClassHalvo::OpenFile(const QString& FileName, QString* ErrorText)
+ClassHalvo::OpenResult ClassHalvo::OpenFile(const QString& FileName, QString* ErrorText)
 {
-    FileContent content;
-    const QString error = ReadParameterFile(FileName, Count, content);
+    ParameterFile::Content content;
+    const QString error = ParameterFile::Read(FileName, ParamCount(), content);
     if (ErrorText)
         *ErrorText = error;
     if (!error.isEmpty())
-        return 2;
+        return NotRead;
 
     for (int p = 1; p < content.Values.size(); ++p) {
         const qint32 v = content.Values[p];
-        Value[p] = v > Max[p] ? Max[p] : (v < Min[p] ? Min[p] : v);
+        ParamDef& param = Params[p];
+        param.Value = v > param.Max ? param.Max : (v < param.Min ? param.Min : v);
     }
     Notes = content.Notes;
 
     // The outcome arrives as a later event, so the mark is in place before it.
-    if (Conn.WriteAll(Value))
+    if (Conn.WriteAll(ParamValues()))
         WriteAllPendingMark = true;
-    return content.Count > Count ? 1 : 0;
+    return content.Count > ParamCount() ? NotAllLoaded : Loaded;
 }
 
-// Written to a temporary file beside the target and renamed over it, so a
-// failure midway leaves the old file as it was. A save through a link writes
-// the link's target; a replaced file keeps its owner and permissions.
+// A failed write leaves the old file and the file-changed mark as they were.
 bool ClassHalvo::SaveFile(const QString& FileName)
 {
-    const QFileInfo target(PathFunctions::LinkTarget(FileName));
-    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
-    struct stat old = {};
-    const bool replacing = ::stat(targetName.constData(), &old) == 0;
-    if ((replacing && !S_ISREG(old.st_mode)) || !Services::FileAccess().MayWrite(target.absoluteFilePath()))
+    if (!ParameterFile::Write(FileName, Params, Notes, ParamLookUp(UnitParams::UnitCodeUserUnits, 0)))
         return true;
-
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        return true;
-    temp.close();
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
-
-    if (Notes.isEmpty())
-        Notes = QStringLiteral(" ");
-
-    bool written = false;
-    {
-        SqliteFile file(temp.fileName(), SqliteFile::Mode::Create);
-        QSqlDatabase& db = file.Database();
-        if (file.IsOpen() && db.transaction()) {
-            QSqlQuery query(db);
-            written = query.exec(QStringLiteral("CREATE TABLE \"Settings\" (\"Tag\" INTEGER, \"Name\" TEXT, \"Value\" INTEGER)"))
-                && query.prepare(QStringLiteral("INSERT INTO \"Settings\" (\"Tag\", \"Name\", \"Value\") VALUES (?, ?, ?)"));
-            for (int p = 0; written && p < Count; ++p) {
-                query.bindValue(0, p);
-                query.bindValue(1, Name[p]);
-                query.bindValue(2, Value[p]);
-                written = query.exec();
-            }
-            written = written
-                && query.exec(QStringLiteral("CREATE TABLE \"Properties\" (\"Notes\" TEXT, \"SWVersion\" TEXT, \"UserUnits\" TEXT)"))
-                && query.prepare(QStringLiteral("INSERT INTO \"Properties\" (\"Notes\", \"SWVersion\", \"UserUnits\") VALUES (?, ?, ?)"));
-            if (written) {
-                query.bindValue(0, Notes);
-                query.bindValue(1, SoftwareVersion());
-                query.bindValue(2, ParamLookUp(UnitParams::UnitCodeUserUnits, 0));
-                written = query.exec();
-            }
-            query.finish();
-            written = written ? db.commit() : (db.rollback(), false);
-        }
-    }
-    if (!written)
-        return true;
-
-    // Only root may give the file to its owner; a user keeps the group where allowed.
-    // Neither is needed for the save itself.
-    if (replacing && ::chown(tempName.constData(), old.st_uid, old.st_gid) != 0
-        && ::chown(tempName.constData(), static_cast<uid_t>(-1), old.st_gid) != 0) {
-    }
-    if (::chmod(tempName.constData(), replacing ? (old.st_mode & 07777) : NewFileMode()) != 0
-        || std::rename(tempName.constData(), targetName.constData()) != 0)
-        return true;
-    temp.setAutoRemove(false);
     FileChangesMark = false;
     return false;
 }

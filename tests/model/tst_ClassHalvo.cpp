@@ -160,7 +160,6 @@ void TestClassHalvo::AccessorsOutsideTheTables()
     QVERIFY(!h.FileChangesNeedSaving());
     QCOMPARE(h.ParamLookUp(15, 0), QString());
     QCOMPARE(h.ParamLookUp(-1, 0), QString());
-    QCOMPARE(h.ParamGroup(5), QString());
     QCOMPARE(m.Connection.Calls, QStringList());
 }
 

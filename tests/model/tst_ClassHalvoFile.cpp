@@ -160,7 +160,7 @@ void TestClassHalvoFile::SaveAndReopen()
 
     LoadedModel other;
     ScopedFakeMessageBoxes boxes;
-    QCOMPARE(other.Halvo->OpenFile(path), 0);
+    QCOMPARE(other.Halvo->OpenFile(path), ClassHalvo::Loaded);
     QCOMPARE(Values(*other.Halvo).mid(1), Values(h).mid(1));
     QCOMPARE(other.Halvo->FileNotes(), notes);
     QVERIFY(!other.Halvo->FileChangesNeedSaving());
@@ -174,7 +174,7 @@ void TestClassHalvoFile::SaveWritesABlankForEmptyNotes()
     QCOMPARE(m.Halvo->SaveFile(path), false);
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral(" "));
     LoadedModel other;
-    QCOMPARE(other.Halvo->OpenFile(path), 0);
+    QCOMPARE(other.Halvo->OpenFile(path), ClassHalvo::Loaded);
     QCOMPARE(other.Halvo->FileNotes(), QStringLiteral(" "));
 }
 
@@ -214,7 +214,7 @@ void TestClassHalvoFile::SaveKeepsTheFilesIdentity()
         QCOMPARE(QFileInfo(link).symLinkTarget(), target);
     QVERIFY(LeftoverTemporaries(m.Dir.filePath(QStringLiteral("real"))).isEmpty());
     LoadedModel other;
-    QCOMPARE(other.Halvo->OpenFile(target), 0);
+    QCOMPARE(other.Halvo->OpenFile(target), ClassHalvo::Loaded);
     QCOMPARE(other.Halvo->ParamValue(40), 1234);
 }
 
@@ -288,18 +288,18 @@ void TestClassHalvoFile::OpenCounts_data()
     QTest::addColumn<int>("Count"); // the file's row 12
     QTest::addColumn<int>("Result");
 
-    QTest::newRow("same count") << ParameterFileSql(91, 91) << 91 << 0;
-    QTest::newRow("fewer: 50 of 91") << ParameterFileSql(50, 50) << 50 << 0;
-    QTest::newRow("more: 100 of 91") << ParameterFileSql(100, 100) << 100 << 1;
+    QTest::newRow("same count") << ParameterFileSql(91, 91) << 91 << int(ClassHalvo::Loaded);
+    QTest::newRow("fewer: 50 of 91") << ParameterFileSql(50, 50) << 50 << int(ClassHalvo::Loaded);
+    QTest::newRow("more: 100 of 91") << ParameterFileSql(100, 100) << 100 << int(ClassHalvo::NotAllLoaded);
     QTest::newRow("fewer, rows beyond the count are not read")
-        << ParameterFileSql(60, 50, "UPDATE \"Settings\" SET \"Value\" = NULL WHERE rowid > 50;") << 50 << 0;
-    QTest::newRow("thirteen rows") << ParameterFileSql(13, 13) << 13 << 0;
+        << ParameterFileSql(60, 50, "UPDATE \"Settings\" SET \"Value\" = NULL WHERE rowid > 50;") << 50 << int(ClassHalvo::Loaded);
+    QTest::newRow("thirteen rows") << ParameterFileSql(13, 13) << 13 << int(ClassHalvo::Loaded);
     // Row 99 could not be read at all (a value beyond the length bound).
     QTest::newRow("rows beyond the used ones are never read")
         << ParameterFileSql(100, 100, "UPDATE \"Settings\" SET \"Value\" = printf('%.*c', 2000000, 'x') WHERE rowid = 100;")
-        << 100 << 1;
+        << 100 << int(ClassHalvo::NotAllLoaded);
     QTest::newRow("tags and names do not matter")
-        << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Tag\" = 90 - \"Tag\", \"Name\" = 'x';") << 91 << 0;
+        << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Tag\" = 90 - \"Tag\", \"Name\" = 'x';") << 91 << int(ClassHalvo::Loaded);
 }
 
 void TestClassHalvoFile::OpenCounts()
@@ -314,7 +314,7 @@ void TestClassHalvoFile::OpenCounts()
     const QString path = m.Dir.filePath(QStringLiteral("count.hvr"));
     QCOMPARE(ModelFixture::WriteSqlite(path, Sql), QString());
     ScopedFakeMessageBoxes boxes;
-    QCOMPARE(m.Halvo->OpenFile(path), Result);
+    QCOMPARE(int(m.Halvo->OpenFile(path)), Result);
     QVERIFY(boxes->Boxes.isEmpty());
 
     const ClassHalvo& h = *m.Halvo;
@@ -442,7 +442,7 @@ void TestClassHalvoFile::OpenFailures()
     ScopedFakeMessageBoxes boxes;
     ModelFixture::CreationWatch sqliteTemp(ModelFixture::OwnSqliteTempFolder());
     QString error;
-    QCOMPARE(m.Halvo->OpenFile(path, &error), 2);
+    QCOMPARE(m.Halvo->OpenFile(path, &error), ClassHalvo::NotRead);
     QVERIFY(!sqliteTemp.SawCreation());
     QCOMPARE(Values(*m.Halvo), before);
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
@@ -487,11 +487,11 @@ void TestClassHalvoFile::NotesInTheirTextForm()
              QString());
     QString error;
     if (Expected.isNull()) {
-        QCOMPARE(m.Halvo->OpenFile(path, &error), 2);
+        QCOMPARE(m.Halvo->OpenFile(path, &error), ClassHalvo::NotRead);
         QVERIFY2(error.contains(QStringLiteral("notes are empty or not text")), qPrintable(error));
         QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
     } else {
-        QCOMPARE(m.Halvo->OpenFile(path, &error), 0);
+        QCOMPARE(m.Halvo->OpenFile(path, &error), ClassHalvo::Loaded);
         QCOMPARE(m.Halvo->FileNotes(), Expected);
     }
 }
@@ -561,7 +561,7 @@ void TestClassHalvoFile::ReadingLeavesNothingBeside()
     }
 
     ScopedFakeMessageBoxes boxes;
-    QCOMPARE(m.Halvo->OpenFile(opened), 0);
+    QCOMPARE(m.Halvo->OpenFile(opened), ClassHalvo::Loaded);
     QVERIFY(boxes->Boxes.isEmpty());
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), expected);
@@ -611,15 +611,15 @@ void TestClassHalvoFile::ReadsWhatWasLastCommitted()
     m.Halvo->SetFileNotes(QStringLiteral("kept"));
     ScopedFakeMessageBoxes boxes;
     QString error;
-    const int result = m.Halvo->OpenFile(path, &error);
+    const ClassHalvo::OpenResult result = m.Halvo->OpenFile(path, &error);
     if (WalUnreadable) {
         // Refused, not read as it was before its last commits.
-        QCOMPARE(result, 2);
+        QCOMPARE(result, ClassHalvo::NotRead);
         QCOMPARE(error, QStringLiteral("unable to open database file"));
         QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
         return;
     }
-    QCOMPARE(result, 0);
+    QCOMPARE(result, ClassHalvo::Loaded);
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("new notes"));
     QCOMPARE(m.Halvo->ParamValue(20), 1234);
     QCOMPARE(m.Halvo->ParamValue(21), 1021);
@@ -680,7 +680,7 @@ void TestClassHalvoFile::RefusesAFileBeingWritten()
     const QList<qint32> before = Values(*m.Halvo);
     ScopedFakeMessageBoxes boxes;
     QString error;
-    int result = -1;
+    ClassHalvo::OpenResult result = ClassHalvo::NotRead;
     {
         std::unique_ptr<ModelFixture::ReadOnlyFolder> readOnly;
         if (ReadOnlyFolder) {
@@ -694,13 +694,13 @@ void TestClassHalvoFile::RefusesAFileBeingWritten()
     QVERIFY(boxes->Boxes.isEmpty());
     if (Expected.isEmpty()) {
         QCOMPARE(error, QString());
-        QCOMPARE(result, 0);
+        QCOMPARE(result, ClassHalvo::Loaded);
         QCOMPARE(m.Halvo->ParamValue(28), 1200);
         QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
         return;
     }
     QCOMPARE(error, Expected);
-    QCOMPARE(result, 2);
+    QCOMPARE(result, ClassHalvo::NotRead);
     QCOMPARE(Values(*m.Halvo), before);
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
     QCOMPARE(m.Connection.Calls, QStringList());
@@ -713,7 +713,7 @@ void TestClassHalvoFile::RefusesAFileBeingWritten()
     writer.reset();
     QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("SELECT count(*) FROM \"Settings\";")), QString());
     QVERIFY(!QFile::exists(journal));
-    QCOMPARE(m.Halvo->OpenFile(path, &error), 0);
+    QCOMPARE(m.Halvo->OpenFile(path, &error), ClassHalvo::Loaded);
     QCOMPARE(m.Halvo->ParamValue(28), 1200);
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
 }
@@ -738,7 +738,7 @@ void TestClassHalvoFile::OpenWhileOnlineWritesTheWholeBlock()
     const QString path = m.Dir.filePath(QStringLiteral("online.hvr"));
     QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(FileCount, FileCount)), QString());
 
-    QCOMPARE(m.Halvo->OpenFile(path), 0);
+    QCOMPARE(m.Halvo->OpenFile(path), ClassHalvo::Loaded);
     QVERIFY(m.Halvo->WriteAllPending());
     QCOMPARE(m.Connection.Calls, QStringList{"WriteAll"});
     // Every parameter goes with the model's value after loading, also beyond a short file.
@@ -757,10 +757,10 @@ void TestClassHalvoFile::OpenWhileOfflineSendsNothing()
     LoadedModel m;
     const QString path = m.Dir.filePath(QStringLiteral("offline.hvr"));
     QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(91, 91)), QString());
-    QCOMPARE(m.Halvo->OpenFile(path), 0);
+    QCOMPARE(m.Halvo->OpenFile(path), ClassHalvo::Loaded);
     QVERIFY(!m.Halvo->WriteAllPending());
     m.Halvo->SetWriteAllPending(true);
-    QCOMPARE(m.Halvo->OpenFile(path), 0);
+    QCOMPARE(m.Halvo->OpenFile(path), ClassHalvo::Loaded);
     QVERIFY(m.Halvo->WriteAllPending());
     QCOMPARE(m.Connection.Calls, QStringList());
 }
