@@ -3,12 +3,12 @@
 #include "BasicTab.h"
 #include "BusyGuard.h"
 #include "ClassHalvo.h"
-#include "ClassMyHtmlHelp.h"
 #include "ConnectionSession.h"
 #include "FormComms.h"
 #include "InPlaceEditors.h"
 #include "MainUpgradeHost.h"
 #include "Mbaxp1.h"
+#include "ProgramFolder.h"
 #include "UnitParams.h"
 
 #include <QAction>
@@ -22,6 +22,7 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
 {
     setObjectName(QStringLiteral("FormMain"));
     SessionPart = new ConnectionSession(*this, this);
+    HelpFile.SetCHMFile(ProgramFolder::Path() + QStringLiteral("/HVR.chm"));
     // A parameter write waiting for the request slot runs a nested event loop
     // that a close could arrive in; the close waits until that request ends.
     CloseGuard = new BusyGuard(this);

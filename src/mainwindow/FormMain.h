@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClassMyHtmlHelp.h"
 #include "ConnectionWindow.h"
 
 #include <QMainWindow>
@@ -14,7 +15,6 @@ class BasicTab;
 class BusyGuard;
 class CheckoutTab;
 class ClassHalvo;
-class ClassMyHtmlHelp;
 class DistanceTab;
 class InPlaceEditors;
 class ConnectionSession;
@@ -67,8 +67,10 @@ public:
 
     // The session's model, once its presets have loaded.
     ClassHalvo* Halvo = nullptr;
-    std::unique_ptr<ClassMyHtmlHelp> hHelp;
     QString CurrentFile;
+
+    // The program's help file; the help windows it opens belong to this window.
+    ClassMyHtmlHelp& Help() { return HelpFile; }
 
     // The session with the unit: its control, settings, state and controller.
     ConnectionSession& Session() const { return *SessionPart; }
@@ -159,6 +161,8 @@ private:
 
     // A child created first, so every part built later can use it.
     ConnectionSession* SessionPart = nullptr;
+    // The one help file of the program, which every window opened here shows.
+    ClassMyHtmlHelp HelpFile;
 
     // Controls.
     QMenu* mnuFile = nullptr;

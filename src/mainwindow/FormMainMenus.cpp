@@ -3,7 +3,6 @@
 #include "FormMain.h"
 
 #include "ClassHalvo.h"
-#include "ClassMyHtmlHelp.h"
 #include "ConnectionSession.h"
 #include "FormAbout.h"
 #include "FormComms.h"
@@ -12,7 +11,6 @@
 #include "Global.h"
 #include "MainUpgradeHost.h"
 #include "MessageBoxService.h"
-#include "ProgramFolder.h"
 #include "Services.h"
 #include "UnitParams.h"
 #include "WizardTab.h"
@@ -78,7 +76,7 @@ void FormMain::Toolbar1_ButtonClick(QAction* Button)
 void FormMain::mnuCommunications_Click()
 {
     if (!Comms) {
-        Comms = new FormComms(Session(), *Halvo, hHelp.get(), this);
+        Comms = new FormComms(Session(), *Halvo, &HelpFile, this);
         connect(Comms, &QDialog::accepted, this, [this] { Session().ApplyLineSettings(*Comms->AcceptedSettings()); });
     }
     Comms->exec();
@@ -116,17 +114,13 @@ void FormMain::mnuTransmitDelayCalc_Click()
 {
     if (!TransmitDelay)
         TransmitDelay = new FormTransmitDelay(
-            *Halvo, [this] { return Session().Control().IsOpen(); }, hHelp.get(), this);
+            *Halvo, [this] { return Session().Control().IsOpen(); }, &HelpFile, this);
     TransmitDelay->exec();
 }
 
 void FormMain::mnuHvrHelp_Click()
 {
-    if (!hHelp) {
-        hHelp = std::make_unique<ClassMyHtmlHelp>();
-        hHelp->SetCHMFile(ProgramFolder::Path() + QStringLiteral("/HVR.chm"));
-    }
-    hHelp->HHDisplayContents(this);
+    HelpFile.HHDisplayContents(this);
 }
 
 void FormMain::mnuQuendralWeb_Click()
@@ -145,6 +139,6 @@ void FormMain::mnuHelpAbout_Click()
 void FormMain::cmdStartWizard_Click()
 {
     if (!WizardDialog)
-        WizardDialog = new frmWizard(*Halvo, hHelp.get(), this);
+        WizardDialog = new frmWizard(*Halvo, &HelpFile, this);
     WizardDialog->exec();
 }

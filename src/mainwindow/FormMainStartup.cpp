@@ -4,7 +4,6 @@
 #include "BasicTab.h"
 #include "BusyGuard.h"
 #include "ClassHalvo.h"
-#include "ClassMyHtmlHelp.h"
 #include "CommandLine.h"
 #include "ConnectionController.h"
 #include "ConnectionSession.h"
@@ -46,8 +45,6 @@ int TwipsToPixels(qint64 Twips)
 bool FormMain::Form_Load(const QStringList& Arguments)
 {
     QCoreApplication::setApplicationName(AppName);
-    hHelp = std::make_unique<ClassMyHtmlHelp>();
-    hHelp->SetCHMFile(ProgramFolder::Path() + QStringLiteral("/HVR.chm"));
     // Message boxes are owned by this window from now on; keep whichever service is installed.
     Global::SetMessageBoxService(Global::SetMessageBoxService(nullptr), this);
     setWindowTitle(AppName);

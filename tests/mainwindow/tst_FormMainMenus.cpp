@@ -219,7 +219,7 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        QCOMPARE(w.hHelp->CHMFile(), QString(VANTELO_BIN_DIR "/HVR.chm"));
+        QCOMPARE(w.Help().CHMFile(), QString(VANTELO_BIN_DIR "/HVR.chm"));
         Command(w, way)->trigger();
         QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join('|')));
         HelpViewer* viewer = w.findChild<HelpViewer*>();
@@ -264,7 +264,7 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        w.hHelp->SetCHMFile(QDir::tempPath() + "/vantelo-no-such-help.chm");
+        w.Help().SetCHMFile(QDir::tempPath() + "/vantelo-no-such-help.chm");
         Child<QAction>(&w, "mnuHvrHelp")->trigger();
         QCOMPARE(boxes->Boxes.size(), 1);
     }
