@@ -47,7 +47,7 @@ FormMain::~FormMain()
     // The Basic tab reads the model, and its boxes refresh as they lose the focus.
     delete Basic;
     // The model goes with the session; from here on nothing of the window reaches it.
-    Halvo = nullptr;
+    ModelLoaded = false;
     // The communications dialog and its search hold the session, the first child and so the first to go.
     delete Comms;
 }

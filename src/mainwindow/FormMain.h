@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClassMyHtmlHelp.h"
+#include "ConnectionSession.h"
 #include "ConnectionWindow.h"
 
 #include <QMainWindow>
@@ -14,10 +15,8 @@ class AdvancedTab;
 class BasicTab;
 class BusyGuard;
 class CheckoutTab;
-class ClassHalvo;
 class DistanceTab;
 class InPlaceEditors;
-class ConnectionSession;
 class FormAbout;
 class FormComms;
 class FormTransmitDelay;
@@ -65,14 +64,12 @@ public:
     // as if cancelled, so the program ends.
     void CloseWithoutQuestions();
 
-    // The session's model, once its presets have loaded.
-    ClassHalvo* Halvo = nullptr;
     QString CurrentFile;
 
     // The program's help file; the help windows it opens belong to this window.
     ClassMyHtmlHelp& Help() { return HelpFile; }
 
-    // The session with the unit: its control, settings, state and controller.
+    // The session with the unit: its control, settings, state, model and controller.
     ConnectionSession& Session() const { return *SessionPart; }
     void GoOnline(bool ReadFlag = false);
     void GoOffline();
@@ -161,6 +158,8 @@ private:
 
     // A child created first, so every part built later can use it.
     ConnectionSession* SessionPart = nullptr;
+    // The model's presets have loaded; until then there is nothing to go online with or to save.
+    bool ModelLoaded = false;
     // The one help file of the program, which every window opened here shows.
     ClassMyHtmlHelp HelpFile;
 

@@ -20,7 +20,7 @@ enum OpenResult { Loaded = 0, NotAllLoaded = 1 };
 
 void FormMain::mnuFileOpen_Click()
 {
-    if (Halvo->FileChangesNeedSaving()) {
+    if (Session().Model().FileChangesNeedSaving()) {
         const int answer = Global::ShowMessageBox(QStringLiteral("Save changes in file ") + CurrentFile + QStringLiteral("?"),
                                                   MsgBox::YesNoCancel | MsgBox::Question);
         if (answer == MsgBox::Cancel)
@@ -42,7 +42,7 @@ void FormMain::mnuFileOpen_Click()
     DialogFile = path;
 
     QString error;
-    const int result = Halvo->OpenFile(path, &error);
+    const int result = Session().Model().OpenFile(path, &error);
     if (!error.isEmpty())
         Global::ShowMessageBox(error, MsgBox::OkOnly);
     if (result == Loaded) {
@@ -70,7 +70,7 @@ bool FormMain::mnuFileSave_Click(int Index)
             return false;
         DialogFile = path;
     }
-    if (Halvo->SaveFile(path)) {
+    if (Session().Model().SaveFile(path)) {
         Global::ShowMessageBox(QStringLiteral("Error. File not saved!"), MsgBox::Exclamation);
         return false;
     }

@@ -7,6 +7,7 @@
 #include "BasicTab.h"
 #include "BasicTabWidget.h"
 #include "CheckoutTab.h"
+#include "ConnectionSession.h"
 #include "DistanceTab.h"
 #include "WizardTab.h"
 
@@ -206,7 +207,7 @@ void FormMain::AddCheckoutTab()
 
 void FormMain::CreateBasicTab()
 {
-    Basic = new BasicTab(*Halvo, *Editors, TabFrame(TabBasic));
+    Basic = new BasicTab(Session().Model(), *Editors, TabFrame(TabBasic));
 }
 
 // The first window needs only the Basic tab, so the others are built when
@@ -214,13 +215,13 @@ void FormMain::CreateBasicTab()
 void FormMain::EnsureTabBuilt(int Tab)
 {
     if (Tab == TabAdvanced && !Advanced) {
-        Advanced = new AdvancedTab(*Halvo, *Editors, TabFrame(TabAdvanced));
+        Advanced = new AdvancedTab(Session().Model(), *Editors, TabFrame(TabAdvanced));
         FillFrame(TabFrame(TabAdvanced), Advanced);
     } else if (Tab == TabDistance && !Distance) {
-        Distance = new DistanceTab(*Halvo, TabFrame(TabDistance));
+        Distance = new DistanceTab(Session().Model(), TabFrame(TabDistance));
         FillFrame(TabFrame(TabDistance), Distance);
     } else if (Tab == TabCheckout && !Checkout) {
-        Checkout = new CheckoutTab(*Halvo, TabFrame(TabCheckout));
+        Checkout = new CheckoutTab(Session().Model(), TabFrame(TabCheckout));
         FillFrame(TabFrame(TabCheckout), Checkout);
         connect(Checkout, &CheckoutTab::Refreshing, this,
                 [this] { Basic->Picture().UpdateValueBox(BasicTabWidget::ManualOutputBox); });

@@ -66,7 +66,7 @@ void FormMain::Toolbar1_ButtonClick(QAction* Button)
     else if (key == QLatin1String("Save File"))
         mnuFileSave_Click(0);
     else if (key == QLatin1String("Save HVR"))
-        Halvo->SetParamValue(UnitParams::ParamSaveChanges, UnitParams::SaveChangesStore);
+        Session().Model().SetParamValue(UnitParams::ParamSaveChanges, UnitParams::SaveChangesStore);
     else if (key == QLatin1String("Help"))
         mnuHvrHelp_Click();
     else if (key == QLatin1String("Exit"))
@@ -76,7 +76,7 @@ void FormMain::Toolbar1_ButtonClick(QAction* Button)
 void FormMain::mnuCommunications_Click()
 {
     if (!Comms) {
-        Comms = new FormComms(Session(), *Halvo, &HelpFile, this);
+        Comms = new FormComms(Session(), Session().Model(), &HelpFile, this);
         connect(Comms, &QDialog::accepted, this, [this] { Session().ApplyLineSettings(*Comms->AcceptedSettings()); });
     }
     Comms->exec();
@@ -86,7 +86,7 @@ void FormMain::mnuOptionsUpgradeFirmware_Click()
 {
     if (!UpgradeFirmware) {
         // The upgrade connects without the read-or-write question.
-        UpgradeHostPart = std::make_unique<MainUpgradeHost>(Session(), *Halvo, [this] { GoOnline(true); },
+        UpgradeHostPart = std::make_unique<MainUpgradeHost>(Session(), Session().Model(), [this] { GoOnline(true); },
                                                             [this] { GoOffline(); });
         UpgradeFirmware = new FormUpgradeFirmware(*UpgradeHostPart, this);
     }
@@ -107,14 +107,14 @@ void FormMain::mnuReinit_Click()
         QStringLiteral("Are you sure? This will reset all parameters back to the factory default values."),
         MsgBox::YesNo | MsgBox::Question);
     if (answer == MsgBox::Yes)
-        Halvo->SetParamValue(UnitParams::ParamCommand, UnitParams::CommandReinitialize);
+        Session().Model().SetParamValue(UnitParams::ParamCommand, UnitParams::CommandReinitialize);
 }
 
 void FormMain::mnuTransmitDelayCalc_Click()
 {
     if (!TransmitDelay)
         TransmitDelay = new FormTransmitDelay(
-            *Halvo, [this] { return Session().Control().IsOpen(); }, &HelpFile, this);
+            Session().Model(), [this] { return Session().Control().IsOpen(); }, &HelpFile, this);
     TransmitDelay->exec();
 }
 
@@ -139,6 +139,6 @@ void FormMain::mnuHelpAbout_Click()
 void FormMain::cmdStartWizard_Click()
 {
     if (!WizardDialog)
-        WizardDialog = new frmWizard(*Halvo, &HelpFile, this);
+        WizardDialog = new frmWizard(Session().Model(), &HelpFile, this);
     WizardDialog->exec();
 }

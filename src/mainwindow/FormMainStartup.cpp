@@ -67,7 +67,7 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     QMetaObject::invokeMethod(this, &FormMain::RegisterFileType, Qt::QueuedConnection);
     if (!Options.CommandLineFile.isEmpty()) {
         QString error;
-        Halvo->OpenFile(Options.CommandLineFile, &error);
+        Session().Model().OpenFile(Options.CommandLineFile, &error);
         if (!error.isEmpty())
             Global::ShowMessageBox(error, MsgBox::OkOnly);
     }
@@ -151,7 +151,7 @@ bool FormMain::CreateModel()
 {
     QString error;
     if (Session().Model().Class_Initialize(ProgramFolder::Path() + QStringLiteral("/Presets.fil"), &error)) {
-        Halvo = &Session().Model();
+        ModelLoaded = true;
         return true;
     }
     Global::ShowMessageBox(error, MsgBox::Exclamation);
@@ -172,7 +172,7 @@ bool FormMain::CtrlKey() const
 
 bool FormMain::Form_Unload()
 {
-    if (!QuestionsSkipped && Halvo && Halvo->FileChangesNeedSaving()) {
+    if (!QuestionsSkipped && ModelLoaded && Session().Model().FileChangesNeedSaving()) {
         const int answer = Global::ShowMessageBox(
             QStringLiteral("The currently open file has been changed. Do you want to save the changes?"),
             MsgBox::YesNoCancel | MsgBox::Question);

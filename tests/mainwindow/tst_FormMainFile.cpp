@@ -151,15 +151,15 @@ private Q_SLOTS:
         FakeFileDialogs files;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        const qint32 preset = w.Halvo->ParamValue(UnitParams::ParamFarDistance);
+        const qint32 preset = w.Session().Model().ParamValue(UnitParams::ParamFarDistance);
         // The file holds another Far Distance than the model.
-        w.Halvo->SetParamValue(UnitParams::ParamFarDistance, OtherValue(*w.Halvo, UnitParams::ParamFarDistance));
-        QVERIFY(!w.Halvo->SaveFile(PathOf("a.hvr")));
-        const qint32 inFile = w.Halvo->ParamValue(UnitParams::ParamFarDistance);
-        w.Halvo->SetParamValue(UnitParams::ParamFarDistance, preset);
+        w.Session().Model().SetParamValue(UnitParams::ParamFarDistance, OtherValue(w.Session().Model(), UnitParams::ParamFarDistance));
+        QVERIFY(!w.Session().Model().SaveFile(PathOf("a.hvr")));
+        const qint32 inFile = w.Session().Model().ParamValue(UnitParams::ParamFarDistance);
+        w.Session().Model().SetParamValue(UnitParams::ParamFarDistance, preset);
         if (!changed)
-            QVERIFY(!w.Halvo->SaveFile(PathOf("scratch.hvr")));
-        QCOMPARE(w.Halvo->FileChangesNeedSaving(), changed);
+            QVERIFY(!w.Session().Model().SaveFile(PathOf("scratch.hvr")));
+        QCOMPARE(w.Session().Model().FileChangesNeedSaving(), changed);
 
         if (answer)
             boxes->Answers << answer;
@@ -191,10 +191,10 @@ private Q_SLOTS:
         if (opened) {
             QCOMPARE(w.CurrentFile, PathOf(openFrom));
             QCOMPARE(w.windowTitle(), openFrom + " - Vantelo");
-            QCOMPARE(w.Halvo->ParamValue(UnitParams::ParamFarDistance), inFile);
+            QCOMPARE(w.Session().Model().ParamValue(UnitParams::ParamFarDistance), inFile);
         } else {
             QCOMPARE(w.CurrentFile, saveTo == "kept.hvr" ? PathOf(saveTo) : QString());
-            QCOMPARE(w.Halvo->ParamValue(UnitParams::ParamFarDistance), preset);
+            QCOMPARE(w.Session().Model().ParamValue(UnitParams::ParamFarDistance), preset);
         }
     }
 
@@ -204,7 +204,7 @@ private Q_SLOTS:
         FakeFileDialogs files;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        w.Halvo->SetParamValue(UnitParams::ParamFarDistance, OtherValue(*w.Halvo, UnitParams::ParamFarDistance));
+        w.Session().Model().SetParamValue(UnitParams::ParamFarDistance, OtherValue(w.Session().Model(), UnitParams::ParamFarDistance));
 
         // No current file: Save asks for a name; typed without extension it is used as typed.
         files.Answers << PathOf("first");
@@ -214,22 +214,22 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QString("first - Vantelo"));
         QCOMPARE(boxes->Prompts(), QStringList({Saved}));
         QCOMPARE(boxes->Boxes[0].Style, int(MsgBox::Information));
-        QVERIFY(!w.Halvo->FileChangesNeedSaving());
+        QVERIFY(!w.Session().Model().FileChangesNeedSaving());
 
         // Save again: no dialog.
-        w.Halvo->SetParamValue(UnitParams::ParamFarDistance, OtherValue(*w.Halvo, UnitParams::ParamFarDistance));
+        w.Session().Model().SetParamValue(UnitParams::ParamFarDistance, OtherValue(w.Session().Model(), UnitParams::ParamFarDistance));
         QVERIFY(w.mnuFileSave_Click(0));
         QCOMPARE(files.Calls.size(), 1);
 
         // Save As into a folder that does not exist: the name and caption stay.
-        w.Halvo->SetParamValue(UnitParams::ParamFarDistance, OtherValue(*w.Halvo, UnitParams::ParamFarDistance));
+        w.Session().Model().SetParamValue(UnitParams::ParamFarDistance, OtherValue(w.Session().Model(), UnitParams::ParamFarDistance));
         files.Answers << PathOf("missing/second.hvr");
         QVERIFY(!w.mnuFileSave_Click(1));
         QCOMPARE(boxes->Prompts().last(), NotSaved);
         QCOMPARE(boxes->Boxes.last().Style, int(MsgBox::Exclamation));
         QCOMPARE(w.CurrentFile, PathOf("first"));
         QCOMPARE(w.windowTitle(), QString("first - Vantelo"));
-        QVERIFY(w.Halvo->FileChangesNeedSaving());
+        QVERIFY(w.Session().Model().FileChangesNeedSaving());
 
         // Save As cancelled: nothing shown, nothing changed.
         const int shown = boxes->Boxes.size();
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(w.Form_Load({}));
         files.Answers << PathOf("named.hvr");
         QVERIFY(w.mnuFileSave_Click(0));
-        QVERIFY(!w.Halvo->SaveFile(PathOf("longer.hvr")));
+        QVERIFY(!w.Session().Model().SaveFile(PathOf("longer.hvr")));
         AddRows(PathOf("longer.hvr"), 5);
 
         files.Answers << PathOf("longer.hvr");
@@ -300,9 +300,9 @@ private Q_SLOTS:
         {
             FormMain w;
             QVERIFY(w.Form_Load({}));
-            w.Halvo->SetParamValue(tag, OtherValue(*w.Halvo, tag));
-            inFile = w.Halvo->FormatRaw(w.Halvo->ParamValue(tag), tag);
-            QVERIFY(!w.Halvo->SaveFile(file));
+            w.Session().Model().SetParamValue(tag, OtherValue(w.Session().Model(), tag));
+            inFile = w.Session().Model().FormatRaw(w.Session().Model().ParamValue(tag), tag);
+            QVERIFY(!w.Session().Model().SaveFile(file));
         }
 
         FormMain w;
@@ -324,7 +324,7 @@ private Q_SLOTS:
             w.mnuFileOpen_Click();
         }
         QCOMPARE(boxes->Prompts(), QStringList());
-        QCOMPARE(w.Halvo->FormatRaw(w.Halvo->ParamValue(tag), tag), inFile);
+        QCOMPARE(w.Session().Model().FormatRaw(w.Session().Model().ParamValue(tag), tag), inFile);
         QCOMPARE(shown(), inFile);
     }
 
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QVERIFY(w.Form_Load({}));
         QTemporaryDir dir;
         const QString unit = dir.filePath("unit");
-        QVERIFY(!w.Halvo->SaveFile(unit));
+        QVERIFY(!w.Session().Model().SaveFile(unit));
 
         QStringList captions;
         QString chosen;
@@ -416,21 +416,21 @@ private Q_SLOTS:
         const QString path = folder + "/set.hvr";
         const QString free = dir.filePath("free.hvr");
         QVERIFY(QDir().mkdir(folder));
-        QVERIFY(!w.Halvo->SaveFile(path));
-        QVERIFY(!w.Halvo->SaveFile(free));
-        const qint32 inFiles = w.Halvo->ParamValue(UnitParams::ParamFarDistance);
+        QVERIFY(!w.Session().Model().SaveFile(path));
+        QVERIFY(!w.Session().Model().SaveFile(free));
+        const qint32 inFiles = w.Session().Model().ParamValue(UnitParams::ParamFarDistance);
         QVERIFY(SetMode(path, fileMode));
         QVERIFY(SetMode(folder, folderMode));
         const QByteArray before = Bytes(path);
         if (command != 2)
-            w.Halvo->SetParamValue(UnitParams::ParamFarDistance, OtherValue(*w.Halvo, UnitParams::ParamFarDistance));
+            w.Session().Model().SetParamValue(UnitParams::ParamFarDistance, OtherValue(w.Session().Model(), UnitParams::ParamFarDistance));
 
         if (command == 0) {
             w.CurrentFile = path;
             QVERIFY(!w.mnuFileSave_Click(0));
             QCOMPARE(files.Calls.size(), 0);
             QCOMPARE(boxes->Prompts(), QStringList{NotSaved});
-            QVERIFY(w.Halvo->FileChangesNeedSaving());
+            QVERIFY(w.Session().Model().FileChangesNeedSaving());
         } else {
             files.Answers << path << free;
             if (command == 1) {
@@ -439,7 +439,7 @@ private Q_SLOTS:
             } else {
                 w.mnuFileOpen_Click();
                 QCOMPARE(boxes->Prompts(), QStringList{NotWritable(path)});
-                QCOMPARE(w.Halvo->ParamValue(UnitParams::ParamFarDistance), inFiles);
+                QCOMPARE(w.Session().Model().ParamValue(UnitParams::ParamFarDistance), inFiles);
             }
             QCOMPARE(boxes->Boxes[0].Style, int(MsgBox::Exclamation));
             QCOMPARE(files.Calls.size(), 2);

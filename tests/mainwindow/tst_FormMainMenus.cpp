@@ -162,14 +162,14 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        const qint32 before = w.Halvo->ParamValue(3);
+        const qint32 before = w.Session().Model().ParamValue(3);
         QVERIFY(before != 1);
         boxes->Answers << answer;
         w.mnuReinit_Click();
         QCOMPARE(boxes->Prompts(),
                  QStringList({"Are you sure? This will reset all parameters back to the factory default values."}));
         QCOMPARE(boxes->Boxes[0].Style, MsgBox::YesNo | MsgBox::Question);
-        QCOMPARE(w.Halvo->ParamValue(3), expected < 0 ? before : expected);
+        QCOMPARE(w.Session().Model().ParamValue(3), expected < 0 ? before : expected);
     }
 
     void SaveHvrWritesTheStoreCommandWithoutAsking()
@@ -177,9 +177,9 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        QVERIFY(w.Halvo->ParamValue(1) != 1);
+        QVERIFY(w.Session().Model().ParamValue(1) != 1);
         w.Toolbar1_ButtonClick(w.ToolbarButton("Save HVR"));
-        QCOMPARE(w.Halvo->ParamValue(1), 1);
+        QCOMPARE(w.Session().Model().ParamValue(1), 1);
         QVERIFY(boxes->Boxes.isEmpty());
     }
 

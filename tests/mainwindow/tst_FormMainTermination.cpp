@@ -55,7 +55,7 @@ int SaveLoop(int argc, char** argv)
     QTimer again;
     QObject::connect(&again, &QTimer::timeout, [&] {
         boxes->Boxes.clear();
-        window.Halvo->SetFileNotes(QStringLiteral("save %1").arg(++saves));
+        window.Session().Model().SetFileNotes(QStringLiteral("save %1").arg(++saves));
         if (!window.mnuFileSave_Click(0))
             QCoreApplication::exit(4);
         if (saves == 1) {
@@ -106,8 +106,8 @@ private Q_SLOTS:
         CloseOnSignals(termination, window);
         QVERIFY(window.Form_Load({}));
         window.show();
-        window.Halvo->SetParamValue(UnitParams::ParamFarDistance, window.Halvo->ParamValue(UnitParams::ParamFarDistance) - 1);
-        QVERIFY(window.Halvo->FileChangesNeedSaving());
+        window.Session().Model().SetParamValue(UnitParams::ParamFarDistance, window.Session().Model().ParamValue(UnitParams::ParamFarDistance) - 1);
+        QVERIFY(window.Session().Model().FileChangesNeedSaving());
 
         if (DuringQuestion) {
             // The box stays open, as a real one does, until something ends its loop.
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(RunUntilEnded(), 0);
         QVERIFY(!window.isVisible());
         QCOMPARE(boxes->Prompts(), DuringQuestion ? QStringList{SaveQuestion} : QStringList());
-        QVERIFY(window.Halvo->FileChangesNeedSaving());
+        QVERIFY(window.Session().Model().FileChangesNeedSaving());
         QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
         QVERIFY(store.contains(QStringLiteral("Options/NetworkAddress")));
     }

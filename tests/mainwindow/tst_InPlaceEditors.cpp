@@ -224,7 +224,7 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(ShowOffline(w));
-        const qint32 before = w.Halvo->ParamValue(param);
+        const qint32 before = w.Session().Model().ParamValue(param);
         FocusOrigin(w, origin);
         // Slowly: keys that come fast are another case.
         for (const QChar c : typed) {
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join('|')));
         QVERIFY(text1->isVisible());
         QCOMPARE(text1->text(), typed);
-        QCOMPARE(w.Halvo->ParamValue(param), before);
+        QCOMPARE(w.Session().Model().ParamValue(param), before);
         QString modal;
         if (after == "about") {
             QTimer::singleShot(0, &w, [&modal] {
@@ -284,13 +284,13 @@ private Q_SLOTS:
             QVERIFY(text1->isVisible());
             QTRY_VERIFY(text1->hasFocus());
             QCOMPARE(text1->selectedText(), typed);
-            QCOMPARE(w.Halvo->ParamValue(param), before);
+            QCOMPARE(w.Session().Model().ParamValue(param), before);
             QVERIFY(modal.isEmpty());
             return;
         }
         QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join('|')));
         QTRY_VERIFY(!text1->isVisible());
-        QCOMPARE(w.Halvo->ParamValue(param), written);
+        QCOMPARE(w.Session().Model().ParamValue(param), written);
         if (after == "about")
             QCOMPARE(modal, QString("FormAbout"));
     }
@@ -302,7 +302,7 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(ShowOffline(w));
-        const qint32 before = w.Halvo->ParamValue(OutputOnEchoLoss);
+        const qint32 before = w.Session().Model().ParamValue(OutputOnEchoLoss);
         ClickTab(w, FormMain::TabAdvanced);
         DoubleClickValue(w, OutputOnEchoLoss);
         auto* combo = Child<QComboBox>(&w, "Combo1");
@@ -315,10 +315,10 @@ private Q_SLOTS:
         QVERIFY(ActivateAgain(w));
         QTest::qWait(50);
         QVERIFY(combo->isVisible());
-        QCOMPARE(w.Halvo->ParamValue(OutputOnEchoLoss), before);
+        QCOMPARE(w.Session().Model().ParamValue(OutputOnEchoLoss), before);
         QTest::mouseClick(Child<QTreeWidget>(&w, "ListView1")->viewport(), Qt::LeftButton);
         QTRY_VERIFY(!combo->isVisible());
-        QCOMPARE(w.Halvo->ParamValue(OutputOnEchoLoss), 2);
+        QCOMPARE(w.Session().Model().ParamValue(OutputOnEchoLoss), 2);
         QVERIFY(boxes->Boxes.isEmpty());
     }
 
@@ -370,7 +370,7 @@ private Q_SLOTS:
         // The read-or-write prompt took the activation.
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        const qint32 before = w.Halvo->ParamValue(param);
+        const qint32 before = w.Session().Model().ParamValue(param);
 
         OpenEditor(w, origin, typed);
         const int tabBefore = w.CurrentTab();
@@ -393,7 +393,7 @@ private Q_SLOTS:
             QVERIFY(w.TabFrame(tabBefore)->isVisible());
             QVERIFY(w.Session().Control().IsOpen());
             QVERIFY(w.isVisible());
-            QCOMPARE(w.Halvo->ParamValue(param), before);
+            QCOMPARE(w.Session().Model().ParamValue(param), before);
             QCOMPARE(qint32(Sim->Unit().Value(param)), before);
             QTest::keyClick(Child<QLineEdit>(&w, "Text1"), Qt::Key_Escape);
             QVERIFY(!Child<QLineEdit>(&w, "Text1")->isVisible());
@@ -402,7 +402,7 @@ private Q_SLOTS:
         }
         QVERIFY(!Child<QLineEdit>(&w, "Text1")->isVisible());
         QVERIFY(!Child<QComboBox>(&w, "Combo1")->isVisible());
-        QCOMPARE(w.Halvo->ParamValue(param), written);
+        QCOMPARE(w.Session().Model().ParamValue(param), written);
         // The unit has the value even when the command closed the line.
         QTRY_COMPARE_WITH_TIMEOUT(qint32(Sim->Unit().Value(param)), written, Wait);
         if (way == "menu")
@@ -420,7 +420,7 @@ private Q_SLOTS:
         QTest::keyClick(focus, Qt::Key_0);
         QTest::keyClick(focus, Qt::Key_Return);
         QTest::qWait(100);
-        QCOMPARE(w.Halvo->ParamValue(param), written);
+        QCOMPARE(w.Session().Model().ParamValue(param), written);
         QCOMPARE(qint32(Sim->Unit().Value(param)), written);
         w.GoOffline();
     }
