@@ -4,6 +4,7 @@
 #include "BusyGuard.h"
 #include "ClassHalvo.h"
 #include "ConnectionSession.h"
+#include "FileCommands.h"
 #include "FormComms.h"
 #include "InPlaceEditors.h"
 #include "MainUpgradeHost.h"
@@ -23,6 +24,7 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     setObjectName(QStringLiteral("FormMain"));
     SessionPart = new ConnectionSession(*this, this);
     HelpFile.SetCHMFile(ProgramFolder::Path() + QStringLiteral("/HVR.chm"));
+    FilesPart = std::make_unique<FileCommands>(Session().Model(), this, [this] { return Session().IsOnline(); });
     // A parameter write waiting for the request slot runs a nested event loop
     // that a close could arrive in; the close waits until that request ends.
     CloseGuard = new BusyGuard(this);

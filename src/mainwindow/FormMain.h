@@ -16,6 +16,7 @@ class BasicTab;
 class BusyGuard;
 class CheckoutTab;
 class DistanceTab;
+class FileCommands;
 class InPlaceEditors;
 class FormAbout;
 class FormComms;
@@ -37,10 +38,10 @@ class QToolBar;
 // The frame of the program: menus, toolbar, status bar, the tab strip with
 // one frame per tab, start-up and shut-down. Every other window reaches the
 // unit, the model and the settings through it; each tab is an object of its
-// own behind MainTab. Its sources: start-up, settings and shut-down
-// (FormMainStartup.cpp), the controls and the tab strip (FormMainLayout.cpp),
-// menus (FormMainMenus.cpp), file commands (FormMainFileCommands.cpp), the
-// connection (FormMainConnection.cpp).
+// own behind MainTab, and the file commands are FileCommands. Its sources:
+// start-up, settings and shut-down (FormMainStartup.cpp), the controls and the
+// tab strip (FormMainLayout.cpp), menus (FormMainMenus.cpp), the connection
+// (FormMainConnection.cpp).
 class FormMain : public QMainWindow, public ConnectionWindow
 {
     Q_OBJECT
@@ -64,8 +65,8 @@ public:
     // as if cancelled, so the program ends.
     void CloseWithoutQuestions();
 
-    QString CurrentFile;
-
+    // The parameter file commands and the file they name.
+    FileCommands& Files() const { return *FilesPart; }
     // The program's help file; the help windows it opens belong to this window.
     ClassMyHtmlHelp& Help() { return HelpFile; }
 
@@ -154,7 +155,6 @@ private:
     void mnuQuendralWeb_Click();
     void mnuHelpAbout_Click();
     void cmdStartWizard_Click();
-    void UpdateFormCaption();
 
     // A child created first, so every part built later can use it.
     ConnectionSession* SessionPart = nullptr;
@@ -162,6 +162,7 @@ private:
     bool ModelLoaded = false;
     // The one help file of the program, which every window opened here shows.
     ClassMyHtmlHelp HelpFile;
+    std::unique_ptr<FileCommands> FilesPart;
 
     // Controls.
     QMenu* mnuFile = nullptr;
@@ -195,10 +196,6 @@ private:
     // Help topic of the visible tab.
     int HelpContext = 1020;
 
-    // A partly loaded file is not the file the caption names: Save asks for a name.
-    bool SaveNeedsName = false;
-    // The name last chosen in either file dialog, offered again.
-    QString DialogFile;
     FormAbout* About = nullptr;
     FormComms* Comms = nullptr;
     FormUpgradeFirmware* UpgradeFirmware = nullptr;

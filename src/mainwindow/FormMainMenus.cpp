@@ -4,6 +4,7 @@
 
 #include "ClassHalvo.h"
 #include "ConnectionSession.h"
+#include "FileCommands.h"
 #include "FormAbout.h"
 #include "FormComms.h"
 #include "FormTransmitDelay.h"
@@ -71,6 +72,20 @@ void FormMain::Toolbar1_ButtonClick(QAction* Button)
         mnuHvrHelp_Click();
     else if (key == QLatin1String("Exit"))
         close();
+}
+
+void FormMain::mnuFileOpen_Click()
+{
+    if (!Files().Open())
+        return;
+    ApplyModeLayout();
+    // The markers follow the new values at once; the boxes and the list must too.
+    UpdateStatusDisplay();
+}
+
+bool FormMain::mnuFileSave_Click(int Index)
+{
+    return Files().Save(Index == 1);
 }
 
 void FormMain::mnuCommunications_Click()

@@ -8,6 +8,7 @@
 #include "ConnectionController.h"
 #include "ConnectionSession.h"
 #include "FileAssociation.h"
+#include "FileCommands.h"
 #include "Global.h"
 #include "MessageBoxService.h"
 #include "PortResolver.h"
@@ -172,16 +173,10 @@ bool FormMain::CtrlKey() const
 
 bool FormMain::Form_Unload()
 {
-    if (!QuestionsSkipped && ModelLoaded && Session().Model().FileChangesNeedSaving()) {
-        const int answer = Global::ShowMessageBox(
-            QStringLiteral("The currently open file has been changed. Do you want to save the changes?"),
-            MsgBox::YesNoCancel | MsgBox::Question);
-        // A save that was cancelled or failed keeps the window, so the changes
-        // are not lost; a termination signal meanwhile ends it all the same.
-        if (!QuestionsSkipped
-            && (answer == MsgBox::Cancel || (answer == MsgBox::Yes && !mnuFileSave_Click(0))))
-            return true;
-    }
+    // A save that was cancelled or failed keeps the window, so the changes
+    // are not lost; a termination signal meanwhile ends it all the same.
+    if (ModelLoaded && !Files().SaveBeforeClose([this] { return QuestionsSkipped; }))
+        return true;
     WriteSettings();
     return false;
 }

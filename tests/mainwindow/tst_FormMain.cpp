@@ -6,6 +6,7 @@
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FileAssociation.h"
+#include "FileCommands.h"
 #include "FormMain.h"
 #include "Mbaxp1.h"
 #include "OnlineRig.h"
@@ -85,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QString("Vantelo"));
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
         QCOMPARE(w.CurrentTab(), 1);
-        QVERIFY(w.CurrentFile.isEmpty());
+        QVERIFY(w.Files().CurrentFile().isEmpty());
         QVERIFY(w.Session().Model().ParamCount() > 0);
         QVERIFY(!w.Session().Control().IsOpen());
         QCOMPARE(w.Session().Control().ResponseTimeout(), 100);
@@ -218,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(boxes->Prompts(), QStringList({"Command Line Options Selected: \r\n\r\n/CMDLINE\r\n" + path + "\r\n"}));
         QCOMPARE(w.Session().Model().ParamValue(40), 1234);
         QCOMPARE(w.windowTitle(), QString("Vantelo"));
-        QVERIFY(w.CurrentFile.isEmpty());
+        QVERIFY(w.Files().CurrentFile().isEmpty());
         w.mnuFileSave_Click(0);
         QCOMPARE(dialogs.Calls.size(), 1);
     }

@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
+#include "FileCommands.h"
 #include "FormMainFixture.h"
 #include "FormMain.h"
 #include "FormReadWrite.h"
@@ -139,7 +140,7 @@ private Q_SLOTS:
         w.mnuFileOpen_Click();
         QCOMPARE(boxes->Prompts().value(0), OnlineQuestion);
         QCOMPARE(boxes->Boxes[0].Style, MsgBox::YesNo | MsgBox::Exclamation);
-        QCOMPARE(w.CurrentFile, path);
+        QCOMPARE(w.Files().CurrentFile(), path);
 
         QTRY_VERIFY_WITH_TIMEOUT(boxes->Prompts().contains("Parameters downloaded successfully!"), Wait);
         QCOMPARE(functions.count(WriteMultiple), 1);

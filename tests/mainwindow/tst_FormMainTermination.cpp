@@ -1,5 +1,6 @@
 #include "ClassHalvo.h"
 #include "FakeMessageBoxService.h"
+#include "FakeServices.h"
 #include "FormMain.h"
 #include "OnlineRig.h"
 #include "ProgramFolder.h"
@@ -44,12 +45,14 @@ int SaveLoop(int argc, char** argv)
     QApplication app(argc, argv);
     ProgramFolder::SetOverride(QString::fromLocal8Bit(argv[2]));
     ScopedFakeMessageBoxes boxes;
+    // The first save asks for the file's name.
+    FakeFileDialogs names;
+    names.Answers << QString::fromLocal8Bit(argv[3]);
     TerminationSignals termination;
     FormMain window;
     CloseOnSignals(termination, window);
     if (!window.Form_Load({}))
         return 3;
-    window.CurrentFile = QString::fromLocal8Bit(argv[3]);
     window.show();
     int saves = 0;
     QTimer again;
