@@ -11,11 +11,8 @@
 #include <array>
 #include <memory>
 
-class AdvancedTab;
 class BasicTab;
 class BusyGuard;
-class CheckoutTab;
-class DistanceTab;
 class FileCommands;
 class InPlaceEditors;
 class FormAbout;
@@ -46,7 +43,7 @@ class FormMain : public QMainWindow, public ConnectionWindow
 {
     Q_OBJECT
 public:
-    // Tab indexes of TabStrip1 and TabFrame(k).
+    // Tab indexes of TabStrip1 and TabFrame(k), in the order of the tab table's rows.
     enum Tab { TabBasic = 1, TabAdvanced = 2, TabWizard = 3, TabDistance = 4, TabCheckout = 5 };
     static constexpr int TabCount = 5;
     // Smallest outer size, in twips.
@@ -117,7 +114,6 @@ private:
     void ReadConnectionSettings();
     void ReadWindowPlacement();
     bool CreateModel();
-    void CreateBasicTab();
     void RegisterFileType();
     // Ctrl held down at this moment.
     bool CtrlKey() const;
@@ -133,11 +129,35 @@ private:
     void CreateStatusBar();
     void ConnectCommands();
 
-    // The tab strip (FormMainLayout.cpp). The tabs other than Basic and Wizard
-    // are built when first shown.
+    // The tab strip (FormMainLayout.cpp). Each tab is one row of the tab table:
+    // its key, caption, help topic, and how and when it is built.
+    enum class TabBuilt {
+        // Needs no model: built with the window, before the shared editors.
+        WithWindow,
+        // The first window shows it: built at start-up, once the model has loaded.
+        AtStart,
+        // Built when first shown.
+        WhenShown,
+    };
+    struct TabRow
+    {
+        const char* Key;
+        const char* Caption;
+        // Help topic while the tab is shown; 0 keeps the topic of the tab shown before.
+        int HelpContext;
+        TabBuilt When;
+        // Builds the tab into Frame and keeps what the frame works with.
+        MainTab* (*Build)(FormMain& Main, QFrame* Frame);
+    };
+    static const TabRow& TabTable(int Tab);
+    static QString TabKey(int Tab);
     static int TabOfKey(const QString& Key);
+    // Builds the tabs of the rows built at When.
+    void BuildTabs(TabBuilt When);
     void EnsureTabBuilt(int Tab);
-    MainTab* TabObject(int Tab) const;
+    // Builds the tab of row Tab into its frame unless it is there already.
+    void BuildTab(int Tab);
+    MainTab* TabObject(int Tab) const { return Tabs[Tab]; }
     // Lays out the visible tab frame; called after every tab change.
     void Form_Resize();
     // The mode layout is the Basic tab's, kept up to date whichever tab is shown.
@@ -184,17 +204,18 @@ private:
     QTabBar* TabStrip1 = nullptr;
     QLabel* StatusBar1 = nullptr;
 
-    // The tabs, each in its frame, and the in-place editors they share.
+    // The tabs, each in its frame, null until built, and the in-place editors they share.
     std::array<QFrame*, TabCount + 1> TabFrames{};
-    BasicTab* Basic = nullptr;
-    AdvancedTab* Advanced = nullptr;
-    WizardTab* Wizard = nullptr;
-    DistanceTab* Distance = nullptr;
-    CheckoutTab* Checkout = nullptr;
+    std::array<MainTab*, TabCount + 1> Tabs{};
     InPlaceEditors* Editors = nullptr;
+    // The tabs the frame works with beyond MainTab: the Basic tab, whose Manual
+    // Output box the Checkout tab's refresh updates, and the Wizard tab, whose
+    // button follows the connection.
+    BasicTab* Basic = nullptr;
+    WizardTab* Wizard = nullptr;
     int ShownTab = TabBasic;
     // Help topic of the visible tab.
-    int HelpContext = 1020;
+    int HelpContext = 0;
 
     FormAbout* About = nullptr;
     FormComms* Comms = nullptr;

@@ -60,7 +60,7 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     ReadWindowPlacement();
     if (!CreateModel())
         return false;
-    CreateBasicTab();
+    BuildTabs(TabBuilt::AtStart);
     Session().ApplyStateCommProperties();
     UpdateStatusDisplay();
     // Registering may write files and start the MIME database update, none of
