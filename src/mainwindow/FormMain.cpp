@@ -5,12 +5,16 @@
 #include "ClassHalvo.h"
 #include "ConnectionSession.h"
 #include "FileCommands.h"
+#include "FormAbout.h"
 #include "FormComms.h"
+#include "FormTransmitDelay.h"
+#include "FormUpgradeFirmware.h"
 #include "InPlaceEditors.h"
 #include "MainUpgradeHost.h"
 #include "Mbaxp1.h"
 #include "ProgramFolder.h"
 #include "UnitParams.h"
+#include "frmWizard.h"
 
 #include <QAction>
 #include <QFrame>
@@ -22,9 +26,7 @@
 FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
 {
     setObjectName(QStringLiteral("FormMain"));
-    SessionPart = new ConnectionSession(*this, this);
     HelpFile.SetCHMFile(ProgramFolder::Path() + QStringLiteral("/HVR.chm"));
-    FilesPart = std::make_unique<FileCommands>(Session().Model(), this, [this] { return Session().IsOnline(); });
     // A parameter write waiting for the request slot runs a nested event loop
     // that a close could arrive in; the close waits until that request ends.
     CloseGuard = new BusyGuard(this);
@@ -44,15 +46,9 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     setMinimumSize(QSize(MinimumWidth, MinimumHeight) / UnitParams::TwipsPerPixel);
 }
 
-FormMain::~FormMain()
-{
-    // The Basic tab reads the model, and its boxes refresh as they lose the focus.
-    delete Basic;
-    // The model goes with the session; from here on nothing of the window reaches it.
-    ModelLoaded = false;
-    // The communications dialog and its search hold the session, the first child and so the first to go.
-    delete Comms;
-}
+// The members go in the reverse of their order: the windows, the tabs, then
+// the session they use.
+FormMain::~FormMain() = default;
 
 void FormMain::SetStatusText(const QString& Text)
 {

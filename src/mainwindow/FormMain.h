@@ -3,6 +3,7 @@
 #include "ClassMyHtmlHelp.h"
 #include "ConnectionSession.h"
 #include "ConnectionWindow.h"
+#include "FileCommands.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -13,7 +14,6 @@
 
 class BasicTab;
 class BusyGuard;
-class FileCommands;
 class InPlaceEditors;
 class FormAbout;
 class FormComms;
@@ -33,9 +33,9 @@ class QTabBar;
 class QToolBar;
 
 // The frame of the program: menus, toolbar, status bar, the tab strip with
-// one frame per tab, start-up and shut-down. Every other window reaches the
-// unit, the model and the settings through it; each tab is an object of its
-// own behind MainTab, and the file commands are FileCommands. Its sources:
+// one frame per tab, start-up and shut-down. The unit and the model are the
+// session's, the current file the file commands', the help file the help
+// object's; each tab is an object of its own behind MainTab. Its sources:
 // start-up, settings and shut-down (FormMainStartup.cpp), the controls and the
 // tab strip (FormMainLayout.cpp), menus (FormMainMenus.cpp), the connection
 // (FormMainConnection.cpp).
@@ -45,10 +45,7 @@ class FormMain : public QMainWindow, public ConnectionWindow
 public:
     // Tab indexes of TabStrip1 and TabFrame(k), in the order of the tab table's rows.
     enum Tab { TabBasic = 1, TabAdvanced = 2, TabWizard = 3, TabDistance = 4, TabCheckout = 5 };
-    static constexpr int TabCount = 5;
-    // Smallest outer size, in twips.
-    static constexpr int MinimumWidth = 10200;
-    static constexpr int MinimumHeight = 8940;
+    enum { TabCount = TabCheckout };
 
     explicit FormMain(QWidget* Parent = nullptr);
     ~FormMain() override;
@@ -63,12 +60,12 @@ public:
     void CloseWithoutQuestions();
 
     // The parameter file commands and the file they name.
-    FileCommands& Files() const { return *FilesPart; }
+    FileCommands& Files() { return FilesPart; }
     // The program's help file; the help windows it opens belong to this window.
     ClassMyHtmlHelp& Help() { return HelpFile; }
 
     // The session with the unit: its control, settings, state, model and controller.
-    ConnectionSession& Session() const { return *SessionPart; }
+    ConnectionSession& Session() { return SessionPart; }
     void GoOnline(bool ReadFlag = false);
     void GoOffline();
 
@@ -107,6 +104,10 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    // Smallest outer size, in twips.
+    static constexpr int MinimumWidth = 10200;
+    static constexpr int MinimumHeight = 8940;
+
     // Start-up steps that stand on their own.
     void SetOfflineCommandState();
     void SetupTabFrames();
@@ -146,7 +147,8 @@ private:
         // Help topic while the tab is shown; 0 keeps the topic of the tab shown before.
         int HelpContext;
         TabBuilt When;
-        // Builds the tab into Frame and keeps what the frame works with.
+        // Builds the tab into Frame and keeps what the frame works with; the
+        // frame owns the tab it returns.
         MainTab* (*Build)(FormMain& Main, QFrame* Frame);
     };
     static const TabRow& TabTable(int Tab);
@@ -157,7 +159,7 @@ private:
     void EnsureTabBuilt(int Tab);
     // Builds the tab of row Tab into its frame unless it is there already.
     void BuildTab(int Tab);
-    MainTab* TabObject(int Tab) const { return Tabs[Tab]; }
+    MainTab* TabObject(int Tab) const { return Tabs[Tab].get(); }
     // Lays out the visible tab frame; called after every tab change.
     void Form_Resize();
     // The mode layout is the Basic tab's, kept up to date whichever tab is shown.
@@ -166,7 +168,7 @@ private:
     // change would; false when its value is refused and the action must not run.
     bool LeaveEditors();
 
-    // Menus (FormMainMenus.cpp) and file commands.
+    // Menus and the Wizard tab's button (FormMainMenus.cpp).
     void mnuCommunications_Click();
     void mnuOptionsUpgradeFirmware_Click();
     void mnuOnline_Click();
@@ -176,13 +178,14 @@ private:
     void mnuHelpAbout_Click();
     void cmdStartWizard_Click();
 
-    // A child created first, so every part built later can use it.
-    ConnectionSession* SessionPart = nullptr;
+    // Declared before everything that uses it: members go in the reverse
+    // order, so the tabs and windows below go before the session they use.
+    ConnectionSession SessionPart{*this};
     // The model's presets have loaded; until then there is nothing to go online with or to save.
     bool ModelLoaded = false;
     // The one help file of the program, which every window opened here shows.
     ClassMyHtmlHelp HelpFile;
-    std::unique_ptr<FileCommands> FilesPart;
+    FileCommands FilesPart{SessionPart.Model(), this, [this] { return SessionPart.IsOnline(); }};
 
     // Controls.
     QMenu* mnuFile = nullptr;
@@ -206,7 +209,7 @@ private:
 
     // The tabs, each in its frame, null until built, and the in-place editors they share.
     std::array<QFrame*, TabCount + 1> TabFrames{};
-    std::array<MainTab*, TabCount + 1> Tabs{};
+    std::array<std::unique_ptr<MainTab>, TabCount + 1> Tabs;
     InPlaceEditors* Editors = nullptr;
     // The tabs the frame works with beyond MainTab: the Basic tab, whose Manual
     // Output box the Checkout tab's refresh updates, and the Wizard tab, whose
@@ -217,12 +220,14 @@ private:
     // Help topic of the visible tab.
     int HelpContext = 0;
 
-    FormAbout* About = nullptr;
-    FormComms* Comms = nullptr;
-    FormUpgradeFirmware* UpgradeFirmware = nullptr;
-    frmWizard* WizardDialog = nullptr;
-    FormTransmitDelay* TransmitDelay = nullptr;
+    // The windows opened from here, each made on first use; the firmware
+    // window's host goes after the window.
     std::unique_ptr<MainUpgradeHost> UpgradeHostPart;
+    std::unique_ptr<FormAbout> About;
+    std::unique_ptr<FormComms> Comms;
+    std::unique_ptr<FormUpgradeFirmware> UpgradeFirmware;
+    std::unique_ptr<frmWizard> WizardDialog;
+    std::unique_ptr<FormTransmitDelay> TransmitDelay;
     // A close while a parameter write waits for the request slot is held.
     BusyGuard* CloseGuard = nullptr;
     bool QuestionsSkipped = false;

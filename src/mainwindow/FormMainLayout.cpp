@@ -247,7 +247,7 @@ void FormMain::EnsureTabBuilt(int Tab)
 void FormMain::BuildTab(int Tab)
 {
     if (!Tabs[Tab])
-        Tabs[Tab] = TabTable(Tab).Build(*this, TabFrame(Tab));
+        Tabs[Tab].reset(TabTable(Tab).Build(*this, TabFrame(Tab)));
 }
 
 void FormMain::UpdateStatusDisplay()

@@ -91,8 +91,8 @@ bool FormMain::mnuFileSave_Click(int Index)
 void FormMain::mnuCommunications_Click()
 {
     if (!Comms) {
-        Comms = new FormComms(Session(), Session().Model(), &HelpFile, this);
-        connect(Comms, &QDialog::accepted, this, [this] { Session().ApplyLineSettings(*Comms->AcceptedSettings()); });
+        Comms = std::make_unique<FormComms>(Session(), Session().Model(), &HelpFile, this);
+        connect(Comms.get(), &QDialog::accepted, this, [this] { Session().ApplyLineSettings(*Comms->AcceptedSettings()); });
     }
     Comms->exec();
 }
@@ -103,7 +103,7 @@ void FormMain::mnuOptionsUpgradeFirmware_Click()
         // The upgrade connects without the read-or-write question.
         UpgradeHostPart = std::make_unique<MainUpgradeHost>(Session(), Session().Model(), [this] { GoOnline(true); },
                                                             [this] { GoOffline(); });
-        UpgradeFirmware = new FormUpgradeFirmware(*UpgradeHostPart, this);
+        UpgradeFirmware = std::make_unique<FormUpgradeFirmware>(*UpgradeHostPart, this);
     }
     UpgradeFirmware->exec();
 }
@@ -128,7 +128,7 @@ void FormMain::mnuReinit_Click()
 void FormMain::mnuTransmitDelayCalc_Click()
 {
     if (!TransmitDelay)
-        TransmitDelay = new FormTransmitDelay(
+        TransmitDelay = std::make_unique<FormTransmitDelay>(
             Session().Model(), [this] { return Session().Control().IsOpen(); }, &HelpFile, this);
     TransmitDelay->exec();
 }
@@ -147,13 +147,13 @@ void FormMain::mnuQuendralWeb_Click()
 void FormMain::mnuHelpAbout_Click()
 {
     if (!About)
-        About = new FormAbout(*this);
+        About = std::make_unique<FormAbout>(*this);
     About->exec();
 }
 
 void FormMain::cmdStartWizard_Click()
 {
     if (!WizardDialog)
-        WizardDialog = new frmWizard(Session().Model(), &HelpFile, this);
+        WizardDialog = std::make_unique<frmWizard>(Session().Model(), &HelpFile, this);
     WizardDialog->exec();
 }
