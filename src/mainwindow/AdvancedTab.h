@@ -30,7 +30,6 @@ public:
 
     // Another row at the top drops an open edit.
     void Refresh() override;
-    int HelpContext() const override { return HelpTopics::AdvancedTab; }
     bool LeaveEditors() override;
 
     QTreeWidget* ListView1 = nullptr;

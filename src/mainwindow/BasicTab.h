@@ -26,7 +26,6 @@ public:
 
     void Refresh() override;
     void ApplyModeLayout() override;
-    int HelpContext() const override { return HelpTopics::BasicTab; }
     bool LeaveEditors() override;
     void Shown() override;
     void Hidden() override;

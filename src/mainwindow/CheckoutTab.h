@@ -34,8 +34,6 @@ public:
     void UpdateDisplay();
 
     void Refresh() override;
-    // The tab keeps the help topic of the tab shown before.
-    int HelpContext() const override { return HelpTopics::None; }
     // Entering the tab puts the unit into distance operation.
     void Shown() override { SelectAnalogOption(DistanceOption); }
 

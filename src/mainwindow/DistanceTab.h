@@ -27,7 +27,6 @@ public:
     QLabel* LabelScaleMax = nullptr;
 
     void Refresh() override;
-    int HelpContext() const override { return HelpTopics::DistanceTab; }
 
 private:
     const ClassHalvo& Halvo;

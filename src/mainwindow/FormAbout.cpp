@@ -79,7 +79,7 @@ int ShiftState(Qt::KeyboardModifiers Modifiers)
 } // namespace
 
 FormAbout::FormAbout(FormMain& Main)
-    : FormAbout(*Main.Halvo, Main.Session().Control(), [&Main] { Main.AddCheckoutTab(); }, &Main)
+    : FormAbout(Main.Session().Model(), Main.Session().Control(), [&Main] { Main.AddCheckoutTab(); }, &Main)
 {
 }
 

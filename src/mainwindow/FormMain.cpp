@@ -3,13 +3,18 @@
 #include "BasicTab.h"
 #include "BusyGuard.h"
 #include "ClassHalvo.h"
-#include "ClassMyHtmlHelp.h"
 #include "ConnectionSession.h"
+#include "FileCommands.h"
+#include "FormAbout.h"
 #include "FormComms.h"
+#include "FormTransmitDelay.h"
+#include "FormUpgradeFirmware.h"
 #include "InPlaceEditors.h"
 #include "MainUpgradeHost.h"
 #include "Mbaxp1.h"
+#include "ProgramFolder.h"
 #include "UnitParams.h"
+#include "frmWizard.h"
 
 #include <QAction>
 #include <QFrame>
@@ -21,7 +26,7 @@
 FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
 {
     setObjectName(QStringLiteral("FormMain"));
-    SessionPart = new ConnectionSession(*this, this);
+    HelpFile.SetCHMFile(ProgramFolder::Path() + QStringLiteral("/HVR.chm"));
     // A parameter write waiting for the request slot runs a nested event loop
     // that a close could arrive in; the close waits until that request ends.
     CloseGuard = new BusyGuard(this);
@@ -40,15 +45,9 @@ FormMain::FormMain(QWidget* Parent) : QMainWindow(Parent)
     setMinimumSize(QSize(MinimumWidth, MinimumHeight) / UnitParams::TwipsPerPixel);
 }
 
-FormMain::~FormMain()
-{
-    // The Basic tab reads the model, and its boxes refresh as they lose the focus.
-    delete Basic;
-    // The model goes with the session; from here on nothing of the window reaches it.
-    Halvo = nullptr;
-    // The communications dialog and its search hold the session, the first child and so the first to go.
-    delete Comms;
-}
+// The members go in the reverse of their order: the windows, the tabs, then
+// the session they use.
+FormMain::~FormMain() = default;
 
 void FormMain::SetStatusText(const QString& Text)
 {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ClassMyHtmlHelp.h"
+#include "ConnectionSession.h"
 #include "ConnectionWindow.h"
 #include "HelpTopics.h"
+#include "FileCommands.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -10,15 +13,9 @@
 #include <array>
 #include <memory>
 
-class AdvancedTab;
 class BasicTab;
 class BusyGuard;
-class CheckoutTab;
-class ClassHalvo;
-class ClassMyHtmlHelp;
-class DistanceTab;
 class InPlaceEditors;
-class ConnectionSession;
 class FormAbout;
 class FormComms;
 class FormTransmitDelay;
@@ -37,22 +34,19 @@ class QTabBar;
 class QToolBar;
 
 // The frame of the program: menus, toolbar, status bar, the tab strip with
-// one frame per tab, start-up and shut-down. Every other window reaches the
-// unit, the model and the settings through it; each tab is an object of its
-// own behind MainTab. Its sources: start-up, settings and shut-down
-// (FormMainStartup.cpp), the controls and the tab strip (FormMainLayout.cpp),
-// menus (FormMainMenus.cpp), file commands (FormMainFileCommands.cpp), the
-// connection (FormMainConnection.cpp).
+// one frame per tab, start-up and shut-down. The unit and the model are the
+// session's, the current file the file commands', the help file the help
+// object's; each tab is an object of its own behind MainTab. Its sources:
+// start-up, settings and shut-down (FormMainStartup.cpp), the controls and the
+// tab strip (FormMainLayout.cpp), menus (FormMainMenus.cpp), the connection
+// (FormMainConnection.cpp).
 class FormMain : public QMainWindow, public ConnectionWindow
 {
     Q_OBJECT
 public:
-    // Tab indexes of TabStrip1 and TabFrame(k).
+    // Tab indexes of TabStrip1 and TabFrame(k), in the order of the tab table's rows.
     enum Tab { TabBasic = 1, TabAdvanced = 2, TabWizard = 3, TabDistance = 4, TabCheckout = 5 };
-    static constexpr int TabCount = 5;
-    // Smallest outer size, in twips.
-    static constexpr int MinimumWidth = 10200;
-    static constexpr int MinimumHeight = 8940;
+    enum { TabCount = TabCheckout };
 
     explicit FormMain(QWidget* Parent = nullptr);
     ~FormMain() override;
@@ -66,13 +60,13 @@ public:
     // as if cancelled, so the program ends.
     void CloseWithoutQuestions();
 
-    // The session's model, once its presets have loaded.
-    ClassHalvo* Halvo = nullptr;
-    std::unique_ptr<ClassMyHtmlHelp> hHelp;
-    QString CurrentFile;
+    // The parameter file commands and the file they name.
+    FileCommands& Files() { return FilesPart; }
+    // The program's help file; the help windows it opens belong to this window.
+    ClassMyHtmlHelp& Help() { return HelpFile; }
 
-    // The session with the unit: its control, settings, state and controller.
-    ConnectionSession& Session() const { return *SessionPart; }
+    // The session with the unit: its control, settings, state, model and controller.
+    ConnectionSession& Session() { return SessionPart; }
     void GoOnline(bool ReadFlag = false);
     void GoOffline();
 
@@ -113,6 +107,10 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    // Smallest outer size, in twips.
+    static constexpr int MinimumWidth = 10200;
+    static constexpr int MinimumHeight = 8940;
+
     // Start-up steps that stand on their own.
     void SetOfflineCommandState();
     void SetupTabFrames();
@@ -120,7 +118,6 @@ private:
     void ReadConnectionSettings();
     void ReadWindowPlacement();
     bool CreateModel();
-    void CreateBasicTab();
     void RegisterFileType();
     // Ctrl held down at this moment.
     bool CtrlKey() const;
@@ -136,11 +133,36 @@ private:
     void CreateStatusBar();
     void ConnectCommands();
 
-    // The tab strip (FormMainLayout.cpp). The tabs other than Basic and Wizard
-    // are built when first shown.
+    // The tab strip (FormMainLayout.cpp). Each tab is one row of the tab table:
+    // its key, caption, help topic, and how and when it is built.
+    enum class TabBuilt {
+        // Needs no model: built with the window, before the shared editors.
+        WithWindow,
+        // The first window shows it: built at start-up, once the model has loaded.
+        AtStart,
+        // Built when first shown.
+        WhenShown,
+    };
+    struct TabRow
+    {
+        const char* Key;
+        const char* Caption;
+        // Help topic while the tab is shown; 0 keeps the topic of the tab shown before.
+        int HelpContext;
+        TabBuilt When;
+        // Builds the tab into Frame and keeps what the frame works with; the
+        // frame owns the tab it returns.
+        MainTab* (*Build)(FormMain& Main, QFrame* Frame);
+    };
+    static const TabRow& TabTable(int Tab);
+    static QString TabKey(int Tab);
     static int TabOfKey(const QString& Key);
+    // Builds the tabs of the rows built at When.
+    void BuildTabs(TabBuilt When);
     void EnsureTabBuilt(int Tab);
-    MainTab* TabObject(int Tab) const;
+    // Builds the tab of row Tab into its frame unless it is there already.
+    void BuildTab(int Tab);
+    MainTab* TabObject(int Tab) const { return Tabs[Tab].get(); }
     // Lays out the visible tab frame; called after every tab change.
     void Form_Resize();
     // The mode layout is the Basic tab's, kept up to date whichever tab is shown.
@@ -149,7 +171,7 @@ private:
     // change would; false when its value is refused and the action must not run.
     bool LeaveEditors();
 
-    // Menus (FormMainMenus.cpp) and file commands.
+    // Menus and the Wizard tab's button (FormMainMenus.cpp).
     void mnuCommunications_Click();
     void mnuOptionsUpgradeFirmware_Click();
     void mnuOnline_Click();
@@ -158,10 +180,15 @@ private:
     void mnuQuendralWeb_Click();
     void mnuHelpAbout_Click();
     void cmdStartWizard_Click();
-    void UpdateFormCaption();
 
-    // A child created first, so every part built later can use it.
-    ConnectionSession* SessionPart = nullptr;
+    // Declared before everything that uses it: members go in the reverse
+    // order, so the tabs and windows below go before the session they use.
+    ConnectionSession SessionPart{*this};
+    // The model's presets have loaded; until then there is nothing to go online with or to save.
+    bool ModelLoaded = false;
+    // The one help file of the program, which every window opened here shows.
+    ClassMyHtmlHelp HelpFile;
+    FileCommands FilesPart{SessionPart.Model(), this, [this] { return SessionPart.IsOnline(); }};
 
     // Controls.
     QMenu* mnuFile = nullptr;
@@ -183,28 +210,27 @@ private:
     QTabBar* TabStrip1 = nullptr;
     QLabel* StatusBar1 = nullptr;
 
-    // The tabs, each in its frame, and the in-place editors they share.
+    // The tabs, each in its frame, null until built, and the in-place editors they share.
     std::array<QFrame*, TabCount + 1> TabFrames{};
-    BasicTab* Basic = nullptr;
-    AdvancedTab* Advanced = nullptr;
-    WizardTab* Wizard = nullptr;
-    DistanceTab* Distance = nullptr;
-    CheckoutTab* Checkout = nullptr;
+    std::array<std::unique_ptr<MainTab>, TabCount + 1> Tabs;
     InPlaceEditors* Editors = nullptr;
+    // The tabs the frame works with beyond MainTab: the Basic tab, whose Manual
+    // Output box the Checkout tab's refresh updates, and the Wizard tab, whose
+    // button follows the connection.
+    BasicTab* Basic = nullptr;
+    WizardTab* Wizard = nullptr;
     int ShownTab = TabBasic;
     // Help topic of the visible tab.
     int HelpContext = HelpTopics::BasicTab;
 
-    // A partly loaded file is not the file the caption names: Save asks for a name.
-    bool SaveNeedsName = false;
-    // The name last chosen in either file dialog, offered again.
-    QString DialogFile;
-    FormAbout* About = nullptr;
-    FormComms* Comms = nullptr;
-    FormUpgradeFirmware* UpgradeFirmware = nullptr;
-    frmWizard* WizardDialog = nullptr;
-    FormTransmitDelay* TransmitDelay = nullptr;
+    // The windows opened from here, each made on first use; the firmware
+    // window's host goes after the window.
     std::unique_ptr<MainUpgradeHost> UpgradeHostPart;
+    std::unique_ptr<FormAbout> About;
+    std::unique_ptr<FormComms> Comms;
+    std::unique_ptr<FormUpgradeFirmware> UpgradeFirmware;
+    std::unique_ptr<frmWizard> WizardDialog;
+    std::unique_ptr<FormTransmitDelay> TransmitDelay;
     // A close while a parameter write waits for the request slot is held.
     BusyGuard* CloseGuard = nullptr;
     bool QuestionsSkipped = false;

@@ -14,14 +14,14 @@
 
 void FormMain::GoOnline(bool ReadFlag)
 {
-    if (Halvo)
+    if (ModelLoaded)
         Session().Controller().GoOnline(ReadFlag);
 }
 
 void FormMain::GoOffline()
 {
     // A value committed on the way here is still on the line; closing would cut it off.
-    if (!Halvo)
+    if (!ModelLoaded)
         return;
     Session().Context().WaitForWriteSlot();
     Session().Controller().GoOffline();

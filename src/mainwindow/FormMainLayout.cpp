@@ -7,6 +7,7 @@
 #include "BasicTab.h"
 #include "BasicTabWidget.h"
 #include "CheckoutTab.h"
+#include "ConnectionSession.h"
 #include "DistanceTab.h"
 #include "WizardTab.h"
 
@@ -27,17 +28,6 @@ namespace {
 
 const char* const MakerWebAddress = "www.quendral.example";
 
-struct TabDef
-{
-    const char* Caption;
-    const char* Key;
-};
-
-const TabDef Tabs[FormMain::TabCount] = {
-    {"&Basic", "Basic"}, {"&Advanced", "Advanced"}, {"&Wizard", "Wizard"},
-    {"&Distance", "Distance"}, {"&Checkout", "Checkout"},
-};
-
 struct ButtonDef
 {
     const char* Key;
@@ -55,12 +45,8 @@ const ButtonDef Buttons[] = {
     {"Exit", "Exit program", QStyle::SP_DialogCloseButton},
 };
 
-QString TabKey(int Tab)
-{
-    return QString::fromLatin1(Tabs[Tab - 1].Key);
-}
-
-QWidget* FillFrame(QFrame* Frame, QWidget* Content)
+template <typename T>
+T* FillFrame(QFrame* Frame, T* Content)
 {
     auto* layout = new QVBoxLayout(Frame);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -83,6 +69,45 @@ QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption)
 }
 
 } // namespace
+
+// One row per tab, in the order of Tab and of the tab strip.
+const FormMain::TabRow& FormMain::TabTable(int Tab)
+{
+    static const std::array<TabRow, TabCount> Rows = {{
+        {"Basic", "&Basic", HelpTopics::BasicTab, TabBuilt::AtStart,
+         [](FormMain& Main, QFrame* Frame) -> MainTab* {
+             Main.Basic = new BasicTab(Main.Session().Model(), *Main.Editors, Frame);
+             return Main.Basic;
+         }},
+        {"Advanced", "&Advanced", HelpTopics::AdvancedTab, TabBuilt::WhenShown,
+         [](FormMain& Main, QFrame* Frame) -> MainTab* {
+             return FillFrame(Frame, new AdvancedTab(Main.Session().Model(), *Main.Editors, Frame));
+         }},
+        {"Wizard", "&Wizard", HelpTopics::Wizard, TabBuilt::WithWindow,
+         [](FormMain& Main, QFrame* Frame) -> MainTab* {
+             Main.Wizard = FillFrame(Frame, new WizardTab(Frame));
+             return Main.Wizard;
+         }},
+        {"Distance", "&Distance", HelpTopics::DistanceTab, TabBuilt::WhenShown,
+         [](FormMain& Main, QFrame* Frame) -> MainTab* {
+             return FillFrame(Frame, new DistanceTab(Main.Session().Model(), Frame));
+         }},
+        {"Checkout", "&Checkout", HelpTopics::None, TabBuilt::WhenShown,
+         [](FormMain& Main, QFrame* Frame) -> MainTab* {
+             auto* tab = FillFrame(Frame, new CheckoutTab(Main.Session().Model(), Frame));
+             connect(tab, &CheckoutTab::Refreshing, &Main,
+                     [&Main] { Main.Basic->Picture().UpdateValueBox(BasicTabWidget::ManualOutputBox); });
+             return tab;
+         }},
+    }};
+    Q_ASSERT(Tab >= 1 && Tab <= TabCount);
+    return Rows[size_t(Tab - 1)];
+}
+
+QString FormMain::TabKey(int Tab)
+{
+    return QString::fromLatin1(TabTable(Tab).Key);
+}
 
 void FormMain::CreateMenus()
 {
@@ -136,9 +161,9 @@ void FormMain::CreateTabs()
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
     TabStrip1->setExpanding(false);
     TabStrip1->setDrawBase(false);
-    for (const TabDef& def : Tabs) {
-        const int position = TabStrip1->addTab(QString::fromLatin1(def.Caption));
-        TabStrip1->setTabData(position, QString::fromLatin1(def.Key));
+    for (int k = 1; k <= TabCount; ++k) {
+        const int position = TabStrip1->addTab(QString::fromLatin1(TabTable(k).Caption));
+        TabStrip1->setTabData(position, TabKey(k));
     }
     layout->addWidget(TabStrip1);
 
@@ -156,9 +181,8 @@ void FormMain::CreateTabs()
     layout->setSpacing(0);
     setCentralWidget(central);
 
-    // Needs no model, so it is built with the window.
-    Wizard = new WizardTab(TabFrames[TabWizard]);
-    FillFrame(TabFrames[TabWizard], Wizard);
+    BuildTabs(TabBuilt::WithWindow);
+    HelpContext = TabTable(ShownTab).HelpContext;
 
     connect(TabStrip1, &QTabBar::currentChanged, this, &FormMain::TabStrip1_Click);
 }
@@ -204,45 +228,26 @@ void FormMain::AddCheckoutTab()
     TabStrip1->setTabData(position, key);
 }
 
-void FormMain::CreateBasicTab()
+void FormMain::BuildTabs(TabBuilt When)
 {
-    Basic = new BasicTab(*Halvo, *Editors, TabFrame(TabBasic));
+    for (int k = 1; k <= TabCount; ++k) {
+        if (TabTable(k).When == When)
+            BuildTab(k);
+    }
 }
 
 // The first window needs only the Basic tab, so the others are built when
 // first shown; the parameter list then starts with the "All" view.
 void FormMain::EnsureTabBuilt(int Tab)
 {
-    if (Tab == TabAdvanced && !Advanced) {
-        Advanced = new AdvancedTab(*Halvo, *Editors, TabFrame(TabAdvanced));
-        FillFrame(TabFrame(TabAdvanced), Advanced);
-    } else if (Tab == TabDistance && !Distance) {
-        Distance = new DistanceTab(*Halvo, TabFrame(TabDistance));
-        FillFrame(TabFrame(TabDistance), Distance);
-    } else if (Tab == TabCheckout && !Checkout) {
-        Checkout = new CheckoutTab(*Halvo, TabFrame(TabCheckout));
-        FillFrame(TabFrame(TabCheckout), Checkout);
-        connect(Checkout, &CheckoutTab::Refreshing, this,
-                [this] { Basic->Picture().UpdateValueBox(BasicTabWidget::ManualOutputBox); });
-    }
+    if (TabTable(Tab).When == TabBuilt::WhenShown)
+        BuildTab(Tab);
 }
 
-MainTab* FormMain::TabObject(int Tab) const
+void FormMain::BuildTab(int Tab)
 {
-    switch (Tab) {
-    case TabBasic:
-        return Basic;
-    case TabAdvanced:
-        return Advanced;
-    case TabWizard:
-        return Wizard;
-    case TabDistance:
-        return Distance;
-    case TabCheckout:
-        return Checkout;
-    default:
-        return nullptr;
-    }
+    if (!Tabs[Tab])
+        Tabs[Tab].reset(TabTable(Tab).Build(*this, TabFrame(Tab)));
 }
 
 void FormMain::UpdateStatusDisplay()
@@ -287,8 +292,8 @@ void FormMain::TabStrip1_Click(int Position)
     MainTab* shown = TabObject(k);
     TabFrame(ShownTab)->hide();
     TabFrame(k)->show();
-    if (shown->HelpContext() != HelpTopics::None)
-        HelpContext = shown->HelpContext();
+    if (TabTable(k).HelpContext != HelpTopics::None)
+        HelpContext = TabTable(k).HelpContext;
     ShownTab = k;
     Form_Resize();
     if (hidden)

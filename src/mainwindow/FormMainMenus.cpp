@@ -3,8 +3,8 @@
 #include "FormMain.h"
 
 #include "ClassHalvo.h"
-#include "ClassMyHtmlHelp.h"
 #include "ConnectionSession.h"
+#include "FileCommands.h"
 #include "FormAbout.h"
 #include "FormComms.h"
 #include "FormTransmitDelay.h"
@@ -12,7 +12,6 @@
 #include "Global.h"
 #include "MainUpgradeHost.h"
 #include "MessageBoxService.h"
-#include "ProgramFolder.h"
 #include "Services.h"
 #include "UnitParams.h"
 #include "WizardTab.h"
@@ -68,18 +67,32 @@ void FormMain::Toolbar1_ButtonClick(QAction* Button)
     else if (key == QLatin1String("Save File"))
         mnuFileSave_Click(0);
     else if (key == QLatin1String("Save HVR"))
-        Halvo->SetParamValue(UnitParams::ParamSaveChanges, UnitParams::SaveChangesStore);
+        Session().Model().SetParamValue(UnitParams::ParamSaveChanges, UnitParams::SaveChangesStore);
     else if (key == QLatin1String("Help"))
         mnuHvrHelp_Click();
     else if (key == QLatin1String("Exit"))
         close();
 }
 
+void FormMain::mnuFileOpen_Click()
+{
+    if (!Files().Open())
+        return;
+    ApplyModeLayout();
+    // The markers follow the new values at once; the boxes and the list must too.
+    UpdateStatusDisplay();
+}
+
+bool FormMain::mnuFileSave_Click(int Index)
+{
+    return Files().Save(Index == 1);
+}
+
 void FormMain::mnuCommunications_Click()
 {
     if (!Comms) {
-        Comms = new FormComms(Session(), *Halvo, hHelp.get(), this);
-        connect(Comms, &QDialog::accepted, this, [this] { Session().ApplyLineSettings(*Comms->AcceptedSettings()); });
+        Comms = std::make_unique<FormComms>(Session(), Session().Model(), &HelpFile, this);
+        connect(Comms.get(), &QDialog::accepted, this, [this] { Session().ApplyLineSettings(*Comms->AcceptedSettings()); });
     }
     Comms->exec();
 }
@@ -88,9 +101,9 @@ void FormMain::mnuOptionsUpgradeFirmware_Click()
 {
     if (!UpgradeFirmware) {
         // The upgrade connects without the read-or-write question.
-        UpgradeHostPart = std::make_unique<MainUpgradeHost>(Session(), *Halvo, [this] { GoOnline(true); },
+        UpgradeHostPart = std::make_unique<MainUpgradeHost>(Session(), Session().Model(), [this] { GoOnline(true); },
                                                             [this] { GoOffline(); });
-        UpgradeFirmware = new FormUpgradeFirmware(*UpgradeHostPart, this);
+        UpgradeFirmware = std::make_unique<FormUpgradeFirmware>(*UpgradeHostPart, this);
     }
     UpgradeFirmware->exec();
 }
@@ -109,24 +122,20 @@ void FormMain::mnuReinit_Click()
         QStringLiteral("Are you sure? This will reset all parameters back to the factory default values."),
         MsgBox::YesNo | MsgBox::Question);
     if (answer == MsgBox::Yes)
-        Halvo->SetParamValue(UnitParams::ParamCommand, UnitParams::CommandReinitialize);
+        Session().Model().SetParamValue(UnitParams::ParamCommand, UnitParams::CommandReinitialize);
 }
 
 void FormMain::mnuTransmitDelayCalc_Click()
 {
     if (!TransmitDelay)
-        TransmitDelay = new FormTransmitDelay(
-            *Halvo, [this] { return Session().Control().IsOpen(); }, hHelp.get(), this);
+        TransmitDelay = std::make_unique<FormTransmitDelay>(
+            Session().Model(), [this] { return Session().Control().IsOpen(); }, &HelpFile, this);
     TransmitDelay->exec();
 }
 
 void FormMain::mnuHvrHelp_Click()
 {
-    if (!hHelp) {
-        hHelp = std::make_unique<ClassMyHtmlHelp>();
-        hHelp->SetCHMFile(ProgramFolder::Path() + QStringLiteral("/HVR.chm"));
-    }
-    hHelp->HHDisplayContents(this);
+    HelpFile.HHDisplayContents(this);
 }
 
 void FormMain::mnuQuendralWeb_Click()
@@ -138,13 +147,13 @@ void FormMain::mnuQuendralWeb_Click()
 void FormMain::mnuHelpAbout_Click()
 {
     if (!About)
-        About = new FormAbout(*this);
+        About = std::make_unique<FormAbout>(*this);
     About->exec();
 }
 
 void FormMain::cmdStartWizard_Click()
 {
     if (!WizardDialog)
-        WizardDialog = new frmWizard(*Halvo, hHelp.get(), this);
+        WizardDialog = std::make_unique<frmWizard>(Session().Model(), &HelpFile, this);
     WizardDialog->exec();
 }

@@ -4,11 +4,11 @@
 #include "BasicTab.h"
 #include "BusyGuard.h"
 #include "ClassHalvo.h"
-#include "ClassMyHtmlHelp.h"
 #include "CommandLine.h"
 #include "ConnectionController.h"
 #include "ConnectionSession.h"
 #include "FileAssociation.h"
+#include "FileCommands.h"
 #include "Global.h"
 #include "MessageBoxService.h"
 #include "PortResolver.h"
@@ -46,8 +46,6 @@ int TwipsToPixels(qint64 Twips)
 bool FormMain::Form_Load(const QStringList& Arguments)
 {
     QCoreApplication::setApplicationName(AppName);
-    hHelp = std::make_unique<ClassMyHtmlHelp>();
-    hHelp->SetCHMFile(ProgramFolder::Path() + QStringLiteral("/HVR.chm"));
     // Message boxes are owned by this window from now on; keep whichever service is installed.
     Global::SetMessageBoxService(Global::SetMessageBoxService(nullptr), this);
     setWindowTitle(AppName);
@@ -62,7 +60,7 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     ReadWindowPlacement();
     if (!CreateModel())
         return false;
-    CreateBasicTab();
+    BuildTabs(TabBuilt::AtStart);
     Session().ApplyStateCommProperties();
     UpdateStatusDisplay();
     // Registering may write files and start the MIME database update, none of
@@ -70,7 +68,7 @@ bool FormMain::Form_Load(const QStringList& Arguments)
     QMetaObject::invokeMethod(this, &FormMain::RegisterFileType, Qt::QueuedConnection);
     if (!Options.CommandLineFile.isEmpty()) {
         QString error;
-        Halvo->OpenFile(Options.CommandLineFile, &error);
+        Session().Model().OpenFile(Options.CommandLineFile, &error);
         if (!error.isEmpty())
             Global::ShowMessageBox(error, MsgBox::OkOnly);
     }
@@ -154,7 +152,7 @@ bool FormMain::CreateModel()
 {
     QString error;
     if (Session().Model().Class_Initialize(ProgramFolder::Path() + QStringLiteral("/Presets.fil"), &error)) {
-        Halvo = &Session().Model();
+        ModelLoaded = true;
         return true;
     }
     Global::ShowMessageBox(error, MsgBox::Exclamation);
@@ -175,16 +173,10 @@ bool FormMain::CtrlKey() const
 
 bool FormMain::Form_Unload()
 {
-    if (!QuestionsSkipped && Halvo && Halvo->FileChangesNeedSaving()) {
-        const int answer = Global::ShowMessageBox(
-            QStringLiteral("The currently open file has been changed. Do you want to save the changes?"),
-            MsgBox::YesNoCancel | MsgBox::Question);
-        // A save that was cancelled or failed keeps the window, so the changes
-        // are not lost; a termination signal meanwhile ends it all the same.
-        if (!QuestionsSkipped
-            && (answer == MsgBox::Cancel || (answer == MsgBox::Yes && !mnuFileSave_Click(0))))
-            return true;
-    }
+    // A save that was cancelled or failed keeps the window, so the changes
+    // are not lost; a termination signal meanwhile ends it all the same.
+    if (ModelLoaded && !Files().SaveBeforeClose([this] { return QuestionsSkipped; }))
+        return true;
     WriteSettings();
     return false;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "HelpTopics.h"
-
 // What the main window asks of each of its tabs. The window keeps the tab
-// strip and shows one tab's frame at a time; everything inside the frame,
-// editors included, is the tab's own.
+// strip and its table of tabs (key, caption, help topic, how the tab is built)
+// and shows one tab's frame at a time; everything inside the frame, editors
+// included, is the tab's own.
 class MainTab
 {
 public:
@@ -14,8 +13,6 @@ public:
     virtual void Refresh() = 0;
     // Follows the unit's operating mode; only a tab drawn for the mode has work here.
     virtual void ApplyModeLayout() {}
-    // Help topic while the tab is shown; None keeps the topic of the tab shown before.
-    virtual int HelpContext() const = 0;
     // Leaves an open in-place editor as a focus change would; false when its
     // value is refused and the action that asked must not run.
     virtual bool LeaveEditors() { return true; }

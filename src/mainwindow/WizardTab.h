@@ -18,7 +18,6 @@ public:
     void SetOnline(bool Online);
 
     void Refresh() override {}
-    int HelpContext() const override { return HelpTopics::Wizard; }
 
 Q_SIGNALS:
     void cmdStartWizard_Click();

@@ -122,7 +122,7 @@ private Q_SLOTS:
     void AllViewListsEveryParameterWithItsPreset()
     {
         Start();
-        const int count = W->Halvo->ParamCount();
+        const int count = W->Session().Model().ParamCount();
         QCOMPARE(List()->topLevelItemCount(), count - 1);
         QCOMPARE(List()->topLevelItem(0)->text(0), QString("  1"));
         QCOMPARE(Advanced()->RowOfTag(10)->text(0), QString(" 10"));
@@ -142,7 +142,7 @@ private Q_SLOTS:
     void FirstOpenedListHoldsEarlierChanges()
     {
         Start(false);
-        W->Halvo->SetParamValue(29, 30000);
+        W->Session().Model().SetParamValue(29, 30000);
         constexpr int NearDistanceBox = 3;
         QLineEdit* box = Child<QLineEdit>(W.get(), "TextParam", NearDistanceBox);
         box->setFocus(Qt::MouseFocusReason);
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QTest::keyClick(Text1(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!Text1()->isVisible(), 5000);
         TabStrip1()->setCurrentIndex(1);
-        QCOMPARE(List()->topLevelItemCount(), W->Halvo->ParamCount() - 1);
+        QCOMPARE(List()->topLevelItemCount(), W->Session().Model().ParamCount() - 1);
         QVERIFY(Advanced()->OptionViewParameters[0]->isChecked());
         QCOMPARE(Advanced()->RowOfTag(29)->text(AdvancedTab::ColumnValue), QString("300.00\""));
         QCOMPARE(Advanced()->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("13.50\""));
@@ -165,14 +165,14 @@ private Q_SLOTS:
         QCOMPARE(List()->topLevelItemCount(), 0);
         QVERIFY(Advanced()->CommandRefresh->isEnabled());
 
-        W->Halvo->SetParamValue(16, 60);   // writable, changed
-        W->Halvo->ParamUpdate(32, 1234);   // read-only live value
-        W->Halvo->SetParamValue(28, 1300);
+        W->Session().Model().SetParamValue(16, 60);   // writable, changed
+        W->Session().Model().ParamUpdate(32, 1234);   // read-only live value
+        W->Session().Model().SetParamValue(28, 1300);
         Advanced()->CommandRefresh->click();
         QCOMPARE(TagColumn(List()), QStringList({"16", "28"}));
 
         // Set back to its preset, the row stays until the next Refresh.
-        W->Halvo->SetParamValue(16, 50);
+        W->Session().Model().SetParamValue(16, 50);
         W->UpdateStatusDisplay();
         QCOMPARE(TagColumn(List()), QStringList({"16", "28"}));
         Advanced()->CommandRefresh->click();
@@ -196,7 +196,7 @@ private Q_SLOTS:
 
         // Tag: first click keeps descending, second ascending, third descending.
         click(AdvancedTab::ColumnTag);
-        QCOMPARE(TagColumn(List()).first(), QString::number(W->Halvo->ParamCount() - 1));
+        QCOMPARE(TagColumn(List()).first(), QString::number(W->Session().Model().ParamCount() - 1));
         click(AdvancedTab::ColumnTag);
         const QStringList ascending = TagColumn(List());
         QCOMPARE(ascending.mid(7, 4), QStringList({"8", "9", "10", "11"}));
@@ -249,7 +249,7 @@ private Q_SLOTS:
     {
         Start();
         Advanced()->OptionViewParameters[1]->click();
-        W->Halvo->SetParamValue(16, 60);
+        W->Session().Model().SetParamValue(16, 60);
         Advanced()->CommandRefresh->click();
         const int x = List()->header()->sectionViewportPosition(AdvancedTab::ColumnValue) + 5;
         QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, QPoint(x, List()->viewport()->height() - 5));
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QTest::keyClicks(Text1(), "13.5");
         QTest::keyClick(Text1(), Qt::Key_Escape);
         QVERIFY(!Text1()->isVisible());
-        QCOMPARE(W->Halvo->ParamValue(28), 1200);
+        QCOMPARE(W->Session().Model().ParamValue(28), 1200);
         QCOMPARE(Advanced()->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("12.00\""));
 
         // Enter on a refused value keeps the editor with its text selected.
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QTest::keyClicks(Text1(), "13.5");
         QTest::keyClick(Text1(), Qt::Key_Return);
         QVERIFY(!Text1()->isVisible());
-        QCOMPARE(W->Halvo->ParamValue(28), 1350);
+        QCOMPARE(W->Session().Model().ParamValue(28), 1350);
         QCOMPARE(Advanced()->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("13.50\""));
     }
 
@@ -294,12 +294,12 @@ private Q_SLOTS:
         Advanced()->OptionViewParameters[1]->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY_WITH_TIMEOUT(Text1()->hasFocus(), 5000);
         QCOMPARE((*Boxes)->Prompts(), QStringList({"The Far Distance must be greater than the Near Distance."}));
-        QCOMPARE(W->Halvo->ParamValue(29), 41500);
+        QCOMPARE(W->Session().Model().ParamValue(29), 41500);
 
         Text1()->setText("300");
         List()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY_WITH_TIMEOUT(!Text1()->isVisible(), 5000);
-        QCOMPARE(W->Halvo->ParamValue(29), 30000);
+        QCOMPARE(W->Session().Model().ParamValue(29), 30000);
         QCOMPARE(Advanced()->RowOfTag(29)->text(AdvancedTab::ColumnValue), QString("300.00\""));
     }
 
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(WritePresetsWithMinOne(folder.path()));
         ProgramFolder::SetOverride(folder.path());
         Start();
-        QCOMPARE(W->Halvo->ParamMin(41), 1);
+        QCOMPARE(W->Session().Model().ParamMin(41), 1);
         DoubleClickValue(41);
         QTRY_VERIFY_WITH_TIMEOUT(Combo1()->isVisible(), 5000);
         QCOMPARE(Combo1()->count(), 2);
@@ -321,7 +321,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(Combo1()->hasFocus(), 5000);
         QTest::keyClick(Combo1(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!Combo1()->isVisible(), 5000);
-        QCOMPARE(W->Halvo->ParamValue(41), 1);
+        QCOMPARE(W->Session().Model().ParamValue(41), 1);
         QCOMPARE(Advanced()->RowOfTag(41)->text(AdvancedTab::ColumnValue), QString("Go to Min"));
     }
 
@@ -333,7 +333,7 @@ private Q_SLOTS:
         Combo1()->setEditText("Sideways");
         QTest::keyClick(Combo1(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!Combo1()->isVisible(), 5000);
-        QCOMPARE(W->Halvo->ParamValue(39), 1);
+        QCOMPARE(W->Session().Model().ParamValue(39), 1);
 
         DoubleClickValue(39);
         QTRY_VERIFY_WITH_TIMEOUT(Combo1()->hasFocus(), 5000);
@@ -341,14 +341,14 @@ private Q_SLOTS:
         QTest::keyClick(Combo1(), Qt::Key_Escape);
         QVERIFY(!Combo1()->isVisible());
         QTest::qWait(20);
-        QCOMPARE(W->Halvo->ParamValue(39), 1);
+        QCOMPARE(W->Session().Model().ParamValue(39), 1);
         QCOMPARE(Advanced()->RowOfTag(39)->text(AdvancedTab::ColumnValue), QString("Distance"));
     }
 
     void Text1OpenedWithATypedKeyReplacesTheText()
     {
         Start(false);
-        ClassHalvo& model = *W->Halvo;
+        ClassHalvo& model = W->Session().Model();
         const InPlaceEditors::Text1Hooks hooks{
             [&model](int Tag, const QString& Text) {
                 return ValueCommitRules(model).ValidateAndWriteTextBoxVal(Tag, Text);
@@ -359,7 +359,7 @@ private Q_SLOTS:
         QTest::keyClicks(Text1(), "00");
         QTest::keyClick(Text1(), Qt::Key_Enter);
         QVERIFY(!Text1()->isVisible());
-        QCOMPARE(W->Halvo->ParamValue(29), 30000);
+        QCOMPARE(W->Session().Model().ParamValue(29), 30000);
         QCOMPARE(Editors()->Text1Tag(), 29);
     }
 
@@ -369,7 +369,7 @@ private Q_SLOTS:
         QSignalSpy changed(List()->model(), &QAbstractItemModel::dataChanged);
         W->UpdateStatusDisplay();
         QCOMPARE(changed.count(), 0);
-        W->Halvo->ParamUpdate(32, 1234);
+        W->Session().Model().ParamUpdate(32, 1234);
         W->UpdateStatusDisplay();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(Advanced()->RowOfTag(32)->text(AdvancedTab::ColumnValue), QString("12.34\""));
@@ -387,7 +387,7 @@ private Q_SLOTS:
         List()->scrollToBottom();
         W->UpdateStatusDisplay();
         QTRY_VERIFY_WITH_TIMEOUT(!Text1()->isVisible(), 5000);
-        QCOMPARE(W->Halvo->ParamValue(28), 1200);
+        QCOMPARE(W->Session().Model().ParamValue(28), 1200);
     }
 
     void ClickOnTheShownTabRefreshesNothing()
@@ -397,7 +397,7 @@ private Q_SLOTS:
         QCOMPARE(W->CurrentTab(), int(FormMain::TabDistance));
         QCOMPARE(W->HelpContextID(), HelpTopics::DistanceTab);
         QVERIFY(!Timer1()->isActive());
-        W->Halvo->ParamUpdate(32, 2500);
+        W->Session().Model().ParamUpdate(32, 2500);
         W->TabStrip1_Click(3);
         QCOMPARE(Distance()->LabelLargeLength->text(), QString("0.00\""));
         W->UpdateStatusDisplay();
@@ -425,9 +425,9 @@ private Q_SLOTS:
         QFETCH(int, bar);
         Start(false);
         TabStrip1()->setCurrentIndex(3);
-        W->Halvo->ParamUpdate(32, 1000);
+        W->Session().Model().ParamUpdate(32, 1000);
         W->UpdateStatusDisplay();
-        W->Halvo->ParamUpdate(32, distance);
+        W->Session().Model().ParamUpdate(32, distance);
         W->UpdateStatusDisplay();
         QCOMPARE(Distance()->ProgressBar1->value(), bar);
         // The scale's right end names the bar's real maximum.

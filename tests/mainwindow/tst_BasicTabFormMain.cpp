@@ -69,8 +69,8 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        w.Halvo->ParamUpdate(39, mode);
-        w.Halvo->ParamUpdate(40, 1234);
+        w.Session().Model().ParamUpdate(39, mode);
+        w.Session().Model().ParamUpdate(40, 1234);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
@@ -141,8 +141,8 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.GoOnline(true);
-        QTRY_VERIFY_WITH_TIMEOUT(w.Halvo->ParamValue(39) == mode && w.FirstReads == 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&w, "LabelMode")->text(), "Mode: " + w.Halvo->FormatRaw(mode, 39),
+        QTRY_VERIFY_WITH_TIMEOUT(w.Session().Model().ParamValue(39) == mode && w.FirstReads == 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&w, "LabelMode")->text(), "Mode: " + w.Session().Model().FormatRaw(mode, 39),
                                   10000);
         QString visible;
         for (int i = 0; i < 9; ++i) {
@@ -151,7 +151,7 @@ private Q_SLOTS:
         }
         QCOMPARE(visible, shown);
         QCOMPARE(Child<QLineEdit>(&w, "TextParam", 3)->isEnabled(), mode != 2);
-        QCOMPARE(Child<QLineEdit>(&w, "TextParam", 4)->text(), w.Halvo->FormatRaw(w.Halvo->ParamValue(29), 29));
+        QCOMPARE(Child<QLineEdit>(&w, "TextParam", 4)->text(), w.Session().Model().FormatRaw(w.Session().Model().ParamValue(29), 29));
         QTest::qWait(500); // the pulse on its way
         const QString dir = qEnvironmentVariable("VANTELO_SCREENSHOT_DIR");
         if (!dir.isEmpty())

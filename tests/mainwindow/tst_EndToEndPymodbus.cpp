@@ -227,29 +227,29 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        QCOMPARE(w.Halvo->ParamValue(UnitParams::ParamNearDistance), 1200); // the preset until read
+        QCOMPARE(w.Session().Model().ParamValue(UnitParams::ParamNearDistance), 1200); // the preset until read
 
         AnswerPrompt("Read");
         w.ToolbarButton("Online")->trigger();
         QVERIFY(w.Session().Control().IsOpen());
         QVERIFY(OpenHere(pty.EndB));
         for (const auto& param : known)
-            QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(param.first), param.second, Wait);
+            QTRY_COMPARE_WITH_TIMEOUT(w.Session().Model().ParamValue(param.first), param.second, Wait);
         QCOMPARE(w.Session().State().AddressingMode, layout);
         QTRY_COMPARE_WITH_TIMEOUT(w.StatusText(), QString("Communication Status:  Online"), Wait);
 
         // Two writes in a row: the second waits for the first one's slot.
-        w.Halvo->SetParamValue(DistanceOffset, -250);
-        w.Halvo->SetParamValue(Sensitivity, 77);
+        w.Session().Model().SetParamValue(DistanceOffset, -250);
+        w.Session().Model().SetParamValue(Sensitivity, 77);
         const QMap<int, int> expected = {{DistanceOffset - layout, 65286}, {Sensitivity - layout, 77}};
         QTRY_COMPARE_WITH_TIMEOUT(Text(unit.Written), Text(expected), Wait);
         QCOMPARE(unit.Command(DistanceOffset - layout), 65286);
 
         // A change on the unit's side reaches the model; the written values read back.
         QCOMPARE(unit.Command(UnitParams::ParamFarDistance - layout, 4321), 4321);
-        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(UnitParams::ParamFarDistance), 4321, Wait);
-        QCOMPARE(w.Halvo->ParamValue(DistanceOffset), -250);
-        QCOMPARE(w.Halvo->ParamValue(Sensitivity), 77);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Session().Model().ParamValue(UnitParams::ParamFarDistance), 4321, Wait);
+        QCOMPARE(w.Session().Model().ParamValue(DistanceOffset), -250);
+        QCOMPARE(w.Session().Model().ParamValue(Sensitivity), 77);
 
         w.ToolbarButton("Offline")->trigger();
         QVERIFY(!w.Session().Control().IsOpen());

@@ -134,7 +134,7 @@ void TestFormAbout::AddedTabShowsTheCheckoutFrame()
     ScopedFakeMessageBoxes boxes;
     FormMain main;
     QVERIFY(main.Form_Load({}));
-    main.Halvo->ParamUpdate(39, 0);
+    main.Session().Model().ParamUpdate(39, 0);
     FormAbout about(main);
     QTest::mouseClick(ToolbarButton(about), Qt::LeftButton, Qt::ControlModifier);
 
@@ -144,7 +144,7 @@ void TestFormAbout::AddedTabShowsTheCheckoutFrame()
     QVERIFY(checkout->isVisibleTo(main.TabFrame(FormMain::TabCheckout)));
     QVERIFY(Child<QRadioButton>(checkout, "OptionAnalogOut", CheckoutTab::DistanceOption)->isChecked());
     // Offline the model alone takes distance mode.
-    QCOMPARE(main.Halvo->ParamValue(39), 1);
+    QCOMPARE(main.Session().Model().ParamValue(39), 1);
 }
 
 void TestFormAbout::SysInfo_data()

@@ -6,6 +6,7 @@
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FileAssociation.h"
+#include "FileCommands.h"
 #include "FormMain.h"
 #include "Mbaxp1.h"
 #include "OnlineRig.h"
@@ -84,8 +85,8 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QString("Vantelo"));
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
         QCOMPARE(w.CurrentTab(), 1);
-        QVERIFY(w.CurrentFile.isEmpty());
-        QVERIFY(w.Halvo);
+        QVERIFY(w.Files().CurrentFile().isEmpty());
+        QVERIFY(w.Session().Model().ParamCount() > 0);
         QVERIFY(!w.Session().Control().IsOpen());
         QCOMPARE(w.Session().Control().ResponseTimeout(), 100);
         QVERIFY(Child<QTimer>(&w, "Timer1")->isActive());
@@ -157,9 +158,9 @@ private Q_SLOTS:
         QVERIFY(!Child<QTimer>(&w, "Timer1")->isActive());
 
         // Its refresh also rewrites the Basic tab's Manual Output box.
-        w.Halvo->ParamUpdate(40, 2048);
+        w.Session().Model().ParamUpdate(40, 2048);
         w.UpdateStatusDisplay();
-        QCOMPARE(Child<QLineEdit>(&w, "TextParam", 8)->text(), w.Halvo->FormatRaw(2048, 40));
+        QCOMPARE(Child<QLineEdit>(&w, "TextParam", 8)->text(), w.Session().Model().FormatRaw(2048, 40));
     }
 
     void ClearSettingsQuestion_data()
@@ -207,7 +208,7 @@ private Q_SLOTS:
             dialogs.Answers = {path};
             FormMain w;
             QVERIFY(w.Form_Load({}));
-            w.Halvo->SetParamValue(40, 1234);
+            w.Session().Model().SetParamValue(40, 1234);
             QVERIFY(w.mnuFileSave_Click(0));
         }
         ScopedFakeMessageBoxes boxes;
@@ -215,9 +216,9 @@ private Q_SLOTS:
         FormMain w;
         QVERIFY(w.Form_Load({"/CMDLINE", path}));
         QCOMPARE(boxes->Prompts(), QStringList({"Command Line Options Selected: \r\n\r\n/CMDLINE\r\n" + path + "\r\n"}));
-        QCOMPARE(w.Halvo->ParamValue(40), 1234);
+        QCOMPARE(w.Session().Model().ParamValue(40), 1234);
         QCOMPARE(w.windowTitle(), QString("Vantelo"));
-        QVERIFY(w.CurrentFile.isEmpty());
+        QVERIFY(w.Files().CurrentFile().isEmpty());
         w.mnuFileSave_Click(0);
         QCOMPARE(dialogs.Calls.size(), 1);
     }
@@ -253,7 +254,10 @@ private Q_SLOTS:
         QVERIFY(!boxes->Boxes[0].Prompt.isEmpty());
         QCOMPARE(boxes->Boxes[0].Style & 0x70, int(MsgBox::Exclamation));
         QVERIFY(!w.isVisible());
-        QVERIFY(!w.Halvo);
+        // Without a model there is nothing to go online with.
+        w.GoOnline();
+        QVERIFY(!w.Session().IsOnline());
+        QCOMPARE(boxes->Boxes.size(), 1);
         QCoreApplication::processEvents();
         QVERIFY(Starter.Started.isEmpty());
         QVERIFY(Store().allKeys().isEmpty());
@@ -352,8 +356,8 @@ private Q_SLOTS:
         FakeFileDialogs dialogs;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        w.Halvo->SetParamValue(40, 100);
-        QVERIFY(w.Halvo->FileChangesNeedSaving());
+        w.Session().Model().SetParamValue(40, 100);
+        QVERIFY(w.Session().Model().FileChangesNeedSaving());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         boxes->Answers = {answer};
@@ -367,7 +371,7 @@ private Q_SLOTS:
         QCOMPARE(boxes->Prompts().mid(1), laterBoxes);
         QCOMPARE(dialogs.Calls.size(), dialogAnswer.isNull() ? 0 : 1);
         QCOMPARE(Keys("Options").isEmpty(), !closes);
-        QCOMPARE(w.Halvo->FileChangesNeedSaving(), laterBoxes != QStringList({"File saved successfully."}));
+        QCOMPARE(w.Session().Model().FileChangesNeedSaving(), laterBoxes != QStringList({"File saved successfully."}));
     }
 
     // A close that arrives while a parameter write waits for the request slot is
@@ -395,13 +399,13 @@ private Q_SLOTS:
         QVERIFY(w.Session().Control().OpenConnection());
         QSignalSpy errors(&w.Session().Control(), &Mbaxp1::RequestError);
 
-        w.Halvo->SetParamValue(40, 1);
+        w.Session().Model().SetParamValue(40, 1);
         QVERIFY(w.Session().IsWriteInFlight());
         bool secondSetReturned = false;
         bool closedInsideWait = true;
         QTimer::singleShot(0, &w, [&] {
             QTimer::singleShot(50, &w, [&] { closedInsideWait = w.close(); });
-            w.Halvo->SetParamValue(40, 2);
+            w.Session().Model().SetParamValue(40, 2);
             secondSetReturned = true;
         });
         QTRY_VERIFY_WITH_TIMEOUT(secondSetReturned, 10000);

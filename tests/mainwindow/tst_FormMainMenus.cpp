@@ -162,14 +162,14 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        const qint32 before = w.Halvo->ParamValue(3);
+        const qint32 before = w.Session().Model().ParamValue(3);
         QVERIFY(before != 1);
         boxes->Answers << answer;
         w.mnuReinit_Click();
         QCOMPARE(boxes->Prompts(),
                  QStringList({"Are you sure? This will reset all parameters back to the factory default values."}));
         QCOMPARE(boxes->Boxes[0].Style, MsgBox::YesNo | MsgBox::Question);
-        QCOMPARE(w.Halvo->ParamValue(3), expected < 0 ? before : expected);
+        QCOMPARE(w.Session().Model().ParamValue(3), expected < 0 ? before : expected);
     }
 
     void SaveHvrWritesTheStoreCommandWithoutAsking()
@@ -177,9 +177,9 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        QVERIFY(w.Halvo->ParamValue(1) != 1);
+        QVERIFY(w.Session().Model().ParamValue(1) != 1);
         w.Toolbar1_ButtonClick(w.ToolbarButton("Save HVR"));
-        QCOMPARE(w.Halvo->ParamValue(1), 1);
+        QCOMPARE(w.Session().Model().ParamValue(1), 1);
         QVERIFY(boxes->Boxes.isEmpty());
     }
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        QCOMPARE(w.hHelp->CHMFile(), QString(VANTELO_BIN_DIR "/HVR.chm"));
+        QCOMPARE(w.Help().CHMFile(), QString(VANTELO_BIN_DIR "/HVR.chm"));
         Command(w, way)->trigger();
         QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join('|')));
         HelpViewer* viewer = w.findChild<HelpViewer*>();
@@ -264,7 +264,7 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        w.hHelp->SetCHMFile(QDir::tempPath() + "/vantelo-no-such-help.chm");
+        w.Help().SetCHMFile(QDir::tempPath() + "/vantelo-no-such-help.chm");
         Child<QAction>(&w, "mnuHvrHelp")->trigger();
         QCOMPARE(boxes->Boxes.size(), 1);
     }

@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
+#include "FileCommands.h"
 #include "FormMainFixture.h"
 #include "FormMain.h"
 #include "FormReadWrite.h"
@@ -79,7 +80,7 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        const qint32 unitValue = OtherFarDistance(*w.Halvo, w.Halvo->ParamValue(UnitParams::ParamFarDistance));
+        const qint32 unitValue = OtherFarDistance(w.Session().Model(), w.Session().Model().ParamValue(UnitParams::ParamFarDistance));
         Sim->Unit().SetValue(UnitParams::ParamFarDistance, quint16(unitValue));
 
         AnswerPrompt("Read");
@@ -93,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(!Child<QAction>(&w, "mnuOptionsUpgradeFirmware")->isEnabled());
         QVERIFY(Child<QPushButton>(&w, "cmdStartWizard")->isEnabled());
 
-        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(UnitParams::ParamFarDistance), unitValue, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Session().Model().ParamValue(UnitParams::ParamFarDistance), unitValue, Wait);
         QCOMPARE(w.StatusText(), StatusOnline);
         QCOMPARE(w.Session().State().AddressingMode, layout);
         QVERIFY(boxes->Boxes.isEmpty());
@@ -117,16 +118,16 @@ private Q_SLOTS:
         FormMain w;
         QVERIFY(w.Form_Load({}));
         const QString path = Dir.filePath(QString("online%1.hvr").arg(layout));
-        const qint32 inFile = OtherFarDistance(*w.Halvo, w.Halvo->ParamValue(UnitParams::ParamFarDistance));
-        w.Halvo->SetParamValue(UnitParams::ParamFarDistance, inFile);
-        const qint32 nearInFile = w.Halvo->ParamValue(UnitParams::ParamNearDistance);
-        QVERIFY(!w.Halvo->SaveFile(path));
-        Sim->Unit().SetValue(UnitParams::ParamFarDistance, quint16(OtherFarDistance(*w.Halvo, inFile)));
+        const qint32 inFile = OtherFarDistance(w.Session().Model(), w.Session().Model().ParamValue(UnitParams::ParamFarDistance));
+        w.Session().Model().SetParamValue(UnitParams::ParamFarDistance, inFile);
+        const qint32 nearInFile = w.Session().Model().ParamValue(UnitParams::ParamNearDistance);
+        QVERIFY(!w.Session().Model().SaveFile(path));
+        Sim->Unit().SetValue(UnitParams::ParamFarDistance, quint16(OtherFarDistance(w.Session().Model(), inFile)));
         Sim->Unit().SetValue(UnitParams::ParamNearDistance, quint16(nearInFile + 3));
 
         w.GoOnline(true);
-        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(UnitParams::ParamNearDistance), nearInFile + 3, Wait);
-        QVERIFY(!w.Halvo->FileChangesNeedSaving());
+        QTRY_COMPARE_WITH_TIMEOUT(w.Session().Model().ParamValue(UnitParams::ParamNearDistance), nearInFile + 3, Wait);
+        QVERIFY(!w.Session().Model().FileChangesNeedSaving());
 
         QList<int> functions;
         connect(Sim.get(), &SimUnit::FrameHandled, this,
@@ -139,7 +140,7 @@ private Q_SLOTS:
         w.mnuFileOpen_Click();
         QCOMPARE(boxes->Prompts().value(0), OnlineQuestion);
         QCOMPARE(boxes->Boxes[0].Style, MsgBox::YesNo | MsgBox::Exclamation);
-        QCOMPARE(w.CurrentFile, path);
+        QCOMPARE(w.Files().CurrentFile(), path);
 
         QTRY_VERIFY_WITH_TIMEOUT(boxes->Prompts().contains("Parameters downloaded successfully!"), Wait);
         QCOMPARE(functions.count(WriteMultiple), 1);
@@ -148,9 +149,9 @@ private Q_SLOTS:
         // The reconnect after the block keeps the window online and reading.
         QVERIFY(Child<QAction>(&w, "mnuOnline")->isChecked());
         QTRY_COMPARE_WITH_TIMEOUT(w.StatusText(), StatusOnline, Wait);
-        QTRY_COMPARE_WITH_TIMEOUT(w.Halvo->ParamValue(UnitParams::ParamNearDistance), nearInFile, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Session().Model().ParamValue(UnitParams::ParamNearDistance), nearInFile, Wait);
         // The unit and the window both take the layout the file carries.
-        QCOMPARE(w.Session().State().AddressingMode, int(w.Halvo->ParamValue(68)));
+        QCOMPARE(w.Session().State().AddressingMode, int(w.Session().Model().ParamValue(68)));
         QCOMPARE(Sim->Unit().Layout(), w.Session().State().AddressingMode);
         w.GoOffline();
     }

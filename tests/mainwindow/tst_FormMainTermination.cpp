@@ -1,5 +1,6 @@
 #include "ClassHalvo.h"
 #include "FakeMessageBoxService.h"
+#include "FakeServices.h"
 #include "FormMain.h"
 #include "OnlineRig.h"
 #include "ProgramFolder.h"
@@ -44,18 +45,20 @@ int SaveLoop(int argc, char** argv)
     QApplication app(argc, argv);
     ProgramFolder::SetOverride(QString::fromLocal8Bit(argv[2]));
     ScopedFakeMessageBoxes boxes;
+    // The first save asks for the file's name.
+    FakeFileDialogs names;
+    names.Answers << QString::fromLocal8Bit(argv[3]);
     TerminationSignals termination;
     FormMain window;
     CloseOnSignals(termination, window);
     if (!window.Form_Load({}))
         return 3;
-    window.CurrentFile = QString::fromLocal8Bit(argv[3]);
     window.show();
     int saves = 0;
     QTimer again;
     QObject::connect(&again, &QTimer::timeout, [&] {
         boxes->Boxes.clear();
-        window.Halvo->SetFileNotes(QStringLiteral("save %1").arg(++saves));
+        window.Session().Model().SetFileNotes(QStringLiteral("save %1").arg(++saves));
         if (!window.mnuFileSave_Click(0))
             QCoreApplication::exit(4);
         if (saves == 1) {
@@ -106,8 +109,8 @@ private Q_SLOTS:
         CloseOnSignals(termination, window);
         QVERIFY(window.Form_Load({}));
         window.show();
-        window.Halvo->SetParamValue(UnitParams::ParamFarDistance, window.Halvo->ParamValue(UnitParams::ParamFarDistance) - 1);
-        QVERIFY(window.Halvo->FileChangesNeedSaving());
+        window.Session().Model().SetParamValue(UnitParams::ParamFarDistance, window.Session().Model().ParamValue(UnitParams::ParamFarDistance) - 1);
+        QVERIFY(window.Session().Model().FileChangesNeedSaving());
 
         if (DuringQuestion) {
             // The box stays open, as a real one does, until something ends its loop.
@@ -124,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(RunUntilEnded(), 0);
         QVERIFY(!window.isVisible());
         QCOMPARE(boxes->Prompts(), DuringQuestion ? QStringList{SaveQuestion} : QStringList());
-        QVERIFY(window.Halvo->FileChangesNeedSaving());
+        QVERIFY(window.Session().Model().FileChangesNeedSaving());
         QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vantelo"), QStringLiteral("Vantelo"));
         QVERIFY(store.contains(QStringLiteral("Options/NetworkAddress")));
     }

@@ -249,7 +249,7 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(ShowOffline(w));
-        const qint32 before = w.Halvo->ParamValue(param);
+        const qint32 before = w.Session().Model().ParamValue(param);
         FocusOrigin(w, origin);
         // Slowly: keys that come fast are another case.
         for (const QChar c : typed) {
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join('|')));
         QVERIFY(text1->isVisible());
         QCOMPARE(text1->text(), typed);
-        QCOMPARE(w.Halvo->ParamValue(param), before);
+        QCOMPARE(w.Session().Model().ParamValue(param), before);
         QString modal;
         if (after == "about") {
             QTimer::singleShot(0, &w, [&modal] {
@@ -309,13 +309,13 @@ private Q_SLOTS:
             QVERIFY(text1->isVisible());
             QTRY_VERIFY(text1->hasFocus());
             QCOMPARE(text1->selectedText(), typed);
-            QCOMPARE(w.Halvo->ParamValue(param), before);
+            QCOMPARE(w.Session().Model().ParamValue(param), before);
             QVERIFY(modal.isEmpty());
             return;
         }
         QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join('|')));
         QTRY_VERIFY(!text1->isVisible());
-        QCOMPARE(w.Halvo->ParamValue(param), written);
+        QCOMPARE(w.Session().Model().ParamValue(param), written);
         if (after == "about")
             QCOMPARE(modal, QString("FormAbout"));
     }
@@ -327,7 +327,7 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(ShowOffline(w));
-        const qint32 before = w.Halvo->ParamValue(OutputOnEchoLoss);
+        const qint32 before = w.Session().Model().ParamValue(OutputOnEchoLoss);
         ClickTab(w, FormMain::TabAdvanced);
         DoubleClickValue(w, OutputOnEchoLoss);
         auto* combo = Child<QComboBox>(&w, "Combo1");
@@ -340,10 +340,10 @@ private Q_SLOTS:
         QVERIFY(ActivateAgain(w));
         QTest::qWait(50);
         QVERIFY(combo->isVisible());
-        QCOMPARE(w.Halvo->ParamValue(OutputOnEchoLoss), before);
+        QCOMPARE(w.Session().Model().ParamValue(OutputOnEchoLoss), before);
         QTest::mouseClick(Child<QTreeWidget>(&w, "ListView1")->viewport(), Qt::LeftButton);
         QTRY_VERIFY(!combo->isVisible());
-        QCOMPARE(w.Halvo->ParamValue(OutputOnEchoLoss), 2);
+        QCOMPARE(w.Session().Model().ParamValue(OutputOnEchoLoss), 2);
         QVERIFY(boxes->Boxes.isEmpty());
     }
 
@@ -378,7 +378,7 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(ShowOnline(w));
-        QCOMPARE(w.Halvo->ParamValue(TemperatureCompensation), 1);
+        QCOMPARE(w.Session().Model().ParamValue(TemperatureCompensation), 1);
         QSignalSpy frames(Sim.get(), &SimUnit::FrameHandled);
 
         ClickTab(w, FormMain::TabAdvanced);
@@ -395,7 +395,7 @@ private Q_SLOTS:
         const QString cell =
             Child<AdvancedTab>(&w, "AdvancedTab")->RowOfTag(TemperatureCompensation)->text(AdvancedTab::ColumnValue);
         QCOMPARE(cell, written < 0 ? QString("On") : shown);
-        QCOMPARE(w.Halvo->ParamValue(TemperatureCompensation), written < 0 ? 1 : written);
+        QCOMPARE(w.Session().Model().ParamValue(TemperatureCompensation), written < 0 ? 1 : written);
         // Two reads of the whole block after the Return: any write has gone by then.
         const auto framesOf = [&frames](int FunctionCode) {
             return int(std::count_if(frames.cbegin(), frames.cend(),
@@ -447,7 +447,7 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(ShowOnline(w));
-        const qint32 before = w.Halvo->ParamValue(param);
+        const qint32 before = w.Session().Model().ParamValue(param);
 
         OpenEditor(w, origin, typed);
         const int tabBefore = w.CurrentTab();
@@ -470,7 +470,7 @@ private Q_SLOTS:
             QVERIFY(w.TabFrame(tabBefore)->isVisible());
             QVERIFY(w.Session().Control().IsOpen());
             QVERIFY(w.isVisible());
-            QCOMPARE(w.Halvo->ParamValue(param), before);
+            QCOMPARE(w.Session().Model().ParamValue(param), before);
             QCOMPARE(qint32(Sim->Unit().Value(param)), before);
             QTest::keyClick(Child<QLineEdit>(&w, "Text1"), Qt::Key_Escape);
             QVERIFY(!Child<QLineEdit>(&w, "Text1")->isVisible());
@@ -479,7 +479,7 @@ private Q_SLOTS:
         }
         QVERIFY(!Child<QLineEdit>(&w, "Text1")->isVisible());
         QVERIFY(!Child<QComboBox>(&w, "Combo1")->isVisible());
-        QCOMPARE(w.Halvo->ParamValue(param), written);
+        QCOMPARE(w.Session().Model().ParamValue(param), written);
         // The unit has the value even when the command closed the line.
         QTRY_COMPARE_WITH_TIMEOUT(qint32(Sim->Unit().Value(param)), written, Wait);
         if (way == "menu")
@@ -497,7 +497,7 @@ private Q_SLOTS:
         QTest::keyClick(focus, Qt::Key_0);
         QTest::keyClick(focus, Qt::Key_Return);
         QTest::qWait(100);
-        QCOMPARE(w.Halvo->ParamValue(param), written);
+        QCOMPARE(w.Session().Model().ParamValue(param), written);
         QCOMPARE(qint32(Sim->Unit().Value(param)), written);
         w.GoOffline();
     }

@@ -134,14 +134,14 @@ void TestWindowTexts::TextsFit()
     QVERIFY(w.Form_Load({"/CHECKOUT"}));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const ClassHalvo& halvo = *w.Halvo;
+    const ClassHalvo& halvo = w.Session().Model();
     const auto check = [&halvo](QWidget* Window) { return Clipped(Window, halvo); };
 
     QStringList clipped;
     const QStringList modes = {"Basic, manual output", "Basic, distance", "Basic, diameter"};
     const QStringList tabs = {"Advanced", "Wizard", "Distance", "Checkout"};
     if (modes.contains(window)) {
-        w.Halvo->ParamUpdate(39, int(modes.indexOf(window)));
+        w.Session().Model().ParamUpdate(39, int(modes.indexOf(window)));
         // A tab switch lays the Basic tab out for the mode.
         Child<QTabBar>(&w, "TabStrip1")->setCurrentIndex(w.TabIndexOfKey(QStringLiteral("Advanced")));
         Child<QTabBar>(&w, "TabStrip1")->setCurrentIndex(w.TabIndexOfKey(QStringLiteral("Basic")));
@@ -171,13 +171,13 @@ void TestWindowTexts::TextsFit()
             },
             check);
     } else if (window == "Setup wizard") {
-        frmWizard wizard(*w.Halvo, nullptr, &w);
+        frmWizard wizard(w.Session().Model(), nullptr, &w);
         wizard.show();
         QVERIFY(QTest::qWaitForWindowExposed(&wizard));
         clipped = check(&wizard);
     } else if (window == "Value entry") {
         clipped = InModal(
-            [&w] { FormEdit::EditValue(&w, *w.Halvo, 40, QStringLiteral("4095"), [](int, const QString&) { return true; }); },
+            [&w] { FormEdit::EditValue(&w, w.Session().Model(), 40, QStringLiteral("4095"), [](int, const QString&) { return true; }); },
             check);
     }
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
