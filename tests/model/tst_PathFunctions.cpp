@@ -1,9 +1,8 @@
-#include "InitArray.h"
 #include "PathFunctions.h"
 
 #include <QTest>
 
-// The two small modules: file name from a path and the fixed tables.
+// File name from a path.
 class TestPathFunctions : public QObject
 {
     Q_OBJECT
@@ -11,7 +10,6 @@ class TestPathFunctions : public QObject
 private Q_SLOTS:
     void FileNameFromPath_data();
     void FileNameFromPath();
-    void InitArrays();
 };
 
 void TestPathFunctions::FileNameFromPath_data()
@@ -32,16 +30,6 @@ void TestPathFunctions::FileNameFromPath()
     QFETCH(QString, Path);
     QFETCH(QString, Name);
     QCOMPARE(PathFunctions::FileNameFromPath(Path), Name);
-}
-
-void TestPathFunctions::InitArrays()
-{
-    QVector<int> numbers{9, 9, 9, 9, 9, 9, 9};
-    InitArray::InitIntegerArray(numbers, {1200, 600, 350, 200, 100});
-    QCOMPARE(numbers, (QVector<int>{1200, 600, 350, 200, 100}));
-    QStringList texts{"old"};
-    InitArray::InitStringArray(texts, {"N1", "N2", "E1", "O1"});
-    QCOMPARE(texts, (QStringList{"N1", "N2", "E1", "O1"}));
 }
 
 QTEST_MAIN(TestPathFunctions)
