@@ -97,9 +97,9 @@ void ConnectionController::ApplyDeviceCommSettings()
     const qint32 baud = Halvo.ParamValue(ParamBaudRate);
     const qint32 parity = Halvo.ParamValue(ParamParityStopBits);
     const qint32 address = Halvo.ParamValue(ParamModbusAddress);
-    if (InRange(baud, 0, 4))
+    if (InRange(baud, 0, CommSettings::LastBaudIndex))
         State.BaudRate = baud;
-    if (InRange(parity, 0, 3))
+    if (InRange(parity, 0, CommSettings::LastParityStopIndex))
         State.ParityStop = parity;
     if (InRange(address, 1, 247))
         State.ModbusAddress = address;

@@ -4,6 +4,7 @@
 #include "BasicTab.h"
 #include "BusyGuard.h"
 #include "ClassHalvo.h"
+#include "CommSettings.h"
 #include "CommandLine.h"
 #include "ConnectionController.h"
 #include "ConnectionSession.h"
@@ -111,8 +112,9 @@ void FormMain::ReadConnectionSettings()
 {
     ConnectionState& state = Session().State();
     state.CommPort = GetSettingInRange(AppName, Options, QStringLiteral("CommPort"), 1, 255, 1);
-    state.BaudRate = GetSettingInRange(AppName, Options, QStringLiteral("BaudRate"), 0, 4, 4);
-    state.ParityStop = GetSettingInRange(AppName, Options, QStringLiteral("ParityStop"), 0, 3, 1);
+    state.BaudRate = GetSettingInRange(AppName, Options, QStringLiteral("BaudRate"), 0, CommSettings::LastBaudIndex,
+                                       CommSettings::LastBaudIndex);
+    state.ParityStop = GetSettingInRange(AppName, Options, QStringLiteral("ParityStop"), 0, CommSettings::LastParityStopIndex, 1);
     state.ModbusAddress = GetSettingInRange(AppName, Options, QStringLiteral("NetworkAddress"), 1, 247, 1);
 }
 
