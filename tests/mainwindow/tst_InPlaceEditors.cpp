@@ -124,7 +124,7 @@ class TestInPlaceEditors : public QObject
         if (!QTest::qWaitForWindowActive(&W))
             return false;
         AnswerPrompt("Read");
-        W.ToolbarButton("Online")->trigger();
+        Child<QAction>(&W, "Online")->trigger();
         if (!W.Session().Control().IsOpen() ||
             !QTest::qWaitFor([&W] { return W.Session().Controller().ConnectionPhase() == ConnectionController::Phase::Polling; },
                              Wait))
@@ -176,7 +176,7 @@ class TestInPlaceEditors : public QObject
         else if (Way == "menu")
             Child<QAction>(&W, "mnuReinit")->trigger();
         else if (Way == "offline")
-            QTest::mouseClick(Child<QToolBar>(&W, "Toolbar1")->widgetForAction(W.ToolbarButton("Offline")),
+            QTest::mouseClick(Child<QToolBar>(&W, "Toolbar1")->widgetForAction(Child<QAction>(&W, "Offline")),
                               Qt::LeftButton);
         else if (Way == "close")
             W.close();
@@ -467,7 +467,7 @@ private Q_SLOTS:
             QCOMPARE(w.CurrentTab(), tabBefore);
             QCOMPARE(Child<QTabBar>(&w, "TabStrip1")->currentIndex(), tabBefore - 1);
             QCOMPARE(stripWhileAsking, tabBefore - 1);
-            QVERIFY(w.TabFrame(tabBefore)->isVisible());
+            QVERIFY(Child<QFrame>(&w, "TabFrame", tabBefore)->isVisible());
             QVERIFY(w.Session().Control().IsOpen());
             QVERIFY(w.isVisible());
             QCOMPARE(w.Session().Model().ParamValue(param), before);
