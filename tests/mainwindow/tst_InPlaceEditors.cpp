@@ -1,3 +1,4 @@
+#include "AdvancedRows.h"
 #include "AdvancedTab.h"
 #include "Child.h"
 #include "ConnectionSession.h"
@@ -69,7 +70,7 @@ class TestInPlaceEditors : public QObject
     static void DoubleClickValue(FormMain& W, int Tag)
     {
         QTreeWidget* list = Child<QTreeWidget>(&W, "ListView1");
-        QTreeWidgetItem* row = Child<AdvancedTab>(&W, "AdvancedTab")->RowOfTag(Tag);
+        QTreeWidgetItem* row = RowOfTag(&W, Tag);
         QVERIFY(row);
         list->scrollToItem(row);
         const QPoint point(list->header()->sectionViewportPosition(AdvancedTab::ColumnValue) + 5,
@@ -393,7 +394,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!combo->isVisible(), Wait);
 
         const QString cell =
-            Child<AdvancedTab>(&w, "AdvancedTab")->RowOfTag(TemperatureCompensation)->text(AdvancedTab::ColumnValue);
+            RowOfTag(&w, TemperatureCompensation)->text(AdvancedTab::ColumnValue);
         QCOMPARE(cell, written < 0 ? QString("On") : shown);
         QCOMPARE(w.Session().Model().ParamValue(TemperatureCompensation), written < 0 ? 1 : written);
         // Two reads of the whole block after the Return: any write has gone by then.
