@@ -37,7 +37,6 @@ public:
     // other way out.
     std::optional<LineSettings> AcceptedSettings() const { return Accepted; }
 
-    FormSearch* SearchWindow() const { return Search; }
     // The search window, made once, set to start from the dialog's current
     // choices; Search shows it modally and takes back the row chosen in it.
     FormSearch& PrepareSearch();

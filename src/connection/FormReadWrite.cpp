@@ -50,11 +50,6 @@ QToolButton* FormReadWrite::AddButton(const QString& Key, const QString& Caption
     return button;
 }
 
-QToolButton* FormReadWrite::Button(const QString& Key) const
-{
-    return Toolbar1->findChild<QToolButton*>(Key);
-}
-
 void FormReadWrite::Toolbar1_ButtonClick(const QString& Key)
 {
     if (Key == QLatin1String("Read"))

@@ -20,12 +20,11 @@ public:
     // Loads the prompt, shows it modally over Owner and unloads it.
     static int Ask(QWidget* Owner);
 
-    QToolBar* Toolbar1 = nullptr;
-    QToolButton* Button(const QString& Key) const;
-
     void reject() override;
 
 private:
     void Toolbar1_ButtonClick(const QString& Key);
     QToolButton* AddButton(const QString& Key, const QString& Caption, const QString& ToolTip, const QIcon& Picture);
+
+    QToolBar* Toolbar1 = nullptr;
 };

@@ -44,8 +44,6 @@ public:
     bool IsBusy() const;
     // The whole text of status panel 1..5; panel 1 may show it shortened.
     QString PanelText(int Index) const;
-    // The viewer windows open now, oldest first.
-    QList<RegionFileViewer*> Viewers() const;
 
     void reject() override;
     void done(int Result) override;
@@ -66,6 +64,8 @@ private:
     void SetHeightTwips(int Twips);
     void UpdateButtons();
     void OpenViewer(const QString& Path);
+    // The viewer windows open now, oldest first.
+    QList<RegionFileViewer*> Viewers() const;
 
     void Form_Load();
     void Form_Unload();

@@ -32,10 +32,6 @@ public:
     void Refresh() override;
     bool LeaveEditors() override;
 
-    QTreeWidget* ListView1 = nullptr;
-    std::array<QRadioButton*, 2> OptionViewParameters{};
-    QPushButton* CommandRefresh = nullptr;
-
     // Empties the list and adds the rows of view Index (0 all, 1 changed ones).
     void Fill(int Index);
     // The view the options show.
@@ -51,7 +47,6 @@ public:
     void NoteFirstVisibleRow();
     // Sets the Value cell of parameter Tag's row; false when the list has none.
     bool SetValueCell(int Tag, const QString& Text);
-    QTreeWidgetItem* RowOfTag(int Tag) const;
     static int RowTag(const QTreeWidgetItem* Row);
     // Rectangle of Row's Value cell in the coordinates of Window.
     QRect ValueCellRect(QTreeWidgetItem* Row, const QWidget* Window) const;
@@ -65,6 +60,11 @@ private:
     void AddParamListItem(int Tag);
     void ApplySort();
     bool FirstVisibleRowChanged();
+    QTreeWidgetItem* RowOfTag(int Tag) const;
+
+    QTreeWidget* ListView1 = nullptr;
+    std::array<QRadioButton*, 2> OptionViewParameters{};
+    QPushButton* CommandRefresh = nullptr;
 
     int LastSortColumn = 0; // 1-based header index, 0 before the first click
     Qt::SortOrder SortOrder = Qt::AscendingOrder;

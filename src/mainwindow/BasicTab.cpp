@@ -70,7 +70,7 @@ void BasicTab::TextParam_KeyDown(int Index, int Key)
         typed = QString(QChar(u'0' + (Key - Qt::Key_0)));
     else if (Key != Qt::Key_Left && Key != Qt::Key_Right)
         return;
-    QLineEdit* box = Graph->TextParam[Index];
+    QLineEdit* box = Graph->ValueBox(Index);
     QWidget* window = box->window();
     const InPlaceEditors::Text1Hooks hooks{
         [this](int Tag, const QString& Text) { return ValueCommitRules(Halvo).ValidateAndWriteTextBoxVal(Tag, Text); },

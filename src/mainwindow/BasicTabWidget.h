@@ -39,12 +39,10 @@ public:
     // Moves and shows the controls as the layout says.
     void SyncControls();
 
-    std::array<QLineEdit*, 9> TextParam{};
-    std::array<QLabel*, 9> LabelParam{};
+    // Value box Index, where the tab opens its editor.
+    QLineEdit* ValueBox(int Index) const { return TextParam[Index]; }
     // Where relay marker Index takes the mouse, in pixels of the tab; empty while hidden.
     QRect RelayMarkerArea(int Index) const { return RelayAreas[Index]; }
-    QLabel* LabelMode = nullptr;
-    QLabel* LabelRelayDist = nullptr;
 
 Q_SIGNALS:
     // Any key pressed in value box Index.
@@ -79,6 +77,10 @@ private:
 
     ClassHalvo& Halvo;
     BasicGraphGeometry Geometry;
+    std::array<QLineEdit*, 9> TextParam{};
+    std::array<QLabel*, 9> LabelParam{};
+    QLabel* LabelMode = nullptr;
+    QLabel* LabelRelayDist = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     QWidget* WatchedWindow = nullptr;

@@ -20,14 +20,13 @@ public:
 
     explicit DistanceTab(const ClassHalvo& Model, QWidget* Parent = nullptr);
 
+    void Refresh() override;
+
+private:
+    const ClassHalvo& Halvo;
     QLabel* LabelLargeLength = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* LabelDistanceDesc = nullptr;
     QLabel* LabelScaleMin = nullptr;
     QLabel* LabelScaleMax = nullptr;
-
-    void Refresh() override;
-
-private:
-    const ClassHalvo& Halvo;
 };

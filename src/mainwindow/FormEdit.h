@@ -50,12 +50,6 @@ public:
     double EngMin = 0;
     double EngMax = 10;
 
-    // 0 raw value, 1 volts.
-    std::array<QLineEdit*, 2> TextDataVal{};
-    std::array<QRadioButton*, 2> OptionDataType{};
-    QPushButton* CommandOK = nullptr;
-    QPushButton* CommandCancel = nullptr;
-
     void reject() override;
 
 protected:
@@ -77,4 +71,10 @@ private:
     int Tag = 0;
     // The commit may wait for the line; the dialog stays until it is done.
     bool Committing = false;
+
+    // 0 raw value, 1 volts.
+    std::array<QLineEdit*, 2> TextDataVal{};
+    std::array<QRadioButton*, 2> OptionDataType{};
+    QPushButton* CommandOK = nullptr;
+    QPushButton* CommandCancel = nullptr;
 };

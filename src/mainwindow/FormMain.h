@@ -44,7 +44,7 @@ class FormMain : public QMainWindow, public ConnectionWindow
 {
     Q_OBJECT
 public:
-    // Tab indexes of TabStrip1 and TabFrame(k), in the order of the tab table's rows.
+    // Tab indexes of TabStrip1 and of the tab frames, in the order of the tab table's rows.
     enum Tab { TabBasic = 1, TabAdvanced = 2, TabWizard = 3, TabDistance = 4, TabCheckout = 5 };
     enum { TabCount = TabCheckout };
 
@@ -82,16 +82,14 @@ public:
     // The unit's mode is in: the tabs take its layout.
     void FirstReadDone() override;
 
-    // The tab strip: the tab shown, its frame and help topic.
+    // The tab strip: the tab shown and its help topic.
     int CurrentTab() const { return ShownTab; }
-    QFrame* TabFrame(int Index) const;
     int HelpContextID() const { return HelpContext; }
     // Position of the tab with Key in TabStrip1, -1 when it is not there.
     int TabIndexOfKey(const QString& Key) const;
     // Adds the Checkout tab at the end of the tab strip unless it is there
     // already; the About box's way to it.
     void AddCheckoutTab();
-    QAction* ToolbarButton(const QString& Key) const;
 
     // Commands. Returns true when the file was written.
     bool mnuFileSave_Click(int Index);
@@ -129,6 +127,7 @@ private:
     // Construction of the controls.
     void CreateMenus();
     void CreateToolbar();
+    QAction* ToolbarButton(const QString& Key) const;
     void CreateTabs();
     void CreateStatusBar();
     void ConnectCommands();
@@ -160,6 +159,7 @@ private:
     // Builds the tabs of the rows built at When.
     void BuildTabs(TabBuilt When);
     void EnsureTabBuilt(int Tab);
+    QFrame* TabFrame(int Index) const;
     // Builds the tab of row Tab into its frame unless it is there already.
     void BuildTab(int Tab);
     MainTab* TabObject(int Tab) const { return Tabs[Tab].get(); }

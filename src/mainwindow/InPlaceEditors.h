@@ -46,9 +46,6 @@ public:
     explicit InPlaceEditors(QWidget* Window);
     ~InPlaceEditors() override;
 
-    QLineEdit* Text1 = nullptr;
-    QComboBox* Combo1 = nullptr;
-
     int Text1Tag() const { return Text1Param; }
     int Combo1Tag() const { return Combo1Param; }
 
@@ -82,6 +79,8 @@ private:
     void ReturnFocus(QWidget* Editor);
     void FocusChanged(QWidget* Old, QWidget* Now);
 
+    QLineEdit* Text1 = nullptr;
+    QComboBox* Combo1 = nullptr;
     Text1Hooks Text1Target;
     ChoiceCommit Combo1Commit;
     FocusValidator* Validator = nullptr;

@@ -140,13 +140,15 @@ HelpViewer::HelpViewer(QWidget* Owner)
     buttons->addWidget(ForwardButton);
     buttons->addStretch();
 
-    Tree = new QTreeWidget;
-    Tree->setHeaderHidden(true);
-    Tree->setColumnCount(1);
-    TopicView = new HelpBrowser;
+    ContentsView = new QTreeWidget;
+    ContentsView->setObjectName(QStringLiteral("ContentsView"));
+    ContentsView->setHeaderHidden(true);
+    ContentsView->setColumnCount(1);
+    Browser = new HelpBrowser;
+    Browser->setObjectName(QStringLiteral("Browser"));
     auto* splitter = new QSplitter(Qt::Horizontal);
-    splitter->addWidget(Tree);
-    splitter->addWidget(TopicView);
+    splitter->addWidget(ContentsView);
+    splitter->addWidget(Browser);
     splitter->setStretchFactor(1, 3);
     splitter->setSizes({220, 560});
 
@@ -155,13 +157,13 @@ HelpViewer::HelpViewer(QWidget* Owner)
     layout->addWidget(splitter);
     resize(780, 540);
 
-    connect(BackButton, &QToolButton::clicked, TopicView, &QTextBrowser::backward);
-    connect(ForwardButton, &QToolButton::clicked, TopicView, &QTextBrowser::forward);
-    connect(TopicView, &QTextBrowser::backwardAvailable, BackButton, &QWidget::setEnabled);
-    connect(TopicView, &QTextBrowser::forwardAvailable, ForwardButton, &QWidget::setEnabled);
-    connect(TopicView, &QTextBrowser::sourceChanged, this, &HelpViewer::Browser_SourceChanged);
-    connect(Tree, &QTreeWidget::itemActivated, this, &HelpViewer::ContentsView_ItemActivated);
-    connect(Tree, &QTreeWidget::itemClicked, this, &HelpViewer::ContentsView_ItemActivated);
+    connect(BackButton, &QToolButton::clicked, Browser, &QTextBrowser::backward);
+    connect(ForwardButton, &QToolButton::clicked, Browser, &QTextBrowser::forward);
+    connect(Browser, &QTextBrowser::backwardAvailable, BackButton, &QWidget::setEnabled);
+    connect(Browser, &QTextBrowser::forwardAvailable, ForwardButton, &QWidget::setEnabled);
+    connect(Browser, &QTextBrowser::sourceChanged, this, &HelpViewer::Browser_SourceChanged);
+    connect(ContentsView, &QTreeWidget::itemActivated, this, &HelpViewer::ContentsView_ItemActivated);
+    connect(ContentsView, &QTreeWidget::itemClicked, this, &HelpViewer::ContentsView_ItemActivated);
 }
 
 QUrl HelpViewer::TopicUrl(const QString& Topic)
@@ -180,7 +182,7 @@ bool HelpViewer::ShowTopic(std::shared_ptr<const ChmFile> NewFile, const QString
     if (!NewFile || !NewFile->HasTopic(Topic))
         return false;
     SetFile(std::move(NewFile));
-    TopicView->setSource(TopicUrl(Topic));
+    Browser->setSource(TopicUrl(Topic));
     Present();
     return true;
 }
@@ -191,19 +193,19 @@ bool HelpViewer::ShowContents(std::shared_ptr<const ChmFile> NewFile)
         return false;
     SetFile(std::move(NewFile));
     QString topic = File->DefaultTopic();
-    if (!File->HasTopic(topic) && Tree->topLevelItemCount() > 0)
-        topic = Tree->topLevelItem(0)->data(0, Qt::UserRole).toString();
-    if (Tree->topLevelItemCount() == 0 && !File->HasTopic(topic))
+    if (!File->HasTopic(topic) && ContentsView->topLevelItemCount() > 0)
+        topic = ContentsView->topLevelItem(0)->data(0, Qt::UserRole).toString();
+    if (ContentsView->topLevelItemCount() == 0 && !File->HasTopic(topic))
         return false;
     if (!topic.isEmpty())
-        TopicView->setSource(TopicUrl(topic));
+        Browser->setSource(TopicUrl(topic));
     Present();
     return true;
 }
 
 QString HelpViewer::CurrentTopic() const
 {
-    return TopicView->source().path();
+    return Browser->source().path();
 }
 
 QString HelpViewer::FileName() const
@@ -211,21 +213,11 @@ QString HelpViewer::FileName() const
     return File ? File->FileName() : QString();
 }
 
-HelpBrowser* HelpViewer::Browser() const
-{
-    return TopicView;
-}
-
-QTreeWidget* HelpViewer::ContentsView() const
-{
-    return Tree;
-}
-
 void HelpViewer::closeEvent(QCloseEvent* Event)
 {
     // Let go of the file while hidden; the next request opens it afresh.
     File.reset();
-    TopicView->SetFile(nullptr);
+    Browser->SetFile(nullptr);
     Event->accept();
 }
 
@@ -233,29 +225,29 @@ void HelpViewer::SetFile(std::shared_ptr<const ChmFile> NewFile)
 {
     const bool sameFile = File && File->FileName() == NewFile->FileName();
     File = std::move(NewFile);
-    TopicView->SetFile(File);
+    Browser->SetFile(File);
     const QString title = File->Title().isEmpty() ? QFileInfo(File->FileName()).fileName() : File->Title();
     setWindowTitle(title);
-    if (!sameFile || Tree->topLevelItemCount() == 0) {
-        TopicView->clearHistory();
+    if (!sameFile || ContentsView->topLevelItemCount() == 0) {
+        Browser->clearHistory();
         FillContents();
     }
 }
 
 void HelpViewer::FillContents()
 {
-    Tree->clear();
-    AddContents(Tree, nullptr, File->Contents());
-    Tree->expandAll();
+    ContentsView->clear();
+    AddContents(ContentsView, nullptr, File->Contents());
+    ContentsView->expandAll();
 }
 
 void HelpViewer::Browser_SourceChanged(const QUrl& Source)
 {
     const QString page = PagePath(Source.path());
-    for (QTreeWidgetItemIterator it(Tree); *it; ++it) {
+    for (QTreeWidgetItemIterator it(ContentsView); *it; ++it) {
         if (PagePath((*it)->data(0, Qt::UserRole).toString()) == page) {
-            const QSignalBlocker blocker(Tree);
-            Tree->setCurrentItem(*it);
+            const QSignalBlocker blocker(ContentsView);
+            ContentsView->setCurrentItem(*it);
             return;
         }
     }
@@ -265,7 +257,7 @@ void HelpViewer::ContentsView_ItemActivated(QTreeWidgetItem* Item)
 {
     const QString topic = Item ? Item->data(0, Qt::UserRole).toString() : QString();
     if (!topic.isEmpty())
-        TopicView->setSource(TopicUrl(topic));
+        Browser->setSource(TopicUrl(topic));
 }
 
 void HelpViewer::Present()

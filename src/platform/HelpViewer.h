@@ -49,8 +49,6 @@ public:
 
     QString CurrentTopic() const;
     QString FileName() const;
-    HelpBrowser* Browser() const;
-    QTreeWidget* ContentsView() const;
 
     static QUrl TopicUrl(const QString& Topic);
 
@@ -66,8 +64,8 @@ private:
     void Present();
 
     std::shared_ptr<const ChmFile> File;
-    HelpBrowser* TopicView = nullptr;
-    QTreeWidget* Tree = nullptr;
+    HelpBrowser* Browser = nullptr;
+    QTreeWidget* ContentsView = nullptr;
     QToolButton* BackButton = nullptr;
     QToolButton* ForwardButton = nullptr;
 };

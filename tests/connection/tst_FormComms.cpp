@@ -274,7 +274,7 @@ private Q_SLOTS:
         // The search reads the port box: it does not open over a bad one.
         Child<QPushButton>(&comms, "CommandSearch")->click();
         QCOMPARE(rig.Boxes->Boxes.size(), 2);
-        QVERIFY(!comms.SearchWindow());
+        QVERIFY(!comms.findChild<FormSearch*>());
     }
 
     // OK checks both fields whatever holds the focus, and however it is pressed.
@@ -426,7 +426,7 @@ private Q_SLOTS:
         int searchBaud = 0;
         bool searchModal = false;
         QTimer::singleShot(0, this, [&] {
-            FormSearch* search = comms.SearchWindow();
+            auto* search = comms.findChild<FormSearch*>();
             QVERIFY(search);
             QTRY_VERIFY(search->isVisible());
             searchModal = search->isModal();

@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "FormReadWrite.h"
 
 #include <QApplication>
@@ -58,9 +59,7 @@ private Q_SLOTS:
         QFETCH(QString, ToolTip);
         FormReadWrite prompt;
         QCOMPARE(prompt.windowTitle(), QStringLiteral("Vantelo"));
-        QCOMPARE(prompt.Toolbar1->objectName(), QStringLiteral("Toolbar1"));
-        QToolButton* button = prompt.Button(Key);
-        QVERIFY(button);
+        auto* button = Child<QToolButton>(Child<QToolBar>(&prompt, "Toolbar1"), Key);
         QCOMPARE(button->text(), Caption);
         QCOMPARE(button->toolTip(), ToolTip);
         QVERIFY(!button->icon().isNull());
@@ -98,7 +97,7 @@ private Q_SLOTS:
             else if (Way == QLatin1String("Alt+W"))
                 QTest::keyClick(prompt, Qt::Key_W, Qt::AltModifier);
             else
-                prompt->Button(Way)->click();
+                Child<QToolButton>(prompt, Way)->click();
         }, &acted);
         QVERIFY(acted);
         QCOMPARE(choice, Expected);
@@ -109,7 +108,7 @@ private Q_SLOTS:
         QWidget owner;
         owner.show();
         bool acted = false;
-        QCOMPARE(AskAnd(&owner, [](FormReadWrite* prompt) { prompt->Button(QStringLiteral("Write"))->click(); }, &acted), 1);
+        QCOMPARE(AskAnd(&owner, [](FormReadWrite* prompt) { Child<QToolButton>(prompt, "Write")->click(); }, &acted), 1);
         QVERIFY(acted);
         QCOMPARE(AskAnd(&owner, [](FormReadWrite* prompt) { prompt->close(); }, &acted), 2);
         QVERIFY(acted);

@@ -76,6 +76,11 @@ struct Fixture
     }
     QPushButton* Button(const char* Name) const { return Child<QPushButton>(&Form, Name); }
     QLabel* Title() const { return Child<QLabel>(&Form, "lblTitle"); }
+    // The viewer windows open now, oldest first.
+    QList<RegionFileViewer*> Viewers() const
+    {
+        return Form.findChildren<RegionFileViewer*>(QString(), Qt::FindDirectChildrenOnly);
+    }
     void Connect()
     {
         QTest::mouseClick(Title(), Qt::RightButton);
@@ -398,14 +403,14 @@ private Q_SLOTS:
         f.Dialogs.Answers << Image;
         QTest::mouseClick(f.Button("CommandOpenHexFile"), Qt::LeftButton);
         QTest::mouseClick(f.Button("CommandViewDataFiles"), Qt::LeftButton);
-        const auto Viewers = f.Form.Viewers();
+        const auto Viewers = f.Viewers();
         QCOMPARE(Viewers.size(), 4);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(QFileInfo(Viewers.at(i)->FilePath()).fileName(), RegionNames.at(i));
         QCOMPARE(Viewers.at(0)->Text().toLatin1(), f.Region("PROGMEM.MCP").replace("\r\n", "\n"));
         // Closing the window closes its viewers.
         f.Form.close();
-        QTRY_VERIFY(f.Form.Viewers().isEmpty());
+        QTRY_VERIFY(f.Viewers().isEmpty());
     }
 
     void FailedExportIsReported_data()
@@ -467,9 +472,9 @@ private Q_SLOTS:
         };
         QTest::mouseClick(f.Button("CommandWrite"), Qt::LeftButton);
         QCOMPARE(f.Form.PanelText(1), QStringLiteral("Verify error received..."));
-        QCOMPARE(f.Form.Viewers().size(), 1);
-        QCOMPARE(QFileInfo(f.Form.Viewers().at(0)->FilePath()).fileName(), QStringLiteral("ERROR.MCP"));
-        QCOMPARE(f.Form.Viewers().at(0)->Text().count(QLatin1Char('\n')), 1);
+        QCOMPARE(f.Viewers().size(), 1);
+        QCOMPARE(QFileInfo(f.Viewers().at(0)->FilePath()).fileName(), QStringLiteral("ERROR.MCP"));
+        QCOMPARE(f.Viewers().at(0)->Text().count(QLatin1Char('\n')), 1);
         QVERIFY(f.Button("CommandWrite")->isEnabled());
     }
 

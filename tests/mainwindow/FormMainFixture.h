@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Child.h"
 #include "CommandLine.h"
 #include "FormReadWrite.h"
 #include "OnlineRig.h"
@@ -17,6 +18,6 @@ inline void AnswerPrompt(const QString& Key)
             AnswerPrompt(Key);
             return;
         }
-        prompt->Button(Key)->click();
+        Child<QToolButton>(prompt, Key)->click();
     });
 }

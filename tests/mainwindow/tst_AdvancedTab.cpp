@@ -1,3 +1,4 @@
+#include "AdvancedRows.h"
 #include "AdvancedTab.h"
 #include "Child.h"
 #include "ClassHalvo.h"
@@ -94,11 +95,14 @@ class TestAdvancedTab : public QObject
     QLineEdit* Text1() const { return Child<QLineEdit>(W.get(), "Text1"); }
     QComboBox* Combo1() const { return Child<QComboBox>(W.get(), "Combo1"); }
     InPlaceEditors* Editors() const { return Child<InPlaceEditors>(W.get(), "InPlaceEditors"); }
-    QTreeWidget* List() const { return Advanced()->ListView1; }
+    QTreeWidget* List() const { return Child<QTreeWidget>(W.get(), "ListView1"); }
+    QRadioButton* OptionViewParameters(int Index) const { return Child<QRadioButton>(W.get(), "OptionViewParameters", Index); }
+    QPushButton* CommandRefresh() const { return Child<QPushButton>(W.get(), "CommandRefresh"); }
+    QTreeWidgetItem* Row(int Tag) const { return RowOfTag(W.get(), Tag); }
 
     void DoubleClickValue(int Tag, int Column = AdvancedTab::ColumnValue)
     {
-        QTreeWidgetItem* row = Advanced()->RowOfTag(Tag);
+        QTreeWidgetItem* row = Row(Tag);
         QVERIFY(row);
         List()->scrollToItem(row);
         const QRect rect = List()->visualItemRect(row);
@@ -125,16 +129,16 @@ private Q_SLOTS:
         const int count = W->Session().Model().ParamCount();
         QCOMPARE(List()->topLevelItemCount(), count - 1);
         QCOMPARE(List()->topLevelItem(0)->text(0), QString("  1"));
-        QCOMPARE(Advanced()->RowOfTag(10)->text(0), QString(" 10"));
-        QCOMPARE(Advanced()->RowOfTag(24)->text(AdvancedTab::ColumnPreset), QString("6.00\""));
+        QCOMPARE(Row(10)->text(0), QString(" 10"));
+        QCOMPARE(Row(24)->text(AdvancedTab::ColumnPreset), QString("6.00\""));
         // The tab change has filled the Value cells.
-        QCOMPARE(Advanced()->RowOfTag(39)->text(AdvancedTab::ColumnValue), QString("Distance"));
-        QVERIFY(!Advanced()->CommandRefresh->isEnabled());
+        QCOMPARE(Row(39)->text(AdvancedTab::ColumnValue), QString("Distance"));
+        QVERIFY(!CommandRefresh()->isEnabled());
         // Read-only rows are grey past the number column, others black.
-        QTreeWidgetItem* readOnly = Advanced()->RowOfTag(2);
+        QTreeWidgetItem* readOnly = Row(2);
         QVERIFY(readOnly->foreground(1).color() != QColor(Qt::black));
         QCOMPARE(readOnly->foreground(1).color(), readOnly->foreground(3).color());
-        QCOMPARE(Advanced()->RowOfTag(24)->foreground(2).color(), QColor(Qt::black));
+        QCOMPARE(Row(24)->foreground(2).color(), QColor(Qt::black));
     }
 
     // Values the model took while another tab was shown, from the model or
@@ -153,29 +157,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!Text1()->isVisible(), 5000);
         TabStrip1()->setCurrentIndex(1);
         QCOMPARE(List()->topLevelItemCount(), W->Session().Model().ParamCount() - 1);
-        QVERIFY(Advanced()->OptionViewParameters[0]->isChecked());
-        QCOMPARE(Advanced()->RowOfTag(29)->text(AdvancedTab::ColumnValue), QString("300.00\""));
-        QCOMPARE(Advanced()->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("13.50\""));
+        QVERIFY(OptionViewParameters(0)->isChecked());
+        QCOMPARE(Row(29)->text(AdvancedTab::ColumnValue), QString("300.00\""));
+        QCOMPARE(Row(28)->text(AdvancedTab::ColumnValue), QString("13.50\""));
     }
 
     void ChangedViewListsWritableChangesUntilRefresh()
     {
         Start();
-        Advanced()->OptionViewParameters[1]->click();
+        OptionViewParameters(1)->click();
         QCOMPARE(List()->topLevelItemCount(), 0);
-        QVERIFY(Advanced()->CommandRefresh->isEnabled());
+        QVERIFY(CommandRefresh()->isEnabled());
 
         W->Session().Model().SetParamValue(16, 60);   // writable, changed
         W->Session().Model().ParamUpdate(32, 1234);   // read-only live value
         W->Session().Model().SetParamValue(28, 1300);
-        Advanced()->CommandRefresh->click();
+        CommandRefresh()->click();
         QCOMPARE(TagColumn(List()), QStringList({"16", "28"}));
 
         // Set back to its preset, the row stays until the next Refresh.
         W->Session().Model().SetParamValue(16, 50);
         W->UpdateStatusDisplay();
         QCOMPARE(TagColumn(List()), QStringList({"16", "28"}));
-        Advanced()->CommandRefresh->click();
+        CommandRefresh()->click();
         QCOMPARE(TagColumn(List()), QStringList({"28"}));
     }
 
@@ -204,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(TagColumn(List()).last(), QString("1"));
 
         // A refill keeps the order.
-        Advanced()->OptionViewParameters[0]->click();
+        OptionViewParameters(0)->click();
         QCOMPARE(TagColumn(List()).last(), QString("1"));
     }
 
@@ -233,11 +237,11 @@ private Q_SLOTS:
         QCOMPARE(Combo1()->isVisible(), editor == "Combo1");
         if (editor == "Text1") {
             QCOMPARE(Editors()->Text1Tag(), tag);
-            QCOMPARE(Text1()->text(), Advanced()->RowOfTag(tag)->text(AdvancedTab::ColumnValue));
+            QCOMPARE(Text1()->text(), Row(tag)->text(AdvancedTab::ColumnValue));
             QTRY_VERIFY_WITH_TIMEOUT(Text1()->hasFocus(), 5000);
             QCOMPARE(Text1()->selectedText(), Text1()->text());
             // Over the Value cell.
-            const QRect cell = Advanced()->ValueCellRect(Advanced()->RowOfTag(tag), W.get());
+            const QRect cell = Advanced()->ValueCellRect(Row(tag), W.get());
             QCOMPARE(Text1()->geometry().topLeft(), cell.topLeft());
         } else if (editor == "Combo1") {
             QCOMPARE(Editors()->Combo1Tag(), tag);
@@ -248,9 +252,9 @@ private Q_SLOTS:
     void DoubleClickBelowTheLastRowOpensNothing()
     {
         Start();
-        Advanced()->OptionViewParameters[1]->click();
+        OptionViewParameters(1)->click();
         W->Session().Model().SetParamValue(16, 60);
-        Advanced()->CommandRefresh->click();
+        CommandRefresh()->click();
         const int x = List()->header()->sectionViewportPosition(AdvancedTab::ColumnValue) + 5;
         QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, QPoint(x, List()->viewport()->height() - 5));
         QTest::qWait(50);
@@ -267,7 +271,7 @@ private Q_SLOTS:
         QTest::keyClick(Text1(), Qt::Key_Escape);
         QVERIFY(!Text1()->isVisible());
         QCOMPARE(W->Session().Model().ParamValue(28), 1200);
-        QCOMPARE(Advanced()->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("12.00\""));
+        QCOMPARE(Row(28)->text(AdvancedTab::ColumnValue), QString("12.00\""));
 
         // Enter on a refused value keeps the editor with its text selected.
         DoubleClickValue(28);
@@ -282,7 +286,7 @@ private Q_SLOTS:
         QTest::keyClick(Text1(), Qt::Key_Return);
         QVERIFY(!Text1()->isVisible());
         QCOMPARE(W->Session().Model().ParamValue(28), 1350);
-        QCOMPARE(Advanced()->RowOfTag(28)->text(AdvancedTab::ColumnValue), QString("13.50\""));
+        QCOMPARE(Row(28)->text(AdvancedTab::ColumnValue), QString("13.50\""));
     }
 
     void LeavingTheEditorCommitsOrKeepsTheFocus()
@@ -291,7 +295,7 @@ private Q_SLOTS:
         DoubleClickValue(29);
         QTRY_VERIFY_WITH_TIMEOUT(Text1()->hasFocus(), 5000);
         QTest::keyClicks(Text1(), "10"); // below Near Distance outside diameter mode
-        Advanced()->OptionViewParameters[1]->setFocus(Qt::TabFocusReason);
+        OptionViewParameters(1)->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY_WITH_TIMEOUT(Text1()->hasFocus(), 5000);
         QCOMPARE((*Boxes)->Prompts(), QStringList({"The Far Distance must be greater than the Near Distance."}));
         QCOMPARE(W->Session().Model().ParamValue(29), 41500);
@@ -300,7 +304,7 @@ private Q_SLOTS:
         List()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY_WITH_TIMEOUT(!Text1()->isVisible(), 5000);
         QCOMPARE(W->Session().Model().ParamValue(29), 30000);
-        QCOMPARE(Advanced()->RowOfTag(29)->text(AdvancedTab::ColumnValue), QString("300.00\""));
+        QCOMPARE(Row(29)->text(AdvancedTab::ColumnValue), QString("300.00\""));
     }
 
     void EnumerationFromOneWritesTheEntrysValue()
@@ -322,7 +326,7 @@ private Q_SLOTS:
         QTest::keyClick(Combo1(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!Combo1()->isVisible(), 5000);
         QCOMPARE(W->Session().Model().ParamValue(41), 1);
-        QCOMPARE(Advanced()->RowOfTag(41)->text(AdvancedTab::ColumnValue), QString("Go to Min"));
+        QCOMPARE(Row(41)->text(AdvancedTab::ColumnValue), QString("Go to Min"));
     }
 
     void DropDownTextMatchingNoEntryOrEscChangesNothing()
@@ -342,7 +346,7 @@ private Q_SLOTS:
         QVERIFY(!Combo1()->isVisible());
         QTest::qWait(20);
         QCOMPARE(W->Session().Model().ParamValue(39), 1);
-        QCOMPARE(Advanced()->RowOfTag(39)->text(AdvancedTab::ColumnValue), QString("Distance"));
+        QCOMPARE(Row(39)->text(AdvancedTab::ColumnValue), QString("Distance"));
     }
 
     void Text1OpenedWithATypedKeyReplacesTheText()
@@ -372,7 +376,7 @@ private Q_SLOTS:
         W->Session().Model().ParamUpdate(32, 1234);
         W->UpdateStatusDisplay();
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(Advanced()->RowOfTag(32)->text(AdvancedTab::ColumnValue), QString("12.34\""));
+        QCOMPARE(Row(32)->text(AdvancedTab::ColumnValue), QString("12.34\""));
     }
 
     void ScrollingAwayClosesTheEditorWithoutWriting()
@@ -399,10 +403,10 @@ private Q_SLOTS:
         QVERIFY(!Timer1()->isActive());
         W->Session().Model().ParamUpdate(32, 2500);
         W->TabStrip1_Click(3);
-        QCOMPARE(Distance()->LabelLargeLength->text(), QString("0.00\""));
+        QCOMPARE(Child<QLabel>(Distance(), "LabelLargeLength")->text(), QString("0.00\""));
         W->UpdateStatusDisplay();
-        QCOMPARE(Distance()->LabelLargeLength->text(), QString("25.00\""));
-        QCOMPARE(Distance()->ProgressBar1->value(), 2500);
+        QCOMPARE(Child<QLabel>(Distance(), "LabelLargeLength")->text(), QString("25.00\""));
+        QCOMPARE(Child<QProgressBar>(Distance(), "ProgressBar1")->value(), 2500);
 
         TabStrip1()->setCurrentIndex(0);
         QCOMPARE(W->HelpContextID(), HelpTopics::BasicTab);
@@ -429,10 +433,10 @@ private Q_SLOTS:
         W->UpdateStatusDisplay();
         W->Session().Model().ParamUpdate(32, distance);
         W->UpdateStatusDisplay();
-        QCOMPARE(Distance()->ProgressBar1->value(), bar);
+        QCOMPARE(Child<QProgressBar>(Distance(), "ProgressBar1")->value(), bar);
         // The scale's right end names the bar's real maximum.
-        QCOMPARE(Distance()->LabelScaleMax->text(), QString("420.00\""));
-        QCOMPARE(Distance()->LabelScaleMin->text(), QString("6.00\""));
+        QCOMPARE(Child<QLabel>(Distance(), "LabelScaleMax")->text(), QString("420.00\""));
+        QCOMPARE(Child<QLabel>(Distance(), "LabelScaleMin")->text(), QString("6.00\""));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "BasicTabWidget.h"
+#include "Child.h"
 #include "PresetsModel.h"
 
 #include <QHelpEvent>
@@ -51,12 +52,18 @@ struct Tab
         QApplication::sendEvent(W, &event);
     }
     int MarkerX(int Index) const { return W->RelayMarkerArea(Index).center().x(); }
+    QLineEdit* Box(int Index) const { return Child<QLineEdit>(W, "TextParam", Index); }
+    QLabel* Caption(int Index) const { return Child<QLabel>(W, "LabelParam", Index); }
+    QLabel* Label(const QString& Name) const { return Child<QLabel>(W, Name); }
     QStringList Written() const { return Connection.Writes(); }
 };
 
 // Min Range 10.00, Near 20.00, Far 30.00, Max Range 50.00; FrameGraph starts at
 // 1560 twips, so tab pixel x stands for (x * 15 - 1560) twips in the graph.
 const QString Range = QStringLiteral("24=1000 25=5000 28=2000 29=3000 ");
+
+// The tab's value boxes, each with its caption.
+constexpr int BoxCount = int(BasicGraphGeometry::TextParamTags.size());
 
 } // namespace
 
@@ -101,15 +108,15 @@ void TestBasicTabWidget::DragWritesOneValue()
     // 250 px = 3750 twips, 2190 in the graph: 20.00 + 270 / 3000 of 10.00.
     t.Mouse(0, QEvent::MouseMove, 304, Qt::NoButton, Qt::LeftButton);
     // 304 px = 4560 twips, 3000 in the graph: 20.00 + 1080 / 3000 of 10.00.
-    QVERIFY(t.W->LabelRelayDist->isVisible());
-    QCOMPARE(t.W->LabelRelayDist->text(), t.Halvo.ParamName(56) + "\n" + t.Halvo.FormatRaw(2360, 56));
+    QVERIFY(t.Label("LabelRelayDist")->isVisible());
+    QCOMPARE(t.Label("LabelRelayDist")->text(), t.Halvo.ParamName(56) + "\n" + t.Halvo.FormatRaw(2360, 56));
     QCOMPARE(t.W->Graph().Layout().PicRelay[0].Left, 3000.0);
     QVERIFY(t.Written().isEmpty()); // nothing while dragging
     t.Mouse(0, QEvent::MouseButtonRelease, 304, Qt::LeftButton, Qt::NoButton);
 
     QCOMPARE(t.Written(), QStringList({"56=2360"}));
     QCOMPARE(t.Halvo.ParamValue(56), 2360);
-    QVERIFY(!t.W->LabelRelayDist->isVisible());
+    QVERIFY(!t.Label("LabelRelayDist")->isVisible());
     QCOMPARE(t.MarkerX(0), 305); // 1560 + 3000 + 12.5 twips
 
     // Resting over a marker shows its threshold as a tip.
@@ -143,7 +150,7 @@ void TestBasicTabWidget::ClickWritesNothing()
     t.Mouse(0, QEvent::MouseButtonRelease, x, button, Qt::NoButton);
     QVERIFY(t.Connection.Calls.isEmpty());
     QCOMPARE(t.Halvo.ParamValue(56), before);
-    QVERIFY(!t.W->LabelRelayDist->isVisible());
+    QVERIFY(!t.Label("LabelRelayDist")->isVisible());
 }
 
 void TestBasicTabWidget::BrokenOffDragLeavesNoLabel_data()
@@ -161,22 +168,22 @@ void TestBasicTabWidget::BrokenOffDragLeavesNoLabel()
     const double left = t.W->Graph().Layout().PicRelay[1].Left;
     t.Mouse(1, QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
     t.Mouse(1, QEvent::MouseMove, x + 40, Qt::NoButton, Qt::LeftButton);
-    QVERIFY(t.W->LabelRelayDist->isVisible());
+    QVERIFY(t.Label("LabelRelayDist")->isVisible());
 
     QMessageBox box(QMessageBox::Warning, "Vantelo", "Write failed", QMessageBox::Ok, &t.Window);
     if (messageBox) {
         box.open();
-        QTRY_VERIFY_WITH_TIMEOUT(!t.W->LabelRelayDist->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!t.Label("LabelRelayDist")->isVisible(), 5000);
     } else {
         t.Mouse(1, QEvent::MouseMove, x + 60, Qt::NoButton, Qt::NoButton);
-        QVERIFY(!t.W->LabelRelayDist->isVisible());
+        QVERIFY(!t.Label("LabelRelayDist")->isVisible());
     }
     // The marker is back on its threshold, and a late release writes nothing.
     QCOMPARE(t.W->Graph().Layout().PicRelay[1].Left, left);
     QCOMPARE(t.MarkerX(1), x);
     t.Mouse(1, QEvent::MouseButtonRelease, x + 60, Qt::LeftButton, Qt::NoButton);
     QVERIFY(t.Connection.Calls.isEmpty());
-    QVERIFY(!t.W->LabelRelayDist->isVisible());
+    QVERIFY(!t.Label("LabelRelayDist")->isVisible());
     box.close();
 }
 
@@ -204,16 +211,16 @@ void TestBasicTabWidget::ModeLayout()
     Tab t(Range + "33=300 34=1201 39=" + QString::number(mode));
     QString visible;
     for (int i = 0; i < 9; ++i) {
-        if (t.W->TextParam[i]->isVisible())
+        if (t.Box(i)->isVisible())
             visible += QString::number(i);
-        QCOMPARE(t.W->LabelParam[i]->isVisible(), t.W->TextParam[i]->isVisible());
+        QCOMPARE(t.Caption(i)->isVisible(), t.Box(i)->isVisible());
     }
     QCOMPARE(visible, shown);
-    QCOMPARE(t.W->TextParam[3]->isEnabled(), nearDistanceEnabled);
-    QVERIFY(!t.W->TextParam[6]->isEnabled() && !t.W->TextParam[7]->isEnabled());
+    QCOMPARE(t.Box(3)->isEnabled(), nearDistanceEnabled);
+    QVERIFY(!t.Box(6)->isEnabled() && !t.Box(7)->isEnabled());
     QCOMPARE(t.Written().join(' '), written);
-    QCOMPARE(t.W->LabelMode->text(), "Mode: " + t.Halvo.FormatRaw(mode, 39));
-    QCOMPARE(t.W->TextParam[4]->text(), t.Halvo.FormatRaw(3000, 29));
+    QCOMPARE(t.Label("LabelMode")->text(), "Mode: " + t.Halvo.FormatRaw(mode, 39));
+    QCOMPARE(t.Box(4)->text(), t.Halvo.FormatRaw(3000, 29));
 }
 
 // Keys in a value box go to the window's handler; Tab still moves the focus.
@@ -224,15 +231,15 @@ void TestBasicTabWidget::ValueBoxKeys()
     connect(t.W, &BasicTabWidget::TextParamKeyDown, this, [&keys](int Index, int Key) { keys.append({Index, Key}); });
     t.Window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&t.Window));
-    t.W->TextParam[4]->setFocus();
-    QTest::keyClick(t.W->TextParam[4], Qt::Key_5, Qt::KeypadModifier);
-    QTest::keyClick(t.W->TextParam[4], Qt::Key_A);
+    t.Box(4)->setFocus();
+    QTest::keyClick(t.Box(4), Qt::Key_5, Qt::KeypadModifier);
+    QTest::keyClick(t.Box(4), Qt::Key_A);
     QCOMPARE(keys, (QList<QPair<int, int>>{{4, Qt::Key_5}, {4, Qt::Key_A}}));
-    QCOMPARE(t.W->TextParam[4]->text(), t.Halvo.FormatRaw(3000, 29)); // the box itself never changes
+    QCOMPARE(t.Box(4)->text(), t.Halvo.FormatRaw(3000, 29)); // the box itself never changes
 
     // The editor opens exactly over the box.
-    QCOMPARE(t.W->ValueBoxEditorRect(4, &t.Window), t.W->TextParam[4]->geometry());
-    QCOMPARE(t.W->ValueBoxEditorRect(8, &t.Window), t.W->TextParam[8]->geometry());
+    QCOMPARE(t.W->ValueBoxEditorRect(4, &t.Window), t.Box(4)->geometry());
+    QCOMPARE(t.W->ValueBoxEditorRect(8, &t.Window), t.Box(8)->geometry());
 }
 
 // Collects the regions the tab paints.
@@ -373,9 +380,9 @@ void TestBasicTabWidget::ReadRepaintsChangedBoxesAlone()
     qApp->removeEventFilter(&atRead);
     QCOMPARE(atRead.Names(), QStringList());
     // The boxes hold their new texts at once.
-    for (int i = 0; i < int(t.W->TextParam.size()); ++i) {
+    for (int i = 0; i < BoxCount; ++i) {
         const int tag = BasicGraphGeometry::TextParamTags[i];
-        QCOMPARE(t.W->TextParam[i]->text(), t.Halvo.FormatRaw(t.Halvo.ParamValue(tag), tag));
+        QCOMPARE(t.Box(i)->text(), t.Halvo.FormatRaw(t.Halvo.ParamValue(tag), tag));
     }
 
     PaintedWidgets atTick;
@@ -398,7 +405,8 @@ void TestBasicTabWidget::ReadRepaintsChangedBoxesAlone()
                  qPrintable(name));
 
     // Opaque, a box looks just as it did when the tab showed through its corners.
-    for (QLineEdit* box : t.W->TextParam) {
+    for (int i = 0; i < BoxCount; ++i) {
+        QLineEdit* box = t.Box(i);
         const QImage opaque = t.W->grab(box->geometry()).toImage();
         box->setAutoFillBackground(false);
         const QImage seeThrough = t.W->grab(box->geometry()).toImage();
@@ -415,12 +423,12 @@ void TestBasicTabWidget::ReadWithoutTicksStillShows()
     QApplication::processEvents();
     t.Halvo.ParamUpdate(29, 3300);
     t.W->UpdateValueBoxes();
-    const QRect box = t.W->TextParam[4]->geometry();
+    const QRect box = t.Box(4)->geometry();
     const auto shown = [&](const QPixmap& picture) {
         return picture.toImage().convertToFormat(QImage::Format_RGB32).copy(box);
     };
     // However late the machine lets the fallback come.
-    QTRY_VERIFY_WITH_TIMEOUT(t.W->TextParam[4]->updatesEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(t.Box(4)->updatesEnabled(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(shown(t.Window.screen()->grabWindow(t.Window.winId())), shown(t.Window.grab()), 10000);
 }
 
@@ -529,7 +537,7 @@ void TestBasicTabWidget::CaptionsDrawAsLabels()
     QFETCH(int, index);
     QFETCH(QString, change);
     Tab t(Range + "39=1 32=2600 46=540");
-    QLabel* caption = t.W->LabelParam[index];
+    QLabel* caption = t.Caption(index);
     QVERIFY(caption->isVisible());
     (void)caption->grab(); // the picture is drawn before the change
     if (change == "text")
@@ -568,7 +576,7 @@ void TestBasicTabWidget::BoxesDrawAsPlainBoxes()
     QFETCH(int, index);
     QFETCH(QString, change);
     Tab t(Range + "39=1 32=2600 46=540");
-    QLineEdit* box = t.W->TextParam[index];
+    QLineEdit* box = t.Box(index);
     QVERIFY(box->isVisible());
     (void)box->grab(); // the panel is drawn before the change
     if (change == "text") {
@@ -654,7 +662,8 @@ void TestBasicTabWidget::GraphFollowsItsParameters()
     // The pulse below the boxes moves with every tick: only the graph is
     // compared, without the boxes, where focus and written values differ.
     int bottom = 0;
-    for (QLineEdit* box : fresh.W->TextParam) {
+    for (int i = 0; i < BoxCount; ++i) {
+        const QLineEdit* box = fresh.Box(i);
         if (box->isVisible())
             bottom = std::max(bottom, box->geometry().bottom());
     }
@@ -662,7 +671,8 @@ void TestBasicTabWidget::GraphFollowsItsParameters()
     const auto picture = [&graph](const Tab& T) {
         QImage image = T.W->grab(graph).toImage().convertToFormat(QImage::Format_RGB32);
         QPainter p(&image);
-        for (QLineEdit* box : T.W->TextParam) {
+        for (int i = 0; i < BoxCount; ++i) {
+            const QLineEdit* box = T.Box(i);
             if (box->isVisible())
                 p.fillRect(box->geometry(), Qt::magenta);
         }

@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "ClassHalvo.h"
 #include "ConnectionSession.h"
 #include "UnitParams.h"
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(w.Session().Model().ParamValue(UnitParams::ParamNearDistance), 1200); // the preset until read
 
         AnswerPrompt("Read");
-        w.ToolbarButton("Online")->trigger();
+        Child<QAction>(&w, "Online")->trigger();
         QVERIFY(w.Session().Control().IsOpen());
         QVERIFY(OpenHere(pty.EndB));
         for (const auto& param : known)
@@ -251,11 +252,11 @@ private Q_SLOTS:
         QCOMPARE(w.Session().Model().ParamValue(DistanceOffset), -250);
         QCOMPARE(w.Session().Model().ParamValue(Sensitivity), 77);
 
-        w.ToolbarButton("Offline")->trigger();
+        Child<QAction>(&w, "Offline")->trigger();
         QVERIFY(!w.Session().Control().IsOpen());
         QVERIFY(!OpenHere(pty.EndB));
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
-        QVERIFY(w.ToolbarButton("Online")->isEnabled());
+        QVERIFY(Child<QAction>(&w, "Online")->isEnabled());
 
         QCOMPARE(boxes->Prompts(), QStringList());
         QCOMPARE(unit.Errors, QStringList());

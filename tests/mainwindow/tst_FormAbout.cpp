@@ -141,7 +141,7 @@ void TestFormAbout::AddedTabShowsTheCheckoutFrame()
     Child<QTabBar>(&main, "TabStrip1")->setCurrentIndex(main.TabIndexOfKey("Checkout"));
     QCOMPARE(main.CurrentTab(), int(FormMain::TabCheckout));
     auto* checkout = Child<CheckoutTab>(&main, "CheckoutTab");
-    QVERIFY(checkout->isVisibleTo(main.TabFrame(FormMain::TabCheckout)));
+    QVERIFY(checkout->isVisibleTo(Child<QFrame>(&main, "TabFrame", FormMain::TabCheckout)));
     QVERIFY(Child<QRadioButton>(checkout, "OptionAnalogOut", CheckoutTab::DistanceOption)->isChecked());
     // Offline the model alone takes distance mode.
     QCOMPARE(main.Session().Model().ParamValue(39), 1);

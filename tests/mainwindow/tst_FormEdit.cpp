@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "FakeMessageBoxService.h"
 #include "FormEdit.h"
 #include "PresetsModel.h"
@@ -37,15 +38,17 @@ struct Dialog
         Active = QTest::qWaitForWindowActive(W.get());
     }
 
-    QLineEdit* Raw() const { return W->TextDataVal[0]; }
-    QLineEdit* Volts() const { return W->TextDataVal[1]; }
+    QLineEdit* Raw() const { return Child<QLineEdit>(W.get(), "TextDataVal", 0); }
+    QLineEdit* Volts() const { return Child<QLineEdit>(W.get(), "TextDataVal", 1); }
+    QRadioButton* Option(int Index) const { return Child<QRadioButton>(W.get(), "OptionDataType", Index); }
+    QPushButton* Button(const QString& Name) const { return Child<QPushButton>(W.get(), Name); }
     // Replaces the box's text as typed.
     static void Type(QLineEdit* Box, const QString& Text)
     {
         Box->selectAll();
         QTest::keyClicks(Box, Text);
     }
-    void ChooseVolts() const { QTest::mouseClick(W->OptionDataType[1], Qt::LeftButton); }
+    void ChooseVolts() const { QTest::mouseClick(Option(1), Qt::LeftButton); }
 
     bool Active = false;
 };
@@ -80,7 +83,7 @@ void TestFormEdit::OpensWithBothForms()
     QCOMPARE(d.Volts()->text(), QString("5.00"));
     QVERIFY(d.Raw()->isEnabled());
     QVERIFY(!d.Volts()->isEnabled());
-    QVERIFY(d.W->OptionDataType[0]->isChecked());
+    QVERIFY(d.Option(0)->isChecked());
     QTRY_VERIFY(d.Raw()->hasFocus());
     QTRY_COMPARE(d.Raw()->selectedText(), QString("2048"));
 
@@ -141,7 +144,7 @@ void TestFormEdit::VoltsCommitted()
     QVERIFY(!d.Raw()->isEnabled());
     QTRY_VERIFY(d.Volts()->hasFocus());
     Dialog::Type(d.Volts(), typed);
-    QTest::mouseClick(d.W->CommandOK, Qt::LeftButton);
+    QTest::mouseClick(d.Button("CommandOK"), Qt::LeftButton);
 
     QCOMPARE(d.Raw()->text(), rawText);
     QCOMPARE(d.W->result(), int(QDialog::Accepted));
@@ -202,11 +205,11 @@ void TestFormEdit::BoxesRefuseOutOfRange()
     QTRY_VERIFY(box->hasFocus());
     QCOMPARE(box->selectedText(), typed);
     // OK and the other option stay out of reach while the box refuses its text.
-    QTest::mouseClick(d.W->CommandOK, Qt::LeftButton);
-    QTest::mouseClick(d.W->OptionDataType[volts ? 0 : 1], Qt::LeftButton);
+    QTest::mouseClick(d.Button("CommandOK"), Qt::LeftButton);
+    QTest::mouseClick(d.Option(volts ? 0 : 1), Qt::LeftButton);
     QTRY_VERIFY(box->hasFocus());
     QVERIFY(d.W->isVisible());
-    QVERIFY(d.W->OptionDataType[volts ? 1 : 0]->isChecked());
+    QVERIFY(d.Option(volts ? 1 : 0)->isChecked());
     QVERIFY(box->isEnabled());
     QVERIFY(d.Sent.isEmpty());
 }
@@ -249,7 +252,7 @@ void TestFormEdit::CommitRefusedKeepsTheDialog()
     d.W->RawMax = 5000;
     QTRY_VERIFY(d.Raw()->hasFocus());
     Dialog::Type(d.Raw(), QStringLiteral("4500"));
-    QTest::mouseClick(d.W->CommandOK, Qt::LeftButton);
+    QTest::mouseClick(d.Button("CommandOK"), Qt::LeftButton);
     QCOMPARE(d.Boxes->Prompts(), QStringList({"Please enter a value between 0 and 4095"}));
     QVERIFY(d.W->isVisible());
     QCOMPARE(d.Raw()->selectedText(), QString("4500"));
@@ -277,7 +280,7 @@ void TestFormEdit::CancelWritesNothing()
     if (escape)
         QTest::keyClick(d.Raw(), Qt::Key_Escape);
     else
-        QTest::mouseClick(d.W->CommandCancel, Qt::LeftButton);
+        QTest::mouseClick(d.Button("CommandCancel"), Qt::LeftButton);
     QTRY_VERIFY(!d.W->isVisible());
     QCOMPARE(d.W->result(), int(QDialog::Rejected));
     QCOMPARE(d.Halvo.ParamValue(40), 0);

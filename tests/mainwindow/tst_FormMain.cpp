@@ -98,12 +98,12 @@ private Q_SLOTS:
         QCOMPARE(tabs, QStringList({"&Basic", "&Advanced", "&Wizard", "&Distance"}));
         QCOMPARE(strip->currentIndex(), 0);
         for (int k = 1; k <= FormMain::TabCount; ++k)
-            QCOMPARE(w.TabFrame(k)->isVisibleTo(&w), k == 1);
+            QCOMPARE(Child<QFrame>(&w, "TabFrame", k)->isVisibleTo(&w), k == 1);
 
         // The offline state of the commands.
-        QVERIFY(w.ToolbarButton("Online")->isEnabled());
-        QVERIFY(!w.ToolbarButton("Offline")->isEnabled());
-        QVERIFY(!w.ToolbarButton("Save HVR")->isEnabled());
+        QVERIFY(Child<QAction>(&w, "Online")->isEnabled());
+        QVERIFY(!Child<QAction>(&w, "Offline")->isEnabled());
+        QVERIFY(!Child<QAction>(&w, "Save HVR")->isEnabled());
         QVERIFY(!Child<QAction>(&w, "mnuReinit")->isEnabled());
         QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
         QVERIFY(Child<QAction>(&w, "mnuOptionsUpgradeFirmware")->isEnabled());
@@ -153,8 +153,8 @@ private Q_SLOTS:
         QCOMPARE(w.TabIndexOfKey("Checkout"), 4);
         Child<QTabBar>(&w, "TabStrip1")->setCurrentIndex(4);
         QCOMPARE(w.CurrentTab(), 5);
-        QVERIFY(w.TabFrame(5)->isVisibleTo(&w));
-        QVERIFY(!w.TabFrame(1)->isVisibleTo(&w));
+        QVERIFY(Child<QFrame>(&w, "TabFrame", 5)->isVisibleTo(&w));
+        QVERIFY(!Child<QFrame>(&w, "TabFrame", 1)->isVisibleTo(&w));
         QVERIFY(!Child<QTimer>(&w, "Timer1")->isActive());
 
         // Its refresh also rewrites the Basic tab's Manual Output box.
@@ -434,14 +434,14 @@ private Q_SLOTS:
         for (QAction* button : Child<QToolBar>(&w, "Toolbar1")->actions())
             buttons << button->text();
         QCOMPARE(buttons, QStringList({"Online", "Offline", "Open File", "Save File", "Save HVR", "Help", "Exit"}));
-        QCOMPARE(w.ToolbarButton("Exit")->toolTip(), QString("Exit program"));
+        QCOMPARE(Child<QAction>(&w, "Exit")->toolTip(), QString("Exit program"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QByteArray shot = qgetenv("VANTELO_SCREENSHOT");
         if (!shot.isEmpty())
             QVERIFY(w.grab().save(QString::fromLocal8Bit(shot)));
         // Exit closes through the close handling.
-        w.ToolbarButton("Exit")->trigger();
+        Child<QAction>(&w, "Exit")->trigger();
         QVERIFY(!w.isVisible());
         QCOMPARE(Keys("Options").size(), 4);
     }

@@ -1,3 +1,4 @@
+#include "AdvancedRows.h"
 #include "AdvancedTab.h"
 #include "BasicTabWidget.h"
 #include "Child.h"
@@ -139,12 +140,12 @@ private Q_SLOTS:
             w.TabStrip1_Click(w.TabIndexOfKey(tab));
         const auto shown = [&w, &tab, tag]() -> QString {
             if (tab == "Advanced")
-                return w.findChild<AdvancedTab*>()->RowOfTag(tag)->text(AdvancedTab::ColumnValue);
+                return RowOfTag(&w, tag)->text(AdvancedTab::ColumnValue);
             const auto& tags = BasicGraphGeometry::TextParamTags;
             const auto box = std::find(tags.begin(), tags.end(), tag);
             if (box == tags.end())
                 return QString();
-            return w.findChild<BasicTabWidget*>()->TextParam[box - tags.begin()]->text();
+            return Child<QLineEdit>(&w, "TextParam", int(box - tags.begin()))->text();
         };
         if (!atStart) {
             QVERIFY(shown() != inFile);

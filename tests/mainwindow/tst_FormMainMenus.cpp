@@ -24,12 +24,10 @@
 
 namespace {
 
-// A command of the window: a menu item by object name, or a toolbar button by key.
-QAction* Command(FormMain& W, const QString& Name)
+// True for a toolbar button, whose object name is its key; other commands are menu items.
+bool OnToolbar(FormMain& W, const QAction* Command)
 {
-    if (QAction* button = W.ToolbarButton(Name))
-        return button;
-    return W.findChild<QAction*>(Name);
+    return Child<QToolBar>(&W, "Toolbar1")->actions().contains(Command);
 }
 
 } // namespace
@@ -85,10 +83,10 @@ private Q_SLOTS:
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(w.Form_Load({}));
-        QAction* command = Command(w, name);
+        QAction* command = Child<QAction>(&w, name);
         QVERIFY(command);
         QCOMPARE(command->text(), caption);
-        if (w.ToolbarButton(name))
+        if (OnToolbar(w, command))
             QCOMPARE(command->toolTip(), detail);
         else
             QCOMPARE(command->shortcut().toString(), detail);
@@ -122,10 +120,10 @@ private Q_SLOTS:
         FormMain w;
         QVERIFY(w.Form_Load({}));
         AnswerPrompt("Cancel");
-        Command(w, way)->trigger();
+        Child<QAction>(&w, way)->trigger();
         QVERIFY(!w.Session().Control().IsOpen());
         QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
-        QVERIFY(w.ToolbarButton("Online")->isEnabled());
+        QVERIFY(Child<QAction>(&w, "Online")->isEnabled());
         QVERIFY(boxes->Boxes.isEmpty());
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
     }
@@ -141,8 +139,8 @@ private Q_SLOTS:
         QCOMPARE(boxes->Boxes.size(), 1);
         QVERIFY(boxes->Boxes[0].Prompt.startsWith("Error 47. "));
         QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
-        QVERIFY(w.ToolbarButton("Online")->isEnabled());
-        QVERIFY(!w.ToolbarButton("Offline")->isEnabled());
+        QVERIFY(Child<QAction>(&w, "Online")->isEnabled());
+        QVERIFY(!Child<QAction>(&w, "Offline")->isEnabled());
         QVERIFY(Child<QAction>(&w, "mnuOptionsUpgradeFirmware")->isEnabled());
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
     }
@@ -178,7 +176,7 @@ private Q_SLOTS:
         FormMain w;
         QVERIFY(w.Form_Load({}));
         QVERIFY(w.Session().Model().ParamValue(1) != 1);
-        w.Toolbar1_ButtonClick(w.ToolbarButton("Save HVR"));
+        w.Toolbar1_ButtonClick(Child<QAction>(&w, "Save HVR"));
         QCOMPARE(w.Session().Model().ParamValue(1), 1);
         QVERIFY(boxes->Boxes.isEmpty());
     }
@@ -220,7 +218,7 @@ private Q_SLOTS:
         FormMain w;
         QVERIFY(w.Form_Load({}));
         QCOMPARE(w.Help().CHMFile(), QString(VANTELO_BIN_DIR "/HVR.chm"));
-        Command(w, way)->trigger();
+        Child<QAction>(&w, way)->trigger();
         QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join('|')));
         HelpViewer* viewer = w.findChild<HelpViewer*>();
         QVERIFY(viewer);
@@ -253,7 +251,7 @@ private Q_SLOTS:
                 if (auto* dialog = qobject_cast<QDialog*>(modal))
                     dialog->reject();
             });
-            Command(w, item)->trigger();
+            Child<QAction>(&w, item)->trigger();
         }
         QCOMPARE(shown, QStringList({window, window}));
         QCOMPARE(w.findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);

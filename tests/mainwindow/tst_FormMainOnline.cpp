@@ -84,12 +84,12 @@ private Q_SLOTS:
         Sim->Unit().SetValue(UnitParams::ParamFarDistance, quint16(unitValue));
 
         AnswerPrompt("Read");
-        w.ToolbarButton("Online")->trigger();
+        Child<QAction>(&w, "Online")->trigger();
         QVERIFY(w.Session().Control().IsOpen());
         QVERIFY(Child<QAction>(&w, "mnuOnline")->isChecked());
-        QVERIFY(!w.ToolbarButton("Online")->isEnabled());
-        QVERIFY(w.ToolbarButton("Offline")->isEnabled());
-        QVERIFY(w.ToolbarButton("Save HVR")->isEnabled());
+        QVERIFY(!Child<QAction>(&w, "Online")->isEnabled());
+        QVERIFY(Child<QAction>(&w, "Offline")->isEnabled());
+        QVERIFY(Child<QAction>(&w, "Save HVR")->isEnabled());
         QVERIFY(Child<QAction>(&w, "mnuReinit")->isEnabled());
         QVERIFY(!Child<QAction>(&w, "mnuOptionsUpgradeFirmware")->isEnabled());
         QVERIFY(Child<QPushButton>(&w, "cmdStartWizard")->isEnabled());
@@ -103,7 +103,7 @@ private Q_SLOTS:
         Child<QAction>(&w, "mnuOnline")->trigger();
         QVERIFY(!w.Session().Control().IsOpen());
         QVERIFY(!Child<QAction>(&w, "mnuOnline")->isChecked());
-        QVERIFY(w.ToolbarButton("Online")->isEnabled());
+        QVERIFY(Child<QAction>(&w, "Online")->isEnabled());
         QCOMPARE(w.StatusText(), QString("Communication Status: Offline"));
     }
 

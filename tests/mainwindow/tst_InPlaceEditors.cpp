@@ -1,3 +1,4 @@
+#include "AdvancedRows.h"
 #include "AdvancedTab.h"
 #include "Child.h"
 #include "ConnectionSession.h"
@@ -69,7 +70,7 @@ class TestInPlaceEditors : public QObject
     static void DoubleClickValue(FormMain& W, int Tag)
     {
         QTreeWidget* list = Child<QTreeWidget>(&W, "ListView1");
-        QTreeWidgetItem* row = Child<AdvancedTab>(&W, "AdvancedTab")->RowOfTag(Tag);
+        QTreeWidgetItem* row = RowOfTag(&W, Tag);
         QVERIFY(row);
         list->scrollToItem(row);
         const QPoint point(list->header()->sectionViewportPosition(AdvancedTab::ColumnValue) + 5,
@@ -124,7 +125,7 @@ class TestInPlaceEditors : public QObject
         if (!QTest::qWaitForWindowActive(&W))
             return false;
         AnswerPrompt("Read");
-        W.ToolbarButton("Online")->trigger();
+        Child<QAction>(&W, "Online")->trigger();
         if (!W.Session().Control().IsOpen() ||
             !QTest::qWaitFor([&W] { return W.Session().Controller().ConnectionPhase() == ConnectionController::Phase::Polling; },
                              Wait))
@@ -176,7 +177,7 @@ class TestInPlaceEditors : public QObject
         else if (Way == "menu")
             Child<QAction>(&W, "mnuReinit")->trigger();
         else if (Way == "offline")
-            QTest::mouseClick(Child<QToolBar>(&W, "Toolbar1")->widgetForAction(W.ToolbarButton("Offline")),
+            QTest::mouseClick(Child<QToolBar>(&W, "Toolbar1")->widgetForAction(Child<QAction>(&W, "Offline")),
                               Qt::LeftButton);
         else if (Way == "close")
             W.close();
@@ -393,7 +394,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!combo->isVisible(), Wait);
 
         const QString cell =
-            Child<AdvancedTab>(&w, "AdvancedTab")->RowOfTag(TemperatureCompensation)->text(AdvancedTab::ColumnValue);
+            RowOfTag(&w, TemperatureCompensation)->text(AdvancedTab::ColumnValue);
         QCOMPARE(cell, written < 0 ? QString("On") : shown);
         QCOMPARE(w.Session().Model().ParamValue(TemperatureCompensation), written < 0 ? 1 : written);
         // Two reads of the whole block after the Return: any write has gone by then.
@@ -467,7 +468,7 @@ private Q_SLOTS:
             QCOMPARE(w.CurrentTab(), tabBefore);
             QCOMPARE(Child<QTabBar>(&w, "TabStrip1")->currentIndex(), tabBefore - 1);
             QCOMPARE(stripWhileAsking, tabBefore - 1);
-            QVERIFY(w.TabFrame(tabBefore)->isVisible());
+            QVERIFY(Child<QFrame>(&w, "TabFrame", tabBefore)->isVisible());
             QVERIFY(w.Session().Control().IsOpen());
             QVERIFY(w.isVisible());
             QCOMPARE(w.Session().Model().ParamValue(param), before);

@@ -20,7 +20,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -31,8 +30,12 @@ int ValueBoxTag(const QWidget* Control)
     const auto* tab = qobject_cast<const BasicTabWidget*>(Control->parentWidget());
     if (!tab)
         return 0;
-    const auto box = std::find(tab->TextParam.begin(), tab->TextParam.end(), Control);
-    return box == tab->TextParam.end() ? 0 : BasicGraphGeometry::TextParamTags[box - tab->TextParam.begin()];
+    const auto& tags = BasicGraphGeometry::TextParamTags;
+    for (int i = 0; i < int(tags.size()); ++i) {
+        if (Child<QLineEdit>(tab, "TextParam", i) == Control)
+            return tags[i];
+    }
+    return 0;
 }
 
 // The texts a control may show: its caption or current text, every entry of a

@@ -1,3 +1,4 @@
+#include "Child.h"
 #include "ChmFile.h"
 #include "ClassMyHtmlHelp.h"
 #include "FakeMessageBoxService.h"
@@ -105,7 +106,7 @@ void TestClassMyHtmlHelp::ContextNumbersOpenTheirTopics()
     QCOMPARE(viewer->windowModality(), Qt::NonModal);
     QCOMPARE(viewer->CurrentTopic(), topic);
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Vantelo Help"));
-    QVERIFY(viewer->Browser()->toPlainText().startsWith(heading));
+    QVERIFY(Child<HelpBrowser>(viewer, "Browser")->toPlainText().startsWith(heading));
     help.HHClose();
 }
 
@@ -334,7 +335,8 @@ void TestClassMyHtmlHelp::ContentsAndLinks()
     QVERIFY(viewer);
     QCOMPARE(viewer->CurrentTopic(), QStringLiteral("/index.htm"));
 
-    QTreeWidget* tree = viewer->ContentsView();
+    QTreeWidget* tree = Child<QTreeWidget>(viewer, "ContentsView");
+    auto* browser = Child<HelpBrowser>(viewer, "Browser");
     QCOMPARE(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* top = tree->topLevelItem(0);
     QCOMPARE(top->text(0), QStringLiteral("Vantelo Help"));
@@ -345,18 +347,18 @@ void TestClassMyHtmlHelp::ContentsAndLinks()
     // Choosing an entry shows its topic; a topic's link is followed inside the file.
     Q_EMIT tree->itemClicked(top->child(3), 0);
     QCOMPARE(viewer->CurrentTopic(), QStringLiteral("/advanced.htm"));
-    Q_EMIT viewer->Browser()->anchorClicked(QUrl(QStringLiteral("index.htm")));
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("index.htm")));
     QCOMPARE(viewer->CurrentTopic(), QStringLiteral("/index.htm"));
     QCOMPARE(tree->currentItem(), top);
-    Q_EMIT viewer->Browser()->anchorClicked(QUrl(QStringLiteral("search.htm")));
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("search.htm")));
     QCOMPARE(viewer->CurrentTopic(), QStringLiteral("/search.htm"));
     QCOMPARE(tree->currentItem(), top->child(1));
-    QVERIFY(viewer->Browser()->isBackwardAvailable());
+    QVERIFY(browser->isBackwardAvailable());
 
     // Nothing outside the help file is loaded.
-    Q_EMIT viewer->Browser()->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
     QCOMPARE(viewer->CurrentTopic(), QStringLiteral("/search.htm"));
-    QVERIFY(viewer->Browser()->loadResource(QTextDocument::HtmlResource, QUrl(QStringLiteral("file:///etc/passwd"))).isNull());
+    QVERIFY(browser->loadResource(QTextDocument::HtmlResource, QUrl(QStringLiteral("file:///etc/passwd"))).isNull());
     help.HHClose();
 }
 

@@ -1,5 +1,6 @@
 // Every place that formats a number for display ("0", "0.00", "##0.00") rounds
 // the value's decimal form at 15 significant digits with halves away from zero.
+#include "Child.h"
 #include "DistanceTab.h"
 #include "FormEdit.h"
 #include "ModelFixture.h"
@@ -23,7 +24,7 @@ QString LargeLength(qint32 Raw)
                 .arg(Raw)));
     DistanceTab tab(*m.Halvo);
     tab.Refresh();
-    return tab.LabelLargeLength->text();
+    return Child<QLabel>(&tab, "LabelLargeLength")->text();
 }
 
 // The value entry dialog's volt box after volts are typed and the box is left.
@@ -36,8 +37,8 @@ QString TypedVolts(const QString& Typed)
     w.activateWindow();
     if (!QTest::qWaitForWindowActive(&w))
         return QStringLiteral("<not active>");
-    QTest::mouseClick(w.OptionDataType[1], Qt::LeftButton);
-    QLineEdit* volts = w.TextDataVal[1];
+    QTest::mouseClick(Child<QRadioButton>(&w, "OptionDataType", 1), Qt::LeftButton);
+    QLineEdit* volts = Child<QLineEdit>(&w, "TextDataVal", 1);
     if (!QTest::qWaitFor([volts] { return volts->hasFocus(); }))
         return QStringLiteral("<no focus>");
     volts->setText(Typed);
