@@ -366,13 +366,6 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(int, written);
-#ifdef __SANITIZE_ADDRESS__
-        // The simulated unit answers on this test's own thread: under the
-        // sanitizer a repaint after Return can outlast the 100 ms reply time-out,
-        // and the write then fails as it would on a silent line.
-        if (written >= 0)
-            QSKIP("the write's reply can be late on the test's own thread under the sanitizer");
-#endif
         Sim = StartSimulatedUnit(1);
         QVERIFY(Sim);
         ScopedFakeMessageBoxes boxes;
