@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 
 namespace Error = ModbusRtuCodec::Error;
 
@@ -274,6 +275,7 @@ void Mbaxp1Engine::StartRun(const QueuedRun& Run)
     if (!Run.OneShot)
         State.CycleTimer->start(State.Interval);
 
+    ++RunNumber;
     CurrentRun Started{Run.Handle, Run.OneShot, State.Definition, 0, 0, Phase::Writing, {}};
     if (Started.Request.FunctionCode != ModbusRtuCodec::ReadHoldingRegisters)
         Started.Request.Values = State.Buffer.mid(0, Started.Request.Quantity);
@@ -379,6 +381,14 @@ void Mbaxp1Engine::Port_ErrorOccurred(QSerialPort::SerialPortError PortError)
     }
 }
 
+bool Mbaxp1Engine::BytesWaiting()
+{
+    if (!Port.isOpen())
+        return false;
+    int Count = 0;
+    return ::ioctl(static_cast<int>(Port.handle()), FIONREAD, &Count) == 0 && Count > 0;
+}
+
 bool Mbaxp1Engine::LineStillThere()
 {
     if (!Port.isOpen())
@@ -391,6 +401,15 @@ void Mbaxp1Engine::ReplyTimer_Timeout()
 {
     if (!Current)
         return;
+    if (Current->State == Phase::AwaitingReply && BytesWaiting()) {
+        // A reply that came in time but waits unread, because the event loop
+        // was busy elsewhere, is an answer: it goes through the normal path,
+        // which may end this run and start the next.
+        const quint64 Run = RunNumber;
+        Port.waitForReadyRead(0);
+        if (!Current || RunNumber != Run)
+            return;
+    }
     if (Current->State == Phase::Writing)
         Finish(Error::WriteError);
     else

@@ -101,6 +101,8 @@ private:
     void Port_ErrorOccurred(QSerialPort::SerialPortError Error);
     // The device is open and neither hung up nor failing.
     bool LineStillThere();
+    // Bytes the line holds that the port has not read yet.
+    bool BytesWaiting();
     void ReplyTimer_Timeout();
 
     OutcomeHandler Report;
@@ -110,6 +112,8 @@ private:
     std::map<int, HandleState> Handles;
     std::deque<QueuedRun> Queue;
     std::optional<CurrentRun> Current;
+    // Counts the runs started, so a handler knows whether its run is still on.
+    quint64 RunNumber = 0;
     QTimer ReplyTimer;
     // A reply names only its slave: after a run that failed, the next request
     // to that slave waits until the line has been quiet for a whole response

@@ -7,6 +7,7 @@
 #include "QuietConnectionWindow.h"
 #include "SimPresets.h"
 #include "SimUnit.h"
+#include "SimUnitThread.h"
 
 #include <QSettings>
 #include <QString>
@@ -52,21 +53,25 @@ inline bool StartWithPresets(SimUnit& Sim, int Layout, QString* Error)
     return true;
 }
 
-// The same on the heap, for a test that replaces the unit; nullptr when it could not start.
-inline std::unique_ptr<SimUnit> StartSimulatedUnit(int Layout)
+// The same on a thread of its own, so the main window's repaints never hold
+// back an answer, for a test that replaces the unit; nullptr when it could not start.
+inline std::unique_ptr<SimUnitThread> StartSimulatedUnit(int Layout)
 {
-    auto sim = std::make_unique<SimUnit>();
-    QString error;
-    if (!StartWithPresets(*sim, Layout, &error))
-        return nullptr;
-    return sim;
+    auto sim = std::make_unique<SimUnitThread>();
+    const bool started = sim->Call([Layout](SimUnit& Unit) {
+        QString error;
+        return StartWithPresets(Unit, Layout, &error);
+    });
+    return started ? std::move(sim) : nullptr;
 }
 
 // The whole connection without the main window: the simulated unit with the
 // presets' values on port 1, a session set to the unit's line settings and
 // address, the model over the session and the controller talking to Window.
 // With a Layout the unit uses that register layout and the session starts from
-// the other one, so only the probe can get it right.
+// the other one, so only the probe can get it right. The unit answers on the
+// test's own thread, so a test can switch its faults and boot loader between
+// two calls; StartSimulatedUnit gives one on a thread of its own.
 template <class WindowType = QuietConnectionWindow>
 struct OnlineRig
 {

@@ -11,7 +11,7 @@
 #include "FormReadWrite.h"
 #include "Mbaxp1.h"
 #include "ProgramFolder.h"
-#include "SimUnit.h"
+#include "SimUnitThread.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +39,7 @@ class TestFormMainOnline : public QObject
 
     FakeProgramStarter Starter;
     QTemporaryDir Dir;
-    std::unique_ptr<SimUnit> Sim;
+    std::unique_ptr<SimUnitThread> Sim;
 
     bool StartUnit(int Layout)
     {
@@ -81,7 +81,7 @@ private Q_SLOTS:
         FormMain w;
         QVERIFY(w.Form_Load({}));
         const qint32 unitValue = OtherFarDistance(w.Session().Model(), w.Session().Model().ParamValue(UnitParams::ParamFarDistance));
-        Sim->Unit().SetValue(UnitParams::ParamFarDistance, quint16(unitValue));
+        Sim->SetValue(UnitParams::ParamFarDistance, quint16(unitValue));
 
         AnswerPrompt("Read");
         Child<QAction>(&w, "Online")->trigger();
@@ -122,15 +122,15 @@ private Q_SLOTS:
         w.Session().Model().SetParamValue(UnitParams::ParamFarDistance, inFile);
         const qint32 nearInFile = w.Session().Model().ParamValue(UnitParams::ParamNearDistance);
         QVERIFY(!w.Session().Model().SaveFile(path));
-        Sim->Unit().SetValue(UnitParams::ParamFarDistance, quint16(OtherFarDistance(w.Session().Model(), inFile)));
-        Sim->Unit().SetValue(UnitParams::ParamNearDistance, quint16(nearInFile + 3));
+        Sim->SetValue(UnitParams::ParamFarDistance, quint16(OtherFarDistance(w.Session().Model(), inFile)));
+        Sim->SetValue(UnitParams::ParamNearDistance, quint16(nearInFile + 3));
 
         w.GoOnline(true);
         QTRY_COMPARE_WITH_TIMEOUT(w.Session().Model().ParamValue(UnitParams::ParamNearDistance), nearInFile + 3, Wait);
         QVERIFY(!w.Session().Model().FileChangesNeedSaving());
 
         QList<int> functions;
-        connect(Sim.get(), &SimUnit::FrameHandled, this,
+        connect(Sim.get(), &SimUnitThread::FrameHandled, this,
                 [&functions](int, int Function, bool Taken) {
                     if (Taken)
                         functions << Function;
@@ -144,15 +144,15 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(boxes->Prompts().contains("Parameters downloaded successfully!"), Wait);
         QCOMPARE(functions.count(WriteMultiple), 1);
-        QCOMPARE(int(Sim->Unit().Value(UnitParams::ParamFarDistance)), inFile);
-        QCOMPARE(int(Sim->Unit().Value(UnitParams::ParamNearDistance)), nearInFile);
+        QCOMPARE(int(Sim->Value(UnitParams::ParamFarDistance)), inFile);
+        QCOMPARE(int(Sim->Value(UnitParams::ParamNearDistance)), nearInFile);
         // The reconnect after the block keeps the window online and reading.
         QVERIFY(Child<QAction>(&w, "mnuOnline")->isChecked());
         QTRY_COMPARE_WITH_TIMEOUT(w.StatusText(), StatusOnline, Wait);
         QTRY_COMPARE_WITH_TIMEOUT(w.Session().Model().ParamValue(UnitParams::ParamNearDistance), nearInFile, Wait);
         // The unit and the window both take the layout the file carries.
         QCOMPARE(w.Session().State().AddressingMode, int(w.Session().Model().ParamValue(68)));
-        QCOMPARE(Sim->Unit().Layout(), w.Session().State().AddressingMode);
+        QCOMPARE(Sim->Layout(), w.Session().State().AddressingMode);
         w.GoOffline();
     }
 

@@ -53,7 +53,7 @@ class TestInPlaceEditors : public QObject
     Q_OBJECT
 
     FakeProgramStarter Starter;
-    std::unique_ptr<SimUnit> Sim;
+    std::unique_ptr<SimUnitThread> Sim;
 
     static void ClickTabStrip(FormMain& W, int Tab)
     {
@@ -367,20 +367,13 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(int, written);
-#ifdef __SANITIZE_ADDRESS__
-        // The simulated unit answers on this test's own thread: under the
-        // sanitizer a repaint after Return can outlast the 100 ms reply time-out,
-        // and the write then fails as it would on a silent line.
-        if (written >= 0)
-            QSKIP("the write's reply can be late on the test's own thread under the sanitizer");
-#endif
         Sim = StartSimulatedUnit(1);
         QVERIFY(Sim);
         ScopedFakeMessageBoxes boxes;
         FormMain w;
         QVERIFY(ShowOnline(w));
         QCOMPARE(w.Session().Model().ParamValue(TemperatureCompensation), 1);
-        QSignalSpy frames(Sim.get(), &SimUnit::FrameHandled);
+        QSignalSpy frames(Sim.get(), &SimUnitThread::FrameHandled);
 
         ClickTab(w, FormMain::TabAdvanced);
         DoubleClickValue(w, TemperatureCompensation);
@@ -405,7 +398,7 @@ private Q_SLOTS:
         const auto readsBefore = framesOf(ReadHoldingRegisters);
         QTRY_VERIFY_WITH_TIMEOUT(framesOf(ReadHoldingRegisters) >= readsBefore + 2, Wait);
         QCOMPARE(framesOf(WriteSingleRegister), written < 0 ? 0 : 1);
-        QCOMPARE(qint32(Sim->Unit().Value(TemperatureCompensation)), written < 0 ? 1 : written);
+        QCOMPARE(qint32(Sim->Value(TemperatureCompensation)), written < 0 ? 1 : written);
         QVERIFY2(boxes->Boxes.isEmpty(), qPrintable(boxes->Prompts().join('|')));
         w.GoOffline();
     }
@@ -472,7 +465,7 @@ private Q_SLOTS:
             QVERIFY(w.Session().Control().IsOpen());
             QVERIFY(w.isVisible());
             QCOMPARE(w.Session().Model().ParamValue(param), before);
-            QCOMPARE(qint32(Sim->Unit().Value(param)), before);
+            QCOMPARE(qint32(Sim->Value(param)), before);
             QTest::keyClick(Child<QLineEdit>(&w, "Text1"), Qt::Key_Escape);
             QVERIFY(!Child<QLineEdit>(&w, "Text1")->isVisible());
             w.GoOffline();
@@ -482,7 +475,7 @@ private Q_SLOTS:
         QVERIFY(!Child<QComboBox>(&w, "Combo1")->isVisible());
         QCOMPARE(w.Session().Model().ParamValue(param), written);
         // The unit has the value even when the command closed the line.
-        QTRY_COMPARE_WITH_TIMEOUT(qint32(Sim->Unit().Value(param)), written, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(qint32(Sim->Value(param)), written, Wait);
         if (way == "menu")
             QCOMPARE(boxes->Prompts(), QStringList({ReinitQuestion}));
         else if (way == "offline")
@@ -499,7 +492,7 @@ private Q_SLOTS:
         QTest::keyClick(focus, Qt::Key_Return);
         QTest::qWait(100);
         QCOMPARE(w.Session().Model().ParamValue(param), written);
-        QCOMPARE(qint32(Sim->Unit().Value(param)), written);
+        QCOMPARE(qint32(Sim->Value(param)), written);
         w.GoOffline();
     }
 };

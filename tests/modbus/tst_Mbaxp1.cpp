@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -138,6 +139,29 @@ private:
     QList<Answer> Answers;
     QByteArray Incoming;
     QElapsedTimer Clock;
+};
+
+// A bare pty that port 1 maps to, its far end read and written straight.
+struct BarePty
+{
+    BarePty()
+        : Far(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+        if (Far >= 0 && ::grantpt(Far) == 0 && ::unlockpt(Far) == 0) {
+            MapPort(1, QString::fromLocal8Bit(::ptsname(Far)));
+        } else if (Far >= 0) {
+            ::close(Far);
+            Far = -1;
+        }
+    }
+    ~BarePty()
+    {
+        if (Far >= 0)
+            ::close(Far);
+    }
+    Q_DISABLE_COPY_MOVE(BarePty)
+
+    int Far;
 };
 
 constexpr int Unit = 1;
@@ -495,14 +519,56 @@ private Q_SLOTS:
         QVERIFY(!Control->IsBusy(ReadHandle));
     }
 
+    void ReplyWaitingAtTheTimeoutIsTaken_data()
+    {
+        QTest::addColumn<int>("Bytes");  // of the reply, out while the loop is busy
+        QTest::addColumn<int>("Code");
+        QTest::newRow("whole reply waiting") << 7 << 0;
+        QTest::newRow("nothing waiting") << 0 << int(ModbusRtuCodec::Error::Timeout);
+        QTest::newRow("half a frame waiting") << 3 << int(ModbusRtuCodec::Error::ShortReply);
+    }
+    void ReplyWaitingAtTheTimeoutIsTaken()
+    {
+        // The reply comes in time while this thread is busy for longer than
+        // the time-out, as a long repaint would keep it. A timer due beside
+        // the busy work has the loop run the reply timer before it looks at
+        // the port again.
+        QFETCH(int, Bytes);
+        QFETCH(int, Code);
+        const BarePty Bare;
+        QVERIFY(Bare.Far >= 0);
+        const int Far = Bare.Far;
+        OpenAt(4, 0);
+        QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 1, 1000));
+        qint64 Heard = -1;
+        qint64 Answered = -1;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                char Request[16] = {};
+                Heard = ::read(Far, Request, sizeof Request);
+                const QByteArray Reply = ModbusRtuCodec::WithCrc(QByteArray::fromHex("0103021234"));
+                Answered = Bytes > 0 ? ::write(Far, Reply.constData(), Bytes) : 0;
+                QThread::msleep(3 * Timeout);
+            },
+            Qt::QueuedConnection);
+        QTimer Due;
+        Due.setSingleShot(true);
+        Due.start(0);
+        QCOMPARE(RunOnce(ReadHandle).Code, Code);
+        QCOMPARE(Heard, 8);
+        QCOMPARE(Answered, qint64(Bytes));
+        if (Code == 0)
+            QCOMPARE(Control->RequestRegister(ReadHandle, 0), 0x1234);
+        Control->CloseConnection();
+    }
+
     void RequestLeavesBeforeTheEventLoopRuns()
     {
         // A bare pty, read straight from its far end while no event is processed.
-        const int Far = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        QVERIFY(Far >= 0);
-        const auto CloseFar = qScopeGuard([Far] { ::close(Far); });
-        QVERIFY(::grantpt(Far) == 0 && ::unlockpt(Far) == 0);
-        MapPort(1, QString::fromLocal8Bit(::ptsname(Far)));
+        const BarePty Bare;
+        QVERIFY(Bare.Far >= 0);
+        const int Far = Bare.Far;
         OpenAt(4, 0);
         QVERIFY(Control->DefineRead(ReadHandle, Unit, 0, 90, 1000));
         Control->SendOnce(ReadHandle);
