@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -127,35 +126,35 @@ void TestClassHalvoFile::SaveAndReopen()
     {
         SqliteFile file(path, SqliteFile::Mode::ReadOnly);
         QVERIFY(file.IsOpen());
-        QSqlQuery q(file.Database());
         const auto columns = [&](const QString& Table) {
             QStringList out;
-            if (q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(Table)))
-                while (q.next())
-                    out << q.value(1).toString() + " " + q.value(2).toString();
+            SqliteFile::Statement q(file, QStringLiteral("PRAGMA table_info(\"%1\")").arg(Table));
+            while (q.Next())
+                out << q.Text(1) + " " + q.Text(2);
             return out;
         };
         QCOMPARE(columns("Settings"), (QStringList{"Tag INTEGER", "Name TEXT", "Value INTEGER"}));
         QCOMPARE(columns("Properties"), (QStringList{"Notes TEXT", "SWVersion TEXT", "UserUnits TEXT"}));
 
-        QVERIFY(q.exec(QStringLiteral("SELECT \"Tag\", \"Name\", \"Value\" FROM \"Settings\" ORDER BY rowid")));
+        SqliteFile::Statement settings(file, QStringLiteral("SELECT \"Tag\", \"Name\", \"Value\" FROM \"Settings\" ORDER BY rowid"));
         int p = 0;
-        for (; q.next(); ++p) {
-            QCOMPARE(q.value(0).toInt(), p);
-            QCOMPARE(q.value(1).toString(), h.ParamName(p));
-            QCOMPARE(q.value(2).toLongLong(), qint64(h.ParamValue(p)));
+        for (; settings.Next(); ++p) {
+            QCOMPARE(settings.Integer(0), qint64(p));
+            QCOMPARE(settings.Text(1), h.ParamName(p));
+            QCOMPARE(settings.Integer(2), qint64(h.ParamValue(p)));
         }
+        QCOMPARE(settings.ErrorText(), QString());
         QCOMPARE(p, h.ParamCount());
 
-        QVERIFY(q.exec(QStringLiteral("SELECT \"Notes\", \"SWVersion\", \"UserUnits\" FROM \"Properties\"")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), notes);
-        QCOMPARE(q.value(1).toString(), QStringLiteral("%1.%2.%3")
-                                            .arg(VANTELO_VERSION_MAJOR)
-                                            .arg(VANTELO_VERSION_MINOR)
-                                            .arg(VANTELO_VERSION_PATCH));
-        QCOMPARE(q.value(2).toString(), QStringLiteral("Inches"));
-        QVERIFY(!q.next());
+        SqliteFile::Statement properties(file, QStringLiteral("SELECT \"Notes\", \"SWVersion\", \"UserUnits\" FROM \"Properties\""));
+        QVERIFY(properties.Next());
+        QCOMPARE(properties.Text(0), notes);
+        QCOMPARE(properties.Text(1), QStringLiteral("%1.%2.%3")
+                                         .arg(VANTELO_VERSION_MAJOR)
+                                         .arg(VANTELO_VERSION_MINOR)
+                                         .arg(VANTELO_VERSION_PATCH));
+        QCOMPARE(properties.Text(2), QStringLiteral("Inches"));
+        QVERIFY(!properties.Next());
     }
 
     LoadedModel other;
@@ -502,21 +501,14 @@ void TestClassHalvoFile::TheTemporaryFolderWatchSeesSqlite()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sort.db"));
     QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("CREATE TABLE t (x INTEGER);")), QString());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sort"));
-    db.setDatabaseName(path);
-    QVERIFY(db.open());
-    {
-        ModelFixture::CreationWatch sqliteTemp(ModelFixture::OwnSqliteTempFolder());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size = 10")));
-        QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
-                                      "SELECT x, randomblob(50) FROM c ORDER BY random()")));
-        QVERIFY(q.next());
-        QVERIFY(sqliteTemp.SawCreation());
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("sort"));
+    SqliteFile file(path, SqliteFile::Mode::Create);
+    QVERIFY(file.IsOpen());
+    ModelFixture::CreationWatch sqliteTemp(ModelFixture::OwnSqliteTempFolder());
+    QCOMPARE(file.Execute(QStringLiteral("PRAGMA cache_size = 10")), QString());
+    SqliteFile::Statement q(file, QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
+                                                 "SELECT x, randomblob(50) FROM c ORDER BY random()"));
+    QVERIFY2(q.Next(), qPrintable(q.ErrorText()));
+    QVERIFY(sqliteTemp.SawCreation());
 }
 
 // Reading leaves nothing beside the file, and odd names reach the file
