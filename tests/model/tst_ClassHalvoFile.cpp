@@ -156,6 +156,11 @@ void TestClassHalvoFile::SaveAndReopen()
         QCOMPARE(properties.Text(2), QStringLiteral("Inches"));
         QVERIFY(!properties.Next());
     }
+    // The sqlite3 shell, a reader we did not write, finds the file sound and the same.
+    QCOMPARE(ModelFixture::ReadSqlite(path, QStringLiteral("PRAGMA integrity_check; "
+                                                           "SELECT \"Value\", typeof(\"Value\") FROM \"Settings\" WHERE rowid IN (30, 46); "
+                                                           "SELECT \"UserUnits\" FROM \"Properties\";")),
+             QStringLiteral("ok\n3000|integer\n-7|integer\nInches\n"));
 
     LoadedModel other;
     ScopedFakeMessageBoxes boxes;
