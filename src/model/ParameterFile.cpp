@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <sys/stat.h>
@@ -150,5 +151,13 @@ bool ParameterFile::Write(const QString& FileName, const QVector<ParamDef>& Para
         || std::rename(tempName.constData(), targetName.constData()) != 0)
         return false;
     temp.setAutoRemove(false);
+
+    // What a writer killed while working on the replaced file left beside it
+    // (a hot journal, a -wal file not yet copied back, its index) belongs to
+    // that file: the next program to open the new one would fold it in.
+    for (const char* leftover : {"-journal", "-wal", "-shm"}) {
+        if (::unlink((targetName + leftover).constData()) != 0 && errno != ENOENT)
+            return false;
+    }
     return true;
 }

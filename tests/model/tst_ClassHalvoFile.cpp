@@ -85,6 +85,8 @@ private Q_SLOTS:
     void SaveWritesABlankForEmptyNotes();
     void SaveKeepsTheFilesIdentity_data();
     void SaveKeepsTheFilesIdentity();
+    void SaveOverWhatAKilledWriterLeft_data();
+    void SaveOverWhatAKilledWriterLeft();
     void SaveRefusesAFileTheUserMayNotWrite_data();
     void SaveRefusesAFileTheUserMayNotWrite();
     void FailedSaveKeepsTheOldFileAndTheMark_data();
@@ -220,6 +222,61 @@ void TestClassHalvoFile::SaveKeepsTheFilesIdentity()
     LoadedModel other;
     QCOMPARE(other.Halvo->OpenFile(target), ClassHalvo::Loaded);
     QCOMPARE(other.Halvo->ParamValue(40), 1234);
+}
+
+// A writer killed in the middle of its work left a hot journal, or commits not
+// yet copied back from its -wal file, beside a parameter file. Saving over the
+// file replaces it whole: what the writer left belongs to the file replaced,
+// and no later reader, ours or another program, may fold it into the new one.
+void TestClassHalvoFile::SaveOverWhatAKilledWriterLeft_data()
+{
+    QTest::addColumn<QString>("Writer"); // SQL the writer runs before it is killed
+    QTest::addColumn<bool>("ThroughLink");
+    const QString changes = QStringLiteral("UPDATE \"Settings\" SET \"Value\" = 3333 WHERE rowid = 29; "
+                                           "UPDATE \"Properties\" SET \"Notes\" = 'LEFT BEHIND';");
+    QTest::newRow("a hot journal") << ModelFixture::SpilledTransactionSql(changes) << false;
+    QTest::newRow("a hot journal, saved through a link") << ModelFixture::SpilledTransactionSql(changes) << true;
+    QTest::newRow("commits left in the -wal file")
+        << QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ") + changes << false;
+}
+
+void TestClassHalvoFile::SaveOverWhatAKilledWriterLeft()
+{
+    QFETCH(QString, Writer);
+    QFETCH(bool, ThroughLink);
+    LoadedModel m;
+    QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("real")));
+    const QDir folder(m.Dir.filePath(QStringLiteral("real")));
+    const QString target = folder.filePath(QStringLiteral("set.hvr"));
+    const QString link = m.Dir.filePath(QStringLiteral("link.hvr"));
+    QCOMPARE(ModelFixture::WriteSqlite(target, ParameterFileSql(91, 91)), QString());
+    if (ThroughLink)
+        QVERIFY(QFile::link(QStringLiteral("real/set.hvr"), link));
+    const auto beside = [&] {
+        return folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    {
+        ModelFixture::SqliteSession writer(target);
+        QCOMPARE(writer.Run(Writer), QString());
+        writer.Kill();
+    }
+    QVERIFY2(beside().size() > 1, qPrintable(beside().join(' ')));
+
+    m.Halvo->SetParamValue(28, 2222);
+    m.Halvo->SetFileNotes(QStringLiteral("saved"));
+    QCOMPARE(m.Halvo->SaveFile(ThroughLink ? link : target), false);
+    QCOMPARE(beside(), QStringList{QStringLiteral("set.hvr")});
+
+    LoadedModel other;
+    QString error;
+    QCOMPARE(other.Halvo->OpenFile(target, &error), ClassHalvo::Loaded);
+    QCOMPARE(error, QString());
+    QCOMPARE(other.Halvo->ParamValue(28), 2222);
+    QCOMPARE(other.Halvo->FileNotes(), QStringLiteral("saved"));
+    QCOMPARE(ModelFixture::ReadSqlite(target, QStringLiteral("PRAGMA integrity_check; "
+                                                             "SELECT \"Value\" FROM \"Settings\" WHERE rowid = 29; "
+                                                             "SELECT \"Notes\" FROM \"Properties\";")),
+             QStringLiteral("ok\n2222\nsaved\n"));
 }
 
 // Root may write anything, so the check of a user without root rights stands in.
