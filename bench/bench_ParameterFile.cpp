@@ -9,12 +9,11 @@
 // "--child path", which prints its peak resident size and the time OpenFile took.
 #include "ClassHalvo.h"
 #include "FakeConnection.h"
+#include "SqliteFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -25,25 +24,17 @@ namespace {
 
 bool BuildFile(const QString& Path, qint64 Rows)
 {
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("build"));
-        db.setDatabaseName(Path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("PRAGMA synchronous = OFF"))
-                && q.exec(QStringLiteral("CREATE TABLE \"Settings\" (\"Tag\" INTEGER, \"Name\" TEXT, \"Value\" INTEGER)"))
-                && q.exec(QStringLiteral("INSERT INTO \"Settings\" WITH RECURSIVE n(p) AS (SELECT 0 UNION ALL "
-                                         "SELECT p + 1 FROM n WHERE p < %1) SELECT p, 'F' || p, 0 FROM n")
-                              .arg(Rows - 1))
-                && q.exec(QStringLiteral("UPDATE \"Settings\" SET \"Value\" = 91 WHERE rowid = 13"))
-                && q.exec(QStringLiteral("CREATE TABLE \"Properties\" (\"Notes\" TEXT, \"SWVersion\" TEXT, \"UserUnits\" TEXT)"))
-                && q.exec(QStringLiteral("INSERT INTO \"Properties\" VALUES ('bench', '1.0.0', 'Inches')"));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("build"));
-    return ok;
+    SqliteFile db(Path, SqliteFile::Mode::Create);
+    return db.IsOpen()
+        && db.Execute(QStringLiteral("PRAGMA synchronous = OFF;"
+                                     "CREATE TABLE \"Settings\" (\"Tag\" INTEGER, \"Name\" TEXT, \"Value\" INTEGER);"
+                                     "INSERT INTO \"Settings\" WITH RECURSIVE n(p) AS (SELECT 0 UNION ALL "
+                                     "SELECT p + 1 FROM n WHERE p < %1) SELECT p, 'F' || p, 0 FROM n;"
+                                     "UPDATE \"Settings\" SET \"Value\" = 91 WHERE rowid = 13;"
+                                     "CREATE TABLE \"Properties\" (\"Notes\" TEXT, \"SWVersion\" TEXT, \"UserUnits\" TEXT);"
+                                     "INSERT INTO \"Properties\" VALUES ('bench', '1.0.0', 'Inches');")
+                          .arg(Rows - 1))
+               .isEmpty();
 }
 
 int RunChild(int argc, char** argv, const QString& Path)

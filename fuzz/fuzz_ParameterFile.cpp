@@ -9,11 +9,9 @@
 #include "FakeConnection.h"
 #include "FakeMessageBoxService.h"
 #include "FuzzSupport.h"
+#include "SqliteFile.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QVariant>
 
 #include <cstring>
 #include <memory>
@@ -36,7 +34,6 @@ struct Fixture
             std::fprintf(stderr, "presets did not load: %s\n", qPrintable(Error));
             std::abort();
         }
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fuzz-builder"));
     }
 };
 
@@ -46,23 +43,24 @@ Fixture& Model()
     return *F;
 }
 
-// One field's value as the next input bytes choose it.
-QVariant Field(FuzzSupport::Reader& In)
+// Binds one field's value as the next input bytes choose it.
+void BindField(SqliteFile::Statement& Q, int Position, FuzzSupport::Reader& In)
 {
     switch (In.Byte() % 8) {
-    case 0: return QVariant(QMetaType(QMetaType::LongLong)); // NULL
-    case 1: return QVariant(qint16(In.Word()));
-    case 2: return QVariant(qint32(In.Dword()));
-    case 3: return QVariant(qint64(In.Dword()) << 32 | In.Dword());
-    case 4: return QVariant(QString::fromUtf8(In.Take(In.Byte() % 24)));
-    case 5: return QVariant(In.Take(In.Byte() % 8)); // a blob
+    case 0: Q.BindNull(Position); break;
+    case 1: Q.BindInteger(Position, qint16(In.Word())); break;
+    case 2: Q.BindInteger(Position, qint32(In.Dword())); break;
+    case 3: Q.BindInteger(Position, qint64(In.Dword()) << 32 | In.Dword()); break;
+    case 4: Q.BindText(Position, QString::fromUtf8(In.Take(In.Byte() % 24))); break;
+    case 5: Q.BindBlob(Position, In.Take(In.Byte() % 8)); break;
     case 6: {
         const quint64 Bits = quint64(In.Dword()) << 32 | In.Dword();
         double D = 0;
         std::memcpy(&D, &Bits, sizeof D);
-        return QVariant(D);
+        Q.BindReal(Position, D);
+        break;
     }
-    default: return QVariant(qint32(In.Byte()));
+    default: Q.BindInteger(Position, qint32(In.Byte())); break;
     }
 }
 
@@ -90,20 +88,20 @@ TableShape ShapeOf(quint8 Bits)
     return {bool(Bits & 0x01), bool(Bits & 0x02), bool(Bits & 0x04)};
 }
 
-bool CreateTable(QSqlQuery& Q, const QString& Name, const TableShape& Shape, const QString& Fields,
+bool CreateTable(SqliteFile& Db, const QString& Name, const TableShape& Shape, const QString& Fields,
                  const QString& ComputedField, const QString& FieldType)
 {
     // A computed field reads a stored "Raw" field through the expression.
     const QString Last = Shape.Computed ? QStringLiteral("\"Raw\" %1, \"%2\" %1 AS (\"Raw\")").arg(FieldType, ComputedField)
                                         : QStringLiteral("\"%1\" %2").arg(ComputedField, FieldType);
-    if (!Q.exec(QStringLiteral("CREATE TABLE \"%1\" (%2%3)").arg(Shape.StoredName(Name), Fields, Last)))
+    if (!Db.Execute(QStringLiteral("CREATE TABLE \"%1\" (%2%3)").arg(Shape.StoredName(Name), Fields, Last)).isEmpty())
         return false;
     if (!Shape.View)
         return true;
     const QString From = Shape.Endless
         ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT d.* FROM c, \"%1\" d")
         : QStringLiteral("SELECT * FROM \"%1\"");
-    return Q.exec(QStringLiteral("CREATE VIEW \"%1\" AS %2").arg(Name, From.arg(Shape.StoredName(Name))));
+    return Db.Execute(QStringLiteral("CREATE VIEW \"%1\" AS %2").arg(Name, From.arg(Shape.StoredName(Name)))).isEmpty();
 }
 
 // Builds the file; false when the bytes do not make one (then nothing is opened).
@@ -114,47 +112,46 @@ bool BuildDatabase(const QString& Path, FuzzSupport::Reader& In, bool& Executes)
     const quint8 Schema = In.Byte();
     const TableShape Settings = ShapeOf(Schema);
     const TableShape Properties = ShapeOf(Schema >> 3);
-    QSqlDatabase Db = QSqlDatabase::database(QStringLiteral("fuzz-builder"), false);
-    Db.setDatabaseName(Path);
-    if (!Db.open())
+    SqliteFile Db(Path, SqliteFile::Mode::Create);
+    if (!Db.IsOpen())
         return false;
     bool Ok = true;
     Executes = false;
-    {
-        QSqlQuery Q(Db);
-        Q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        Q.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
-        Db.transaction();
-        if (!(Shape & 0x01)) {
-            Ok = Ok && CreateTable(Q, QStringLiteral("Settings"), Settings, QStringLiteral("\"Tag\" INTEGER, \"Name\" TEXT, "),
-                                   QStringLiteral("Value"), QLatin1String(DeclaredType(Shape >> 6)));
-            Executes = Executes || Settings.Executes();
-            const int Rows = In.Byte();
-            Ok = Ok && Q.prepare(QStringLiteral("INSERT INTO \"%1\" VALUES (?, ?, ?)").arg(Settings.StoredName("Settings")));
+    Db.Execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    Db.Execute(QStringLiteral("PRAGMA journal_mode = OFF"));
+    Db.Execute(QStringLiteral("BEGIN"));
+    if (!(Shape & 0x01)) {
+        Ok = Ok && CreateTable(Db, QStringLiteral("Settings"), Settings, QStringLiteral("\"Tag\" INTEGER, \"Name\" TEXT, "),
+                               QStringLiteral("Value"), QLatin1String(DeclaredType(Shape >> 6)));
+        Executes = Executes || Settings.Executes();
+        const int Rows = In.Byte();
+        if (Ok) {
+            SqliteFile::Statement Q(Db, QStringLiteral("INSERT INTO \"%1\" VALUES (?, ?, ?)").arg(Settings.StoredName("Settings")));
+            Ok = Q.ErrorText().isEmpty();
             for (int r = 0; Ok && r < Rows && !In.Empty(); ++r) {
-                Q.bindValue(0, r);
-                Q.bindValue(1, QStringLiteral("F%1").arg(r));
-                Q.bindValue(2, Field(In));
-                Ok = Q.exec();
+                Q.BindInteger(1, r);
+                Q.BindText(2, QStringLiteral("F%1").arg(r));
+                BindField(Q, 3, In);
+                Ok = Q.Run();
             }
         }
-        if (Ok && !(Shape & 0x02)) {
-            Ok = CreateTable(Q, QStringLiteral("Properties"), Properties, QString(), QStringLiteral("Notes"),
-                             QLatin1String(DeclaredType((Shape >> 3) & 7)))
-                && Q.exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"SWVersion\" TEXT")
-                              .arg(Properties.StoredName("Properties")));
-            Executes = Executes || Properties.Executes();
-            if (Ok && !(Shape & 0x04)) {
-                Ok = Q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2, \"SWVersion\") VALUES (?, '1.0.0')")
-                                   .arg(Properties.StoredName("Properties"),
-                                        Properties.Computed ? QStringLiteral("\"Raw\"") : QStringLiteral("\"Notes\"")));
-                Q.bindValue(0, Field(In));
-                Ok = Ok && Q.exec();
-            }
-        }
-        Db.commit();
     }
-    Db.close();
+    if (Ok && !(Shape & 0x02)) {
+        Ok = CreateTable(Db, QStringLiteral("Properties"), Properties, QString(), QStringLiteral("Notes"),
+                         QLatin1String(DeclaredType((Shape >> 3) & 7)))
+            && Db.Execute(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"SWVersion\" TEXT")
+                              .arg(Properties.StoredName("Properties")))
+                   .isEmpty();
+        Executes = Executes || Properties.Executes();
+        if (Ok && !(Shape & 0x04)) {
+            SqliteFile::Statement Q(Db, QStringLiteral("INSERT INTO \"%1\" (%2, \"SWVersion\") VALUES (?, '1.0.0')")
+                                            .arg(Properties.StoredName("Properties"),
+                                                 Properties.Computed ? QStringLiteral("\"Raw\"") : QStringLiteral("\"Notes\"")));
+            BindField(Q, 1, In);
+            Ok = Q.Run();
+        }
+    }
+    Db.Execute(QStringLiteral("COMMIT"));
     return Ok;
 }
 

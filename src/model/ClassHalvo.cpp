@@ -3,7 +3,6 @@
 #include "ConnectionContext.h"
 #include "Global.h"
 #include "SqliteFile.h"
-#include "SqliteReader.h"
 #include "UnitParams.h"
 
 #include <limits>
@@ -43,8 +42,7 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
     QVector<ParamDef> rows;
     QVector<std::array<QString, LookUpTexts>> lookUp;
     {
-        // Straight through SQLite: the start-up needs no Qt SQL driver for this.
-        SqliteReader file(Path);
+        SqliteFile file(Path, SqliteFile::Mode::ReadOnly);
         if (!file.IsOpen())
             return fail(file.ErrorText());
 
@@ -56,8 +54,8 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
 
         // Bracketed names: a missing field is an error, never a quoted string.
         // The count is 16 bits, so no more rows than that can be used.
-        SqliteReader::Query query(file, QStringLiteral("SELECT [Min], [Max], [Preset], [Value], [ReadOnly], [Signed], "
-                                                       "[Name], [Units], [DecimalPlaces] FROM [Parameters] ORDER BY rowid LIMIT 32767"));
+        SqliteFile::Statement query(file, QStringLiteral("SELECT [Min], [Max], [Preset], [Value], [ReadOnly], [Signed], "
+                                                         "[Name], [Units], [DecimalPlaces] FROM [Parameters] ORDER BY rowid LIMIT 32767"));
         if (!query.ErrorText().isEmpty())
             return fail(query.ErrorText());
         // Every row up to the count is needed, and the count sits in row 12.
@@ -121,8 +119,8 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
         rows.resize(count);
 
         // Unit codes are 16 bits as well.
-        SqliteReader::Query units(file, QStringLiteral("SELECT [UnitText0], [UnitText1], [UnitText2], [UnitText3], "
-                                                       "[UnitText4] FROM [Units] ORDER BY rowid LIMIT 32768"));
+        SqliteFile::Statement units(file, QStringLiteral("SELECT [UnitText0], [UnitText1], [UnitText2], [UnitText3], "
+                                                         "[UnitText4] FROM [Units] ORDER BY rowid LIMIT 32768"));
         if (!units.ErrorText().isEmpty())
             return fail(units.ErrorText());
         while (units.Next()) {

@@ -8,11 +8,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <sys/stat.h>
@@ -48,18 +47,13 @@ QString ParameterFile::Read(const QString& FileName, int ParamCount, Content& Ou
     }
 
     // Only the rows that are used: the count's row and the model's parameters.
-    QSqlQuery settings(file.Database());
-    settings.setForwardOnly(true);
-    if (!settings.prepare(QStringLiteral("SELECT [Value] FROM [Settings] ORDER BY rowid LIMIT ?")))
-        return file.QueryError(settings.lastError());
-    settings.addBindValue(std::max(ParamCount, UnitParams::ParamParameterCount + 1));
-    if (!settings.exec())
-        return file.QueryError(settings.lastError());
-    QVector<QVariant> fields;
-    while (settings.next())
-        fields.append(settings.value(0));
-    if (settings.lastError().isValid())
-        return file.QueryError(settings.lastError());
+    SqliteFile::Statement settings(file, QStringLiteral("SELECT [Value] FROM [Settings] ORDER BY rowid LIMIT ?"));
+    settings.BindInteger(1, std::max(ParamCount, UnitParams::ParamParameterCount + 1));
+    QVector<SqliteFile::Field> fields;
+    while (settings.Next())
+        fields.append(settings.Value(0));
+    if (!settings.ErrorText().isEmpty())
+        return settings.ErrorText();
     if (fields.size() <= UnitParams::ParamParameterCount)
         return QStringLiteral("Table \"Settings\" has %1 rows; at least 13 are needed.").arg(fields.size());
 
@@ -80,18 +74,15 @@ QString ParameterFile::Read(const QString& FileName, int ParamCount, Content& Ou
         Out.Values[p] = static_cast<qint32>(*v);
     }
 
-    QSqlQuery properties(file.Database());
-    properties.setForwardOnly(true);
     // A field declared with a type name such as Memo stores a note that looks
     // like a number as one ("1.50" as 1.5): its text form is the note.
-    if (!properties.exec(QStringLiteral("SELECT CASE WHEN typeof([Notes]) IN ('integer', 'real') "
-                                        "THEN CAST([Notes] AS TEXT) ELSE [Notes] END "
-                                        "FROM [Properties] ORDER BY rowid LIMIT 1")))
-        return file.QueryError(properties.lastError());
-    if (!properties.next())
-        return properties.lastError().isValid() ? file.QueryError(properties.lastError())
-                                                : QStringLiteral("Table \"Properties\" has no row.");
-    const auto notes = SqliteFile::TextField(properties.value(0), false);
+    SqliteFile::Statement properties(file, QStringLiteral("SELECT CASE WHEN typeof([Notes]) IN ('integer', 'real') "
+                                                          "THEN CAST([Notes] AS TEXT) ELSE [Notes] END "
+                                                          "FROM [Properties] ORDER BY rowid LIMIT 1"));
+    if (!properties.Next())
+        return properties.ErrorText().isEmpty() ? QStringLiteral("Table \"Properties\" has no row.")
+                                                : properties.ErrorText();
+    const auto notes = SqliteFile::TextField(properties.Value(0), false);
     if (!notes)
         return QStringLiteral("Table \"Properties\": the notes are empty or not text.");
     Out.Notes = *notes;
@@ -123,28 +114,29 @@ bool ParameterFile::Write(const QString& FileName, const QVector<ParamDef>& Para
     bool written = false;
     {
         SqliteFile file(temp.fileName(), SqliteFile::Mode::Create);
-        QSqlDatabase& db = file.Database();
-        if (file.IsOpen() && db.transaction()) {
-            QSqlQuery query(db);
-            written = query.exec(QStringLiteral("CREATE TABLE \"Settings\" (\"Tag\" INTEGER, \"Name\" TEXT, \"Value\" INTEGER)"))
-                && query.prepare(QStringLiteral("INSERT INTO \"Settings\" (\"Tag\", \"Name\", \"Value\") VALUES (?, ?, ?)"));
-            for (int p = 0; written && p < Params.size(); ++p) {
-                query.bindValue(0, p);
-                query.bindValue(1, Params[p].Name);
-                query.bindValue(2, Params[p].Value);
-                written = query.exec();
+        if (file.IsOpen() && file.Execute(QStringLiteral("BEGIN")).isEmpty()) {
+            written = file.Execute(QStringLiteral("CREATE TABLE \"Settings\" (\"Tag\" INTEGER, \"Name\" TEXT, \"Value\" INTEGER)")).isEmpty();
+            {
+                SqliteFile::Statement insert(file, QStringLiteral("INSERT INTO \"Settings\" (\"Tag\", \"Name\", \"Value\") VALUES (?, ?, ?)"));
+                written = insert.ErrorText().isEmpty();
+                for (int p = 0; written && p < Params.size(); ++p) {
+                    insert.BindInteger(1, p);
+                    insert.BindText(2, Params[p].Name);
+                    insert.BindInteger(3, Params[p].Value);
+                    written = insert.Run();
+                }
             }
             written = written
-                && query.exec(QStringLiteral("CREATE TABLE \"Properties\" (\"Notes\" TEXT, \"SWVersion\" TEXT, \"UserUnits\" TEXT)"))
-                && query.prepare(QStringLiteral("INSERT INTO \"Properties\" (\"Notes\", \"SWVersion\", \"UserUnits\") VALUES (?, ?, ?)"));
+                && file.Execute(QStringLiteral("CREATE TABLE \"Properties\" (\"Notes\" TEXT, \"SWVersion\" TEXT, \"UserUnits\" TEXT)")).isEmpty();
             if (written) {
-                query.bindValue(0, Notes);
-                query.bindValue(1, SoftwareVersion());
-                query.bindValue(2, UserUnits);
-                written = query.exec();
+                SqliteFile::Statement insert(file, QStringLiteral("INSERT INTO \"Properties\" (\"Notes\", \"SWVersion\", \"UserUnits\") VALUES (?, ?, ?)"));
+                insert.BindText(1, Notes);
+                insert.BindText(2, SoftwareVersion());
+                insert.BindText(3, UserUnits);
+                written = insert.Run();
             }
-            query.finish();
-            written = written ? db.commit() : (db.rollback(), false);
+            written = written ? file.Execute(QStringLiteral("COMMIT")).isEmpty()
+                              : (file.Execute(QStringLiteral("ROLLBACK")), false);
         }
     }
     if (!written)
@@ -159,5 +151,13 @@ bool ParameterFile::Write(const QString& FileName, const QVector<ParamDef>& Para
         || std::rename(tempName.constData(), targetName.constData()) != 0)
         return false;
     temp.setAutoRemove(false);
+
+    // What a writer killed while working on the replaced file left beside it
+    // (a hot journal, a -wal file not yet copied back, its index) belongs to
+    // that file: the next program to open the new one would fold it in.
+    for (const char* leftover : {"-journal", "-wal", "-shm"}) {
+        if (::unlink((targetName + leftover).constData()) != 0 && errno != ENOENT)
+            return false;
+    }
     return true;
 }

@@ -1,16 +1,11 @@
 #include "SqliteFile.h"
 
-#include <QAtomicInteger>
 #include <QFileInfo>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUrl>
 
 #include <sqlite3.h>
 
 namespace {
-QAtomicInteger<quint64> ConnectionSerial;
 
 // Far above what reading the largest valid file takes (a few operations per
 // field of at most 32767 rows), far below what a query that never ends reaches
@@ -19,51 +14,55 @@ constexpr int WorkStep = 1000;
 constexpr qint64 MaxWorkSteps = 20000;
 
 // Long enough for another program's commit to pass, short enough that a file
-// another program keeps locked is refused promptly (Qt SQL would wait 5 s).
+// another program keeps locked is refused promptly.
 constexpr int LockWaitMs = 500;
+
+// A file being written is one of our own temporary files, which nobody else
+// holds; the wait only matters to a peer that opens it in the meantime.
+constexpr int CreateLockWaitMs = 5000;
+
 } // namespace
 
 SqliteFile::SqliteFile(const QString& Path, Mode OpenMode)
-    : ConnectionName(QStringLiteral("vantelo-sqlite-%1").arg(ConnectionSerial.fetchAndAddRelaxed(1)))
 {
-    Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
+    QByteArray name;
+    int flags = 0;
     if (OpenMode == Mode::Create) {
-        Db.setDatabaseName(Path);
-        Opened = Db.open();
-        if (!Opened)
-            Error = Db.lastError().text();
+        name = Path.toUtf8();
+        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    } else {
+        Error = ReadableFileError(Path);
+        if (!Error.isEmpty())
+            return;
+        name = ReadOnlyUri(Path);
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    }
+    sqlite3* connection = nullptr;
+    const int opened = sqlite3_open_v2(name.constData(), &connection, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened != SQLITE_OK) {
+        Error = connection ? LastError(connection) : QString::fromUtf8(sqlite3_errstr(opened));
+        sqlite3_close(connection);
         return;
     }
-
-    Error = ReadableFileError(Path);
-    if (!Error.isEmpty())
-        return;
-    Db.setDatabaseName(ReadOnlyUri(Path));
-    Db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-    Opened = Db.open();
-    if (!Opened) {
-        Error = QueryError(Db.lastError());
+    Connection = connection;
+    if (OpenMode == Mode::Create) {
+        sqlite3_busy_timeout(Connection, CreateLockWaitMs);
         return;
     }
-
-    const QVariant handle = Db.driver()->handle();
-    Handle = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                 ? *static_cast<sqlite3* const*>(handle.constData())
-                 : nullptr;
-    Q_ASSERT(Handle);
-    BoundReading(Handle, &WorkDone);
+    sqlite3_busy_timeout(Connection, LockWaitMs);
+    sqlite3_limit(Connection, SQLITE_LIMIT_LENGTH, MaxValueBytes);
+    sqlite3_progress_handler(Connection, WorkStep, &SqliteFile::CountWork, &WorkDone);
+    sqlite3_exec(Connection, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
 }
 
 SqliteFile::~SqliteFile()
 {
-    Db.close();
-    Db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(ConnectionName);
+    sqlite3_close(Connection);
 }
 
 int SqliteFile::CountWork(void* WorkDone)
 {
-    // Non-zero interrupts the running query.
+    // Non-zero interrupts the running statement.
     return ++*static_cast<qint64*>(WorkDone) > MaxWorkSteps ? 1 : 0;
 }
 
@@ -78,7 +77,7 @@ QString SqliteFile::ReadableFileError(const QString& Path)
     return QString();
 }
 
-QString SqliteFile::ReadOnlyUri(const QString& Path)
+QByteArray SqliteFile::ReadOnlyUri(const QString& Path)
 {
     // Never immutable: that ignores locks and journals and so reads another
     // program's uncommitted pages. Read-only takes the locks of any reader,
@@ -86,86 +85,181 @@ QString SqliteFile::ReadOnlyUri(const QString& Path)
     // vanished in the meantime from being created.
     QUrl uri = QUrl::fromLocalFile(QFileInfo(Path).absoluteFilePath());
     uri.setQuery(QStringLiteral("mode=ro"));
-    return uri.toString(QUrl::FullyEncoded);
+    return uri.toString(QUrl::FullyEncoded).toUtf8();
 }
 
-void SqliteFile::BoundReading(sqlite3* Connection, qint64* WorkDone)
+QString SqliteFile::LastError(sqlite3* Connection)
 {
-    sqlite3_busy_timeout(Connection, LockWaitMs);
-    sqlite3_limit(Connection, SQLITE_LIMIT_LENGTH, MaxValueBytes);
-    sqlite3_progress_handler(Connection, WorkStep, &SqliteFile::CountWork, WorkDone);
-    sqlite3_exec(Connection, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
-}
-
-QString SqliteFile::EngineError(sqlite3* Connection, const QString& EngineText)
-{
-    const int code = Connection ? sqlite3_extended_errcode(Connection) : SQLITE_OK;
+    const QString engine = QString::fromUtf8(sqlite3_errmsg(Connection));
+    const int code = sqlite3_extended_errcode(Connection);
     if ((code & 0xff) == SQLITE_BUSY)
-        return QStringLiteral("Another program is writing this file.\n") + EngineText;
+        return QStringLiteral("Another program is writing this file.\n") + engine;
     // A hot journal, which only a connection that may write can roll back.
     if (code == SQLITE_READONLY_ROLLBACK)
-        return QStringLiteral("A program stopped while writing this file and left it half-written.\n") + EngineText;
-    return EngineText;
+        return QStringLiteral("A program stopped while writing this file and left it half-written.\n") + engine;
+    return engine;
 }
 
-QString SqliteFile::QueryError(const QSqlError& Failure) const
+QString SqliteFile::Execute(const QString& Sql)
 {
-    // Qt's text() runs the engine's text and the driver's together.
-    const QString engine = Failure.databaseText().isEmpty() ? Failure.driverText() : Failure.databaseText();
-    return EngineError(Handle, engine);
-}
-
-QString SqliteFile::StoredTableQuery()
-{
-    // A view or a virtual table runs code of the file's own on every read; so
-    // does a generated column that is not stored (hidden = 2).
-    return QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND rootpage > 0 "
-                          "AND name = ? COLLATE NOCASE), "
-                          "(SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden = 2)");
-}
-
-QString SqliteFile::StoredTableVerdict(const QString& Table, qint64 Tables, qint64 ComputedColumns)
-{
-    if (Tables != 1)
-        return QStringLiteral("\"%1\" is not a table of the file.").arg(Table);
-    if (ComputedColumns != 0)
-        return QStringLiteral("Table \"%1\" has a computed column.").arg(Table);
+    Q_ASSERT(Connection);
+    if (sqlite3_exec(Connection, Sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return LastError(Connection);
     return QString();
 }
 
 QString SqliteFile::StoredTableError(const QString& Table)
 {
-    // The first statement on a file that is not a database fails here, with SQLite's own text.
-    QSqlQuery query(Db);
-    if (!query.prepare(StoredTableQuery()))
-        return QueryError(query.lastError());
-    query.addBindValue(Table);
-    query.addBindValue(Table);
-    if (!query.exec() || !query.next())
-        return QueryError(query.lastError());
-    return StoredTableVerdict(Table, query.value(0).toLongLong(), query.value(1).toLongLong());
+    // A view or a virtual table runs code of the file's own on every read; so
+    // does a generated column that is not stored (hidden = 2). The first
+    // statement on a file that is not a database fails here, with SQLite's own text.
+    Statement query(*this, QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND rootpage > 0 "
+                                          "AND name = ? COLLATE NOCASE), "
+                                          "(SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden = 2)"));
+    query.BindText(1, Table);
+    query.BindText(2, Table);
+    if (!query.Next())
+        return query.ErrorText().isEmpty() ? QStringLiteral("The table check of \"%1\" gave no row.").arg(Table)
+                                           : query.ErrorText();
+    if (query.Integer(0) != 1)
+        return QStringLiteral("\"%1\" is not a table of the file.").arg(Table);
+    if (query.Integer(1) != 0)
+        return QStringLiteral("Table \"%1\" has a computed column.").arg(Table);
+    return QString();
 }
 
-std::optional<qint64> SqliteFile::IntegerField(const QVariant& Field, qint64 Low, qint64 High)
+std::optional<qint64> SqliteFile::IntegerField(const Field& Value, qint64 Low, qint64 High)
 {
-    if (Field.isNull())
+    if (Value.Type != Storage::Integer || Value.Integer < Low || Value.Integer > High)
         return std::nullopt;
-    const int type = Field.metaType().id();
-    if (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::ULongLong
-        && type != QMetaType::UInt)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 v = Field.toLongLong(&ok);
-    if (!ok || (type == QMetaType::ULongLong && Field.toULongLong() > quint64(High)) || v < Low || v > High)
-        return std::nullopt;
-    return v;
+    return Value.Integer;
 }
 
-std::optional<QString> SqliteFile::TextField(const QVariant& Field, bool NullIsEmpty)
+std::optional<QString> SqliteFile::TextField(const Field& Value, bool NullIsEmpty)
 {
-    if (Field.isNull())
+    if (Value.Type == Storage::Null)
         return NullIsEmpty ? std::optional<QString>(QString()) : std::nullopt;
-    if (Field.metaType().id() != QMetaType::QString)
+    if (Value.Type != Storage::Text)
         return std::nullopt;
-    return Field.toString();
+    return Value.Text;
+}
+
+SqliteFile::Statement::Statement(SqliteFile& File, const QString& Sql)
+    : Connection(File.Connection)
+{
+    Q_ASSERT(Connection);
+    const QByteArray text = Sql.toUtf8();
+    if (sqlite3_prepare_v2(Connection, text.constData(), int(text.size()), &Handle, nullptr) != SQLITE_OK)
+        Error = LastError(Connection);
+    else if (!Handle)
+        Error = QStringLiteral("The query is empty.");
+}
+
+SqliteFile::Statement::~Statement()
+{
+    sqlite3_finalize(Handle);
+}
+
+void SqliteFile::Statement::Check(int Result)
+{
+    if (Result != SQLITE_OK)
+        Error = LastError(Connection);
+}
+
+void SqliteFile::Statement::BindInteger(int Position, qint64 Value)
+{
+    if (Handle && Error.isEmpty())
+        Check(sqlite3_bind_int64(Handle, Position, Value));
+}
+
+void SqliteFile::Statement::BindReal(int Position, double Value)
+{
+    if (Handle && Error.isEmpty())
+        Check(sqlite3_bind_double(Handle, Position, Value));
+}
+
+void SqliteFile::Statement::BindText(int Position, const QString& Text)
+{
+    if (Text.isNull())
+        return BindNull(Position);
+    if (Handle && Error.isEmpty())
+        Check(sqlite3_bind_text16(Handle, Position, Text.utf16(), int(Text.size() * sizeof(char16_t)), SQLITE_TRANSIENT));
+}
+
+void SqliteFile::Statement::BindBlob(int Position, const QByteArray& Data)
+{
+    if (Data.isNull())
+        return BindNull(Position);
+    if (Handle && Error.isEmpty())
+        Check(sqlite3_bind_blob(Handle, Position, Data.constData(), int(Data.size()), SQLITE_TRANSIENT));
+}
+
+void SqliteFile::Statement::BindNull(int Position)
+{
+    if (Handle && Error.isEmpty())
+        Check(sqlite3_bind_null(Handle, Position));
+}
+
+bool SqliteFile::Statement::Next()
+{
+    if (!Handle || !Error.isEmpty())
+        return false;
+    const int stepped = sqlite3_step(Handle);
+    if (stepped == SQLITE_ROW)
+        return true;
+    if (stepped != SQLITE_DONE)
+        Error = LastError(Connection);
+    return false;
+}
+
+bool SqliteFile::Statement::Run()
+{
+    if (!Handle || !Error.isEmpty())
+        return false;
+    const int stepped = sqlite3_step(Handle);
+    if (stepped != SQLITE_DONE && stepped != SQLITE_ROW) {
+        Error = LastError(Connection);
+        return false;
+    }
+    sqlite3_reset(Handle);
+    return true;
+}
+
+SqliteFile::Storage SqliteFile::Statement::Type(int Column) const
+{
+    if (!Handle || Column < 0 || Column >= sqlite3_column_count(Handle))
+        return Storage::Null;
+    switch (sqlite3_column_type(Handle, Column)) {
+    case SQLITE_INTEGER: return Storage::Integer;
+    case SQLITE_FLOAT: return Storage::Real;
+    case SQLITE_TEXT: return Storage::Text;
+    case SQLITE_BLOB: return Storage::Blob;
+    default: return Storage::Null;
+    }
+}
+
+qint64 SqliteFile::Statement::Integer(int Column) const
+{
+    return Type(Column) == Storage::Null ? 0 : qint64(sqlite3_column_int64(Handle, Column));
+}
+
+QString SqliteFile::Statement::Text(int Column) const
+{
+    if (Type(Column) == Storage::Null)
+        return QString();
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(Handle, Column));
+    if (!text)
+        return QString();
+    return QString(reinterpret_cast<const QChar*>(text), sqlite3_column_bytes16(Handle, Column) / qsizetype(sizeof(char16_t)));
+}
+
+SqliteFile::Field SqliteFile::Statement::Value(int Column) const
+{
+    Field field;
+    field.Type = Type(Column);
+    if (field.Type == Storage::Integer)
+        field.Integer = Integer(Column);
+    else if (field.Type == Storage::Text)
+        field.Text = Text(Column);
+    return field;
 }

@@ -44,6 +44,23 @@ inline QString WriteSqlite(const QString& Path, const QString& Sql)
     return QString();
 }
 
+// What "sqlite3 -bail Path" prints for Sql, a line per row, fields split by
+// "|"; on a failure, the shell's error output after "failed: ".
+inline QString ReadSqlite(const QString& Path, const QString& Sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), Path});
+    if (!shell.waitForStarted(10000))
+        return QStringLiteral("failed: sqlite3 did not start");
+    shell.write(Sql.toUtf8());
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(30000))
+        return QStringLiteral("failed: sqlite3 did not finish");
+    if (shell.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromUtf8(shell.readAllStandardError());
+    return QString::fromUtf8(shell.readAllStandardOutput());
+}
+
 // A sqlite3 shell kept running on a file, so that its connection, and what it
 // holds (a -wal file not yet copied back, an open transaction), outlives each step.
 class SqliteSession

@@ -9,6 +9,7 @@
 #include "Global.h"
 #include "InPlaceEditors.h"
 #include "ProgramFolder.h"
+#include "SqliteFile.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -19,8 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,16 +53,10 @@ bool WritePresetsWithMinOne(const QString& Folder)
     if (!QFile::copy(QStringLiteral(VANTELO_BIN_DIR "/Presets.fil"), path))
         return false;
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-        db.setDatabaseName(path);
-        ok = db.open() && QSqlQuery(db).exec(QStringLiteral(
-                              "UPDATE Parameters SET Min = 1, Max = 2, Preset = 1, Value = 2 WHERE rowid = 42"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
-    return ok;
+    SqliteFile file(path, SqliteFile::Mode::Create);
+    return file.IsOpen()
+        && file.Execute(QStringLiteral("UPDATE Parameters SET Min = 1, Max = 2, Preset = 1, Value = 2 WHERE rowid = 42"))
+               .isEmpty();
 }
 
 } // namespace

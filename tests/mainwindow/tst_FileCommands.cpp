@@ -4,12 +4,11 @@
 #include "FakeServices.h"
 #include "FileState.h"
 #include "PresetsModel.h"
+#include "SqliteFile.h"
 #include "UnitParams.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -43,18 +42,17 @@ qint32 OtherValue(const ClassHalvo& Halvo, int Tag)
 // Gives the file at Path Extra rows more than it has, with the count in row 12 to match.
 void AddRows(const QString& Path, int Extra)
 {
+    SqliteFile file(Path, SqliteFile::Mode::Create);
+    QVERIFY(file.IsOpen());
+    int rows = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "extra");
-        db.setDatabaseName(Path);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec("SELECT COUNT(*) FROM Settings") && q.next());
-        const int rows = q.value(0).toInt();
-        for (int p = rows; p < rows + Extra; ++p)
-            QVERIFY(q.exec(QString("INSERT INTO Settings (Tag, Name, Value) VALUES (%1, 'x', 0)").arg(p)));
-        QVERIFY(q.exec(QString("UPDATE Settings SET Value = %1 WHERE rowid = 13").arg(rows + Extra)));
+        SqliteFile::Statement count(file, "SELECT COUNT(*) FROM Settings");
+        QVERIFY(count.Next());
+        rows = int(count.Integer(0));
     }
-    QSqlDatabase::removeDatabase("extra");
+    for (int p = rows; p < rows + Extra; ++p)
+        QCOMPARE(file.Execute(QString("INSERT INTO Settings (Tag, Name, Value) VALUES (%1, 'x', 0)").arg(p)), QString());
+    QCOMPARE(file.Execute(QString("UPDATE Settings SET Value = %1 WHERE rowid = 13").arg(rows + Extra)), QString());
 }
 
 void WriteJunk(const QString& Path)

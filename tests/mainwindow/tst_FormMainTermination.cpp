@@ -4,6 +4,7 @@
 #include "FormMain.h"
 #include "OnlineRig.h"
 #include "ProgramFolder.h"
+#include "SqliteFile.h"
 #include "TerminationSignals.h"
 #include "UnitParams.h"
 
@@ -14,8 +15,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -141,17 +140,16 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(PresetsPath(), presets));
         QVERIFY(QFile::setPermissions(presets, QFile::ReadOwner | QFile::WriteOwner));
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("presets"));
-            db.setDatabaseName(presets);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO Parameters WITH RECURSIVE n(p) AS (SELECT count(*) FROM Parameters "
-                                          "UNION ALL SELECT p + 1 FROM n WHERE p < %1 - 1) "
-                                          "SELECT 0, 65535, 0, 0, 0, 0, 'Extra ' || p, 0, 0 FROM n")
-                               .arg(LargeCount)));
-            QVERIFY(q.exec(QStringLiteral("UPDATE Parameters SET Value = %1, Preset = %1 WHERE rowid = 13").arg(LargeCount)));
+            SqliteFile file(presets, SqliteFile::Mode::Create);
+            QVERIFY(file.IsOpen());
+            QCOMPARE(file.Execute(QStringLiteral("INSERT INTO Parameters WITH RECURSIVE n(p) AS (SELECT count(*) FROM Parameters "
+                                                 "UNION ALL SELECT p + 1 FROM n WHERE p < %1 - 1) "
+                                                 "SELECT 0, 65535, 0, 0, 0, 0, 'Extra ' || p, 0, 0 FROM n")
+                                      .arg(LargeCount)),
+                     QString());
+            QCOMPARE(file.Execute(QStringLiteral("UPDATE Parameters SET Value = %1, Preset = %1 WHERE rowid = 13").arg(LargeCount)),
+                     QString());
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("presets"));
 
         QTemporaryDir files;
         const QString target = files.filePath(QStringLiteral("set.hvr"));
@@ -177,17 +175,13 @@ private Q_SLOTS:
                      QStringList{QStringLiteral("set.hvr")});
             QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(context));
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("target"));
-                db.setDatabaseName(target);
-                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-                QVERIFY(db.open());
-                QSqlQuery q(db);
-                QVERIFY2(q.exec(QStringLiteral("SELECT (SELECT count(*) FROM Settings), Notes FROM Properties")) && q.next(),
-                         qPrintable(context));
-                QCOMPARE(q.value(0).toInt(), LargeCount);
-                QVERIFY2(q.value(1).toString().startsWith(QStringLiteral("save ")), qPrintable(context));
+                SqliteFile file(target, SqliteFile::Mode::ReadOnly);
+                QVERIFY2(file.IsOpen(), qPrintable(file.ErrorText()));
+                SqliteFile::Statement q(file, QStringLiteral("SELECT (SELECT count(*) FROM Settings), Notes FROM Properties"));
+                QVERIFY2(q.Next(), qPrintable(context + QStringLiteral(": ") + q.ErrorText()));
+                QCOMPARE(q.Integer(0), qint64(LargeCount));
+                QVERIFY2(q.Text(1).startsWith(QStringLiteral("save ")), qPrintable(context));
             }
-            QSqlDatabase::removeDatabase(QStringLiteral("target"));
         }
     }
 };

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -86,6 +85,8 @@ private Q_SLOTS:
     void SaveWritesABlankForEmptyNotes();
     void SaveKeepsTheFilesIdentity_data();
     void SaveKeepsTheFilesIdentity();
+    void SaveOverWhatAKilledWriterLeft_data();
+    void SaveOverWhatAKilledWriterLeft();
     void SaveRefusesAFileTheUserMayNotWrite_data();
     void SaveRefusesAFileTheUserMayNotWrite();
     void FailedSaveKeepsTheOldFileAndTheMark_data();
@@ -127,36 +128,41 @@ void TestClassHalvoFile::SaveAndReopen()
     {
         SqliteFile file(path, SqliteFile::Mode::ReadOnly);
         QVERIFY(file.IsOpen());
-        QSqlQuery q(file.Database());
         const auto columns = [&](const QString& Table) {
             QStringList out;
-            if (q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(Table)))
-                while (q.next())
-                    out << q.value(1).toString() + " " + q.value(2).toString();
+            SqliteFile::Statement q(file, QStringLiteral("PRAGMA table_info(\"%1\")").arg(Table));
+            while (q.Next())
+                out << q.Text(1) + " " + q.Text(2);
             return out;
         };
         QCOMPARE(columns("Settings"), (QStringList{"Tag INTEGER", "Name TEXT", "Value INTEGER"}));
         QCOMPARE(columns("Properties"), (QStringList{"Notes TEXT", "SWVersion TEXT", "UserUnits TEXT"}));
 
-        QVERIFY(q.exec(QStringLiteral("SELECT \"Tag\", \"Name\", \"Value\" FROM \"Settings\" ORDER BY rowid")));
+        SqliteFile::Statement settings(file, QStringLiteral("SELECT \"Tag\", \"Name\", \"Value\" FROM \"Settings\" ORDER BY rowid"));
         int p = 0;
-        for (; q.next(); ++p) {
-            QCOMPARE(q.value(0).toInt(), p);
-            QCOMPARE(q.value(1).toString(), h.ParamName(p));
-            QCOMPARE(q.value(2).toLongLong(), qint64(h.ParamValue(p)));
+        for (; settings.Next(); ++p) {
+            QCOMPARE(settings.Integer(0), qint64(p));
+            QCOMPARE(settings.Text(1), h.ParamName(p));
+            QCOMPARE(settings.Integer(2), qint64(h.ParamValue(p)));
         }
+        QCOMPARE(settings.ErrorText(), QString());
         QCOMPARE(p, h.ParamCount());
 
-        QVERIFY(q.exec(QStringLiteral("SELECT \"Notes\", \"SWVersion\", \"UserUnits\" FROM \"Properties\"")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), notes);
-        QCOMPARE(q.value(1).toString(), QStringLiteral("%1.%2.%3")
-                                            .arg(VANTELO_VERSION_MAJOR)
-                                            .arg(VANTELO_VERSION_MINOR)
-                                            .arg(VANTELO_VERSION_PATCH));
-        QCOMPARE(q.value(2).toString(), QStringLiteral("Inches"));
-        QVERIFY(!q.next());
+        SqliteFile::Statement properties(file, QStringLiteral("SELECT \"Notes\", \"SWVersion\", \"UserUnits\" FROM \"Properties\""));
+        QVERIFY(properties.Next());
+        QCOMPARE(properties.Text(0), notes);
+        QCOMPARE(properties.Text(1), QStringLiteral("%1.%2.%3")
+                                         .arg(VANTELO_VERSION_MAJOR)
+                                         .arg(VANTELO_VERSION_MINOR)
+                                         .arg(VANTELO_VERSION_PATCH));
+        QCOMPARE(properties.Text(2), QStringLiteral("Inches"));
+        QVERIFY(!properties.Next());
     }
+    // The sqlite3 shell, a reader we did not write, finds the file sound and the same.
+    QCOMPARE(ModelFixture::ReadSqlite(path, QStringLiteral("PRAGMA integrity_check; "
+                                                           "SELECT \"Value\", typeof(\"Value\") FROM \"Settings\" WHERE rowid IN (30, 46); "
+                                                           "SELECT \"UserUnits\" FROM \"Properties\";")),
+             QStringLiteral("ok\n3000|integer\n-7|integer\nInches\n"));
 
     LoadedModel other;
     ScopedFakeMessageBoxes boxes;
@@ -216,6 +222,61 @@ void TestClassHalvoFile::SaveKeepsTheFilesIdentity()
     LoadedModel other;
     QCOMPARE(other.Halvo->OpenFile(target), ClassHalvo::Loaded);
     QCOMPARE(other.Halvo->ParamValue(40), 1234);
+}
+
+// A writer killed in the middle of its work left a hot journal, or commits not
+// yet copied back from its -wal file, beside a parameter file. Saving over the
+// file replaces it whole: what the writer left belongs to the file replaced,
+// and no later reader, ours or another program, may fold it into the new one.
+void TestClassHalvoFile::SaveOverWhatAKilledWriterLeft_data()
+{
+    QTest::addColumn<QString>("Writer"); // SQL the writer runs before it is killed
+    QTest::addColumn<bool>("ThroughLink");
+    const QString changes = QStringLiteral("UPDATE \"Settings\" SET \"Value\" = 3333 WHERE rowid = 29; "
+                                           "UPDATE \"Properties\" SET \"Notes\" = 'LEFT BEHIND';");
+    QTest::newRow("a hot journal") << ModelFixture::SpilledTransactionSql(changes) << false;
+    QTest::newRow("a hot journal, saved through a link") << ModelFixture::SpilledTransactionSql(changes) << true;
+    QTest::newRow("commits left in the -wal file")
+        << QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ") + changes << false;
+}
+
+void TestClassHalvoFile::SaveOverWhatAKilledWriterLeft()
+{
+    QFETCH(QString, Writer);
+    QFETCH(bool, ThroughLink);
+    LoadedModel m;
+    QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("real")));
+    const QDir folder(m.Dir.filePath(QStringLiteral("real")));
+    const QString target = folder.filePath(QStringLiteral("set.hvr"));
+    const QString link = m.Dir.filePath(QStringLiteral("link.hvr"));
+    QCOMPARE(ModelFixture::WriteSqlite(target, ParameterFileSql(91, 91)), QString());
+    if (ThroughLink)
+        QVERIFY(QFile::link(QStringLiteral("real/set.hvr"), link));
+    const auto beside = [&] {
+        return folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    {
+        ModelFixture::SqliteSession writer(target);
+        QCOMPARE(writer.Run(Writer), QString());
+        writer.Kill();
+    }
+    QVERIFY2(beside().size() > 1, qPrintable(beside().join(' ')));
+
+    m.Halvo->SetParamValue(28, 2222);
+    m.Halvo->SetFileNotes(QStringLiteral("saved"));
+    QCOMPARE(m.Halvo->SaveFile(ThroughLink ? link : target), false);
+    QCOMPARE(beside(), QStringList{QStringLiteral("set.hvr")});
+
+    LoadedModel other;
+    QString error;
+    QCOMPARE(other.Halvo->OpenFile(target, &error), ClassHalvo::Loaded);
+    QCOMPARE(error, QString());
+    QCOMPARE(other.Halvo->ParamValue(28), 2222);
+    QCOMPARE(other.Halvo->FileNotes(), QStringLiteral("saved"));
+    QCOMPARE(ModelFixture::ReadSqlite(target, QStringLiteral("PRAGMA integrity_check; "
+                                                             "SELECT \"Value\" FROM \"Settings\" WHERE rowid = 29; "
+                                                             "SELECT \"Notes\" FROM \"Properties\";")),
+             QStringLiteral("ok\n2222\nsaved\n"));
 }
 
 // Root may write anything, so the check of a user without root rights stands in.
@@ -502,21 +563,14 @@ void TestClassHalvoFile::TheTemporaryFolderWatchSeesSqlite()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sort.db"));
     QCOMPARE(ModelFixture::WriteSqlite(path, QStringLiteral("CREATE TABLE t (x INTEGER);")), QString());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sort"));
-    db.setDatabaseName(path);
-    QVERIFY(db.open());
-    {
-        ModelFixture::CreationWatch sqliteTemp(ModelFixture::OwnSqliteTempFolder());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size = 10")));
-        QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
-                                      "SELECT x, randomblob(50) FROM c ORDER BY random()")));
-        QVERIFY(q.next());
-        QVERIFY(sqliteTemp.SawCreation());
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("sort"));
+    SqliteFile file(path, SqliteFile::Mode::Create);
+    QVERIFY(file.IsOpen());
+    ModelFixture::CreationWatch sqliteTemp(ModelFixture::OwnSqliteTempFolder());
+    QCOMPARE(file.Execute(QStringLiteral("PRAGMA cache_size = 10")), QString());
+    SqliteFile::Statement q(file, QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
+                                                 "SELECT x, randomblob(50) FROM c ORDER BY random()"));
+    QVERIFY2(q.Next(), qPrintable(q.ErrorText()));
+    QVERIFY(sqliteTemp.SawCreation());
 }
 
 // Reading leaves nothing beside the file, and odd names reach the file

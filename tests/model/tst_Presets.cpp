@@ -5,7 +5,6 @@
 #include "SqliteFile.h"
 #include "UnitParams.h"
 
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -71,14 +70,14 @@ void TestPresets::Schema()
     QVERIFY(file.IsOpen());
     QStringList names;
     {
-        QSqlQuery info(file.Database());
-        QVERIFY(info.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(Table)));
-        while (info.next()) {
-            names << info.value(1).toString();
-            const QString type = info.value(2).toString();
+        SqliteFile::Statement info(file, QStringLiteral("PRAGMA table_info(\"%1\")").arg(Table));
+        while (info.Next()) {
+            names << info.Text(1);
+            const QString type = info.Text(2);
             QVERIFY2(type == QStringLiteral("INTEGER") || type == QStringLiteral("TEXT"),
                      qPrintable(Table + "." + names.last() + " is " + type));
         }
+        QCOMPARE(info.ErrorText(), QString());
     }
     for (const QString& field : Fields)
         QVERIFY2(names.contains(field), qPrintable(field));
@@ -91,9 +90,9 @@ void TestPresets::CountAndUnits()
     QCOMPARE(Halvo->ParamPreset(12), Halvo->ParamCount());
     {
         SqliteFile file(PresetsPath, SqliteFile::Mode::ReadOnly);
-        QSqlQuery rows(file.Database());
-        QVERIFY(rows.exec(QStringLiteral("SELECT COUNT(*) FROM \"Parameters\"")) && rows.next());
-        QCOMPARE(rows.value(0).toInt(), Halvo->ParamCount());
+        SqliteFile::Statement rows(file, QStringLiteral("SELECT COUNT(*) FROM \"Parameters\""));
+        QVERIFY2(rows.Next(), qPrintable(rows.ErrorText()));
+        QCOMPARE(rows.Integer(0), qint64(Halvo->ParamCount()));
     }
     QVERIFY(Halvo->UnitRows() > 10);
     QVERIFY(!Halvo->ParamLookUp(UnitParams::UnitCodeUserUnits, 0).isEmpty());

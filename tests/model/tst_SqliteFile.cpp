@@ -1,9 +1,6 @@
 #include "ModelFixture.h"
 #include "SqliteFile.h"
-#include "SqliteReader.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 // A file opened for reading bounds whatever is asked of it, beyond the checks
@@ -21,59 +18,42 @@ class TestSqliteFile : public QObject
         return error.isEmpty() ? path : QString();
     }
 
-    // The first column of Sql's first row, through Qt SQL or straight through
-    // SQLite; when that fails, the text the reader gives instead.
+    // The first column of Sql's first row as text; when that fails, the text
+    // the reader gives instead.
     struct ReadResult
     {
         bool Read = false;
         QString Text;
     };
-    static ReadResult ReadFirst(bool Direct, const QString& Path, const QString& Sql)
+    static ReadResult ReadFirst(const QString& Path, const QString& Sql)
     {
-        if (Direct) {
-            SqliteReader file(Path);
-            if (!file.IsOpen())
-                return {false, file.ErrorText()};
-            SqliteReader::Query query(file, Sql);
-            return query.Next() ? ReadResult{true, query.Value(0).toString()} : ReadResult{false, query.ErrorText()};
-        }
         SqliteFile file(Path, SqliteFile::Mode::ReadOnly);
         if (!file.IsOpen())
             return {false, file.ErrorText()};
-        QSqlQuery query(file.Database());
-        if (query.exec(Sql) && query.next())
-            return {true, query.value(0).toString()};
-        return {false, file.QueryError(query.lastError())};
+        SqliteFile::Statement query(file, Sql);
+        return query.Next() ? ReadResult{true, query.Text(0)} : ReadResult{false, query.ErrorText()};
     }
 
 private Q_SLOTS:
-    // Through Qt SQL and straight through SQLite alike.
     void ReadingIsBounded_data()
     {
-        QTest::addColumn<bool>("Direct");
         QTest::addColumn<QString>("Query");
         QTest::addColumn<QString>("Expected");
-        for (const bool direct : {false, true}) {
-            const char* way = direct ? "direct, " : "Qt SQL, ";
-            QTest::addRow("%sa query without end", way)
-                << direct << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"
-                << "interrupted";
-            QTest::addRow("%sa value beyond the length bound", way)
-                << direct << "SELECT length(hex(zeroblob(600000)))" << "too big";
-            QTest::addRow("%sa stored value beyond the length bound", way)
-                << direct << "SELECT length(\"Big\") FROM \"T\"" << "too big";
-        }
+        QTest::newRow("a query without end")
+            << "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"
+            << "interrupted";
+        QTest::newRow("a value beyond the length bound") << "SELECT length(hex(zeroblob(600000)))" << "too big";
+        QTest::newRow("a stored value beyond the length bound") << "SELECT length(\"Big\") FROM \"T\"" << "too big";
     }
 
     void ReadingIsBounded()
     {
-        QFETCH(bool, Direct);
         QFETCH(QString, Query);
         QFETCH(QString, Expected);
         QTemporaryDir dir;
         const QString path = WriteBigFile(dir);
         QVERIFY(!path.isEmpty());
-        const ReadResult read = ReadFirst(Direct, path, Query);
+        const ReadResult read = ReadFirst(path, Query);
         QVERIFY(!read.Read);
         QVERIFY2(read.Text.contains(Expected), qPrintable(read.Text));
     }
@@ -85,7 +65,6 @@ private Q_SLOTS:
     // holds it or was killed and left its journal hot.
     void ReadsWhatWasLastCommitted_data()
     {
-        QTest::addColumn<bool>("Direct");
         QTest::addColumn<QString>("Writer"); // SQL the writer runs and holds
         QTest::addColumn<bool>("Killed");
         QTest::addColumn<bool>("Read");
@@ -96,19 +75,15 @@ private Q_SLOTS:
         const QString busy = QStringLiteral("Another program is writing this file.\ndatabase is locked");
         const QString hot = QStringLiteral("A program stopped while writing this file and left it half-written.\n"
                                            "attempt to write a readonly database");
-        for (const bool direct : {false, true}) {
-            const char* way = direct ? "direct" : "Qt SQL";
-            QTest::addRow("%s", way) << direct
-                                     << QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ") + update
-                                     << false << true << QStringLiteral("new");
-            QTest::addRow("%s, a writer holding a spilled transaction", way) << direct << spilled << false << false << busy;
-            QTest::addRow("%s, a hot journal left by a killed writer", way) << direct << spilled << true << false << hot;
-        }
+        QTest::newRow("commits in the -wal file")
+            << QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ") + update << false << true
+            << QStringLiteral("new");
+        QTest::newRow("a writer holding a spilled transaction") << spilled << false << false << busy;
+        QTest::newRow("a hot journal left by a killed writer") << spilled << true << false << hot;
     }
 
     void ReadsWhatWasLastCommitted()
     {
-        QFETCH(bool, Direct);
         QFETCH(QString, Writer);
         QFETCH(bool, Killed);
         QFETCH(bool, Read);
@@ -122,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(writer.Run(Writer), QString());
         if (Killed)
             writer.Kill();
-        const ReadResult read = ReadFirst(Direct, path, QStringLiteral("SELECT \"X\" FROM \"T\""));
+        const ReadResult read = ReadFirst(path, QStringLiteral("SELECT \"X\" FROM \"T\""));
         QCOMPARE(read.Read, Read);
         QCOMPARE(read.Text, Expected);
     }

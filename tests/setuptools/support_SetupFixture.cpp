@@ -1,11 +1,9 @@
 #include "SetupFixture.h"
 
 #include "Global.h"
+#include "SqliteFile.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
+#include <QDebug>
 
 namespace {
 
@@ -42,41 +40,40 @@ QMap<int, Row> SpecialRows()
 
 bool WritePresets(const QString& Path)
 {
-    const QString name = QUuid::createUuid().toString();
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(Path);
-        ok = db.open() && db.transaction();
-        QSqlQuery q(db);
-        ok = ok && q.exec(QStringLiteral("CREATE TABLE Parameters (Min INTEGER, Max INTEGER, Preset INTEGER, Value "
-                                         "INTEGER, ReadOnly INTEGER, Signed INTEGER, Name TEXT, Units INTEGER, "
-                                         "DecimalPlaces INTEGER)"));
-        ok = ok && q.exec(QStringLiteral("CREATE TABLE Units (UnitText0 TEXT, UnitText1 TEXT, UnitText2 TEXT, "
-                                         "UnitText3 TEXT, UnitText4 TEXT)"));
-        ok = ok && q.exec(QStringLiteral("INSERT INTO Units VALUES ('', NULL, NULL, NULL, NULL)"));
-        ok = ok && q.prepare(QStringLiteral("INSERT INTO Parameters VALUES (?, ?, ?, ?, ?, 0, ?, 0, ?)"));
+    SqliteFile db(Path, SqliteFile::Mode::Create);
+    QString error = db.IsOpen() ? db.Execute(QStringLiteral("BEGIN")) : db.ErrorText();
+    const auto execute = [&](const QString& Sql) {
+        if (error.isEmpty())
+            error = db.Execute(Sql);
+    };
+    execute(QStringLiteral("CREATE TABLE Parameters (Min INTEGER, Max INTEGER, Preset INTEGER, Value "
+                           "INTEGER, ReadOnly INTEGER, Signed INTEGER, Name TEXT, Units INTEGER, "
+                           "DecimalPlaces INTEGER)"));
+    execute(QStringLiteral("CREATE TABLE Units (UnitText0 TEXT, UnitText1 TEXT, UnitText2 TEXT, "
+                           "UnitText3 TEXT, UnitText4 TEXT)"));
+    execute(QStringLiteral("INSERT INTO Units VALUES ('', NULL, NULL, NULL, NULL)"));
+    if (error.isEmpty()) {
+        SqliteFile::Statement q(db, QStringLiteral("INSERT INTO Parameters VALUES (?, ?, ?, ?, ?, 0, ?, 0, ?)"));
         const QMap<int, Row> special = SpecialRows();
-        for (int p = 0; ok && p < Count; ++p) {
+        for (int p = 0; p < Count; ++p) {
             Row r = special.value(p);
             if (p == 12)
                 r.Value = Count;
-            q.addBindValue(r.Min);
-            q.addBindValue(r.Max);
-            q.addBindValue(r.Preset);
-            q.addBindValue(r.Value);
-            q.addBindValue(r.ReadOnly ? 1 : 0);
-            q.addBindValue(QStringLiteral("Parameter %1").arg(p));
-            q.addBindValue(r.DecimalPlaces);
-            ok = q.exec();
+            q.BindInteger(1, r.Min);
+            q.BindInteger(2, r.Max);
+            q.BindInteger(3, r.Preset);
+            q.BindInteger(4, r.Value);
+            q.BindInteger(5, r.ReadOnly ? 1 : 0);
+            q.BindText(6, QStringLiteral("Parameter %1").arg(p));
+            q.BindInteger(7, r.DecimalPlaces);
+            q.Run();
         }
-        ok = ok && db.commit();
-        if (!ok)
-            qWarning() << "presets fixture:" << q.lastError().text() << db.lastError().text();
-        db.close();
+        error = q.ErrorText();
     }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    execute(QStringLiteral("COMMIT"));
+    if (!error.isEmpty())
+        qWarning() << "presets fixture:" << error;
+    return error.isEmpty();
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "ModbusRtuCodec.h"
 #include "SimModbusUnit.h"
 #include "SimPresets.h"
+#include "SqliteFile.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -189,20 +188,16 @@ private Q_SLOTS:
         QTemporaryDir Dir;
         const QString Path = Dir.filePath(QStringLiteral("Presets.fil"));
         {
-            QSqlDatabase Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-            Db.setDatabaseName(Path);
-            QVERIFY(Db.open());
-            QSqlQuery Query(Db);
-            QVERIFY(Query.exec(QStringLiteral("CREATE TABLE Parameters (Name TEXT, Value INTEGER)")));
+            SqliteFile File(Path, SqliteFile::Mode::Create);
+            QVERIFY(File.IsOpen());
+            QCOMPARE(File.Execute(QStringLiteral("CREATE TABLE Parameters (Name TEXT, Value INTEGER)")), QString());
+            SqliteFile::Statement Insert(File, QStringLiteral("INSERT INTO Parameters VALUES (?, ?)"));
             for (int p = 0; p < 95; ++p) {
-                Query.prepare(QStringLiteral("INSERT INTO Parameters VALUES (?, ?)"));
-                Query.addBindValue(QStringLiteral("P%1").arg(p));
-                Query.addBindValue(p == 12 ? 92 : p == 65 ? 17 : p * 3);
-                QVERIFY(Query.exec());
+                Insert.BindText(1, QStringLiteral("P%1").arg(p));
+                Insert.BindInteger(2, p == 12 ? 92 : p == 65 ? 17 : p * 3);
+                QVERIFY2(Insert.Run(), qPrintable(Insert.ErrorText()));
             }
-            Db.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
         QString Error;
         const auto Values = SimPresets::LoadValues(Path, &Error);
         QVERIFY2(Values, qPrintable(Error));

@@ -2,8 +2,6 @@
 
 #include "SqliteFile.h"
 
-#include <QSqlQuery>
-
 #include <limits>
 
 namespace SimPresets {
@@ -17,14 +15,16 @@ std::optional<QList<qint32>> LoadValues(const QString& Path, QString* ErrorText,
             *ErrorText = File.ErrorText();
             return std::nullopt;
         }
-        QSqlQuery Query(File.Database());
-        if (!Query.exec(QStringLiteral("SELECT \"Value\" FROM \"Parameters\" ORDER BY rowid"))) {
+        SqliteFile::Statement Query(File, QStringLiteral("SELECT \"Value\" FROM \"Parameters\" ORDER BY rowid"));
+        // The first row shows whether the statement runs at all.
+        bool Row = Query.Next();
+        if (!Query.ErrorText().isEmpty()) {
             *ErrorText = QStringLiteral("%1: no table \"Parameters\" with a field \"Value\"").arg(Path);
             return std::nullopt;
         }
-        while (Query.next()) {
+        for (; Row; Row = Query.Next()) {
             const std::optional<qint64> Value = SqliteFile::IntegerField(
-                Query.value(0), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+                Query.Value(0), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
             if (!Value) {
                 *ErrorText = QStringLiteral("%1: row %2 holds no 32-bit integer value").arg(Path).arg(Values.size());
                 return std::nullopt;
@@ -33,10 +33,9 @@ std::optional<QList<qint32>> LoadValues(const QString& Path, QString* ErrorText,
         }
         if (Signed) {
             Signed->clear();
-            if (Query.exec(QStringLiteral("SELECT \"Signed\" FROM \"Parameters\" ORDER BY rowid"))) {
-                while (Query.next())
-                    Signed->append(Query.value(0).toInt() != 0);
-            }
+            SqliteFile::Statement Flags(File, QStringLiteral("SELECT \"Signed\" FROM \"Parameters\" ORDER BY rowid"));
+            while (Flags.Next())
+                Signed->append(Flags.Integer(0) != 0);
         }
     }
     if (Values.size() <= 12) {
