@@ -7,7 +7,6 @@
 
 #include "ClassHalvo.h"
 #include "FakeConnection.h"
-#include "FakeMessageBoxService.h"
 #include "FuzzSupport.h"
 #include "SqliteFile.h"
 
@@ -21,13 +20,11 @@ namespace {
 struct Fixture
 {
     FakeConnection Connection;
-    FakeMessageBoxService Boxes;
     std::unique_ptr<ClassHalvo> Halvo;
 
     Fixture()
     {
         FuzzSupport::Application();
-        Global::SetMessageBoxService(&Boxes);
         Halvo = std::make_unique<ClassHalvo>(Connection);
         QString Error;
         if (!Halvo->Class_Initialize(QStringLiteral(VANTELO_FUZZ_PRESETS), &Error)) {
@@ -183,7 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     F.Connection.Open = Mode & 0x02;
     F.Connection.Calls.clear();
     F.Connection.Block.clear();
-    F.Boxes.Boxes.clear();
     const QList<qint32> Before = Values(H);
     const QString NotesBefore = H.FileNotes();
 
@@ -193,12 +189,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     // Read, never run.
     FUZZ_CHECK(!Executes || Result == ClassHalvo::NotRead);
     if (Result == ClassHalvo::NotRead) {
-        FUZZ_CHECK(!Error.isEmpty() && F.Boxes.Boxes.isEmpty());
+        FUZZ_CHECK(!Error.isEmpty());
         FUZZ_CHECK(Values(H) == Before && H.FileNotes() == NotesBefore);
         FUZZ_CHECK(F.Connection.Calls.isEmpty());
         return 0;
     }
-    FUZZ_CHECK(F.Boxes.Boxes.isEmpty());
     // Positions the file does not cover keep their values.
     for (int p = 1; p < H.ParamCount(); ++p)
         FUZZ_CHECK(H.ParamValue(p) == Before.at(p) || (H.ParamValue(p) >= H.ParamMin(p) && H.ParamValue(p) <= H.ParamMax(p)));

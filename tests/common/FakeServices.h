@@ -3,15 +3,12 @@
 // Test doubles of the platform services in Services.h: each records its calls
 // and answers from a queue the test fills. Installed for their lifetime.
 
-#include "PathFunctions.h"
+#include "FakeFileAccess.h"
 #include "Services.h"
 
-#include <QFileInfo>
 #include <QPair>
 #include <QString>
 #include <QStringList>
-
-#include <sys/stat.h>
 
 struct FakeFileDialogs : FileDialogService
 {
@@ -48,31 +45,6 @@ private:
     {
         Calls.append(Made);
         return Answers.isEmpty() ? QString() : Answers.takeFirst();
-    }
-};
-
-// Answers as a user without root rights who owns every file: the owner's
-// write bit of the file (links followed) and of its folder. Root, as the
-// tests run, may write anything.
-struct FakeFileAccess : FileAccessService
-{
-    QStringList Asked;
-    FileAccessService* Previous;
-
-    FakeFileAccess() : Previous(Services::SetFileAccess(this)) {}
-    ~FakeFileAccess() override { Services::SetFileAccess(Previous); }
-
-    bool MayWrite(const QString& Path) override
-    {
-        Asked.append(Path);
-        const QFileInfo target(PathFunctions::LinkTarget(Path));
-        const auto ownerWrites = [](const QString& Where) {
-            struct stat st = {};
-            return ::stat(QFile::encodeName(Where).constData(), &st) == 0 && (st.st_mode & S_IWUSR);
-        };
-        const QFileInfo folder(target.absolutePath());
-        return (!target.exists() || ownerWrites(target.absoluteFilePath()))
-            && (!folder.exists() || ownerWrites(folder.absoluteFilePath()));
     }
 };
 

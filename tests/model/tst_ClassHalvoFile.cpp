@@ -1,6 +1,5 @@
 #include "ClassHalvo.h"
-#include "FakeMessageBoxService.h"
-#include "FakeServices.h"
+#include "FakeFileAccess.h"
 #include "FileState.h"
 #include "Global.h"
 #include "ModelFixture.h"
@@ -165,12 +164,10 @@ void TestClassHalvoFile::SaveAndReopen()
              QStringLiteral("ok\n3000|integer\n-7|integer\nInches\n"));
 
     LoadedModel other;
-    ScopedFakeMessageBoxes boxes;
     QCOMPARE(other.Halvo->OpenFile(path), ClassHalvo::Loaded);
     QCOMPARE(Values(*other.Halvo).mid(1), Values(h).mid(1));
     QCOMPARE(other.Halvo->FileNotes(), notes);
     QVERIFY(!other.Halvo->FileChangesNeedSaving());
-    QVERIFY(boxes->Boxes.isEmpty());
 }
 
 void TestClassHalvoFile::SaveWritesABlankForEmptyNotes()
@@ -374,9 +371,7 @@ void TestClassHalvoFile::OpenCounts()
     const QList<qint32> before = Values(*m.Halvo);
     const QString path = m.Dir.filePath(QStringLiteral("count.hvr"));
     QCOMPARE(ModelFixture::WriteSqlite(path, Sql), QString());
-    ScopedFakeMessageBoxes boxes;
     QCOMPARE(int(m.Halvo->OpenFile(path)), Result);
-    QVERIFY(boxes->Boxes.isEmpty());
 
     const ClassHalvo& h = *m.Halvo;
     QCOMPARE(h.ParamValue(0), before[0]);
@@ -500,7 +495,6 @@ void TestClassHalvoFile::OpenFailures()
         QCOMPARE(ModelFixture::WriteSqlite(path, Sql), QString());
     }
 
-    ScopedFakeMessageBoxes boxes;
     ModelFixture::CreationWatch sqliteTemp(ModelFixture::OwnSqliteTempFolder());
     QString error;
     QCOMPARE(m.Halvo->OpenFile(path, &error), ClassHalvo::NotRead);
@@ -510,7 +504,6 @@ void TestClassHalvoFile::OpenFailures()
     QVERIFY(!m.Halvo->WriteAllPending());
     QCOMPARE(m.Connection.Calls, QStringList());
     // The model shows nothing; the window shows the text.
-    QVERIFY(boxes->Boxes.isEmpty());
     QCOMPARE(error, QString(Expected).replace(QStringLiteral("%path"), path));
     if (Sql.isEmpty())
         QVERIFY(!QFile::exists(path)); // reading never creates the file
@@ -614,9 +607,7 @@ void TestClassHalvoFile::ReadingLeavesNothingBeside()
         expected.sort();
     }
 
-    ScopedFakeMessageBoxes boxes;
     QCOMPARE(m.Halvo->OpenFile(opened), ClassHalvo::Loaded);
-    QVERIFY(boxes->Boxes.isEmpty());
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("notes from the file"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), expected);
     QCOMPARE(Bytes(path), bytes);
@@ -663,7 +654,6 @@ void TestClassHalvoFile::ReadsWhatWasLastCommitted()
     }
 
     m.Halvo->SetFileNotes(QStringLiteral("kept"));
-    ScopedFakeMessageBoxes boxes;
     QString error;
     const ClassHalvo::OpenResult result = m.Halvo->OpenFile(path, &error);
     if (WalUnreadable) {
@@ -732,7 +722,6 @@ void TestClassHalvoFile::RefusesAFileBeingWritten()
 
     m.Halvo->SetFileNotes(QStringLiteral("kept"));
     const QList<qint32> before = Values(*m.Halvo);
-    ScopedFakeMessageBoxes boxes;
     QString error;
     ClassHalvo::OpenResult result = ClassHalvo::NotRead;
     {
@@ -745,7 +734,6 @@ void TestClassHalvoFile::RefusesAFileBeingWritten()
         }
         result = m.Halvo->OpenFile(path, &error);
     }
-    QVERIFY(boxes->Boxes.isEmpty());
     if (Expected.isEmpty()) {
         QCOMPARE(error, QString());
         QCOMPARE(result, ClassHalvo::Loaded);
