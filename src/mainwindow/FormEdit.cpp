@@ -91,7 +91,7 @@ FormEdit::FormEdit(const ClassHalvo& Model, CommitFunction CommitValue, QWidget*
 void FormEdit::Load(int ParamTag, const QString& CellText)
 {
     Tag = ParamTag;
-    TextDataVal[0]->setText(Global::StripUnitSuffix(Halvo.Definition(ParamTag), CellText));
+    TextDataVal[0]->setText(Global::StripUnitSuffix(Halvo.FormatOf(ParamTag), CellText));
     RawMin = Halvo.ParamMin(ParamTag);
     RawMax = Halvo.ParamMax(ParamTag);
     EngMin = 0;

@@ -37,9 +37,9 @@ ValueCommitRules::CommitResult ValueCommitRules::ValidateAndWriteTextBoxVal(int 
 {
     Q_ASSERT(Tag > 0 && Tag < Halvo.ParamCount());
     CommitResult result;
-    const ParamDefinition param = Halvo.Definition(Tag);
+    const ParamFormat format = Halvo.FormatOf(Tag);
     // Not numeric, or too large for 32 bits: both are out of range.
-    const std::optional<qint32> raw = Global::TextToRaw(param, Global::StripUnitSuffix(param, Text));
+    const std::optional<qint32> raw = Global::TextToRaw(format, Global::StripUnitSuffix(format, Text));
     if (!raw || *raw < Halvo.ParamMin(Tag) || *raw > Halvo.ParamMax(Tag)) {
         result.Message = RangeMessage(Tag);
         return result;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int LookUpTexts = ParamDefinition::UnitTextCount;
+constexpr int LookUpTexts = ParamFormat::UnitTextCount;
 constexpr int UnitTextFields = 5;
 
 QString RowError(int Row, const char* Field)
@@ -257,20 +257,20 @@ int ClassHalvo::ParamDecimalPlaces(int Tag) const
     return Param(Tag).DecimalPlaces;
 }
 
-std::array<QString, ParamDefinition::UnitTextCount> ClassHalvo::UnitTexts(int UnitCode) const
+std::array<QString, ParamFormat::UnitTextCount> ClassHalvo::UnitTexts(int UnitCode) const
 {
     if (UnitCode < 0 || UnitCode >= LookUp.size())
         return {};
     return LookUp[UnitCode];
 }
 
-ParamDefinition ClassHalvo::Definition(int Tag) const
+ParamFormat ClassHalvo::FormatOf(int Tag) const
 {
     const int unit = ParamUnits(Tag);
-    return ParamDefinition{ParamDecimalPlaces(Tag), unit, ParamMax(Tag), UnitTexts(unit)};
+    return ParamFormat{ParamDecimalPlaces(Tag), unit, ParamMax(Tag), UnitTexts(unit)};
 }
 
 QString ClassHalvo::FormatRaw(qint32 Raw, int Tag) const
 {
-    return Global::ApplyUnitText(Definition(Tag), Global::RawToText(Raw, ParamDecimalPlaces(Tag)));
+    return Global::ApplyUnitText(FormatOf(Tag), Global::RawToText(Raw, ParamDecimalPlaces(Tag)));
 }

@@ -56,10 +56,10 @@ public:
     int ParamUnits(int Tag) const;
     QString ParamLookUp(int UnitCode, qint32 Value) const;
     int ParamDecimalPlaces(int Tag) const;
-    // What the conversions need of parameter Tag.
-    ParamDefinition Definition(int Tag) const;
+    // How parameter Tag's value is written as text, for the conversions.
+    ParamFormat FormatOf(int Tag) const;
     // The texts of a unit code; all empty for an unknown one.
-    std::array<QString, ParamDefinition::UnitTextCount> UnitTexts(int UnitCode) const;
+    std::array<QString, ParamFormat::UnitTextCount> UnitTexts(int UnitCode) const;
     int ParamCount() const { return Params.size(); }
     int UnitRows() const { return LookUp.size(); }
     QString FormatRaw(qint32 Value, int Tag) const;
@@ -84,7 +84,7 @@ private:
     ConnectionContext& Conn;
 
     QVector<ParamDef> Params;
-    QVector<std::array<QString, ParamDefinition::UnitTextCount>> LookUp;
+    QVector<std::array<QString, ParamFormat::UnitTextCount>> LookUp;
     bool FileChangesMark = false;
     QString Notes;
     bool WriteAllPendingMark = false;

@@ -55,24 +55,24 @@ QString FormatNumber(const QString& Text, int Places)
     return FormatDecimal(DecimalText::Parse(Text), Places);
 }
 
-std::optional<qint32> TextToRaw(const ParamDefinition& Param, const QString& Text)
+std::optional<qint32> TextToRaw(const ParamFormat& Format, const QString& Text)
 {
-    return RemoveDecimalPoint(FormatDecimalPlaces(Param, Text));
+    return RemoveDecimalPoint(FormatDecimalPlaces(Format, Text));
 }
 
-QString StripUnitSuffix(const ParamDefinition& Param, const QString& Text)
+QString StripUnitSuffix(const ParamFormat& Format, const QString& Text)
 {
-    if (Text.isEmpty() || !UnitParams::IsUnitSuffixCode(Param.UnitCode))
+    if (Text.isEmpty() || !UnitParams::IsUnitSuffixCode(Format.UnitCode))
         return Text;
-    const QString& symbol = Param.UnitTexts[0];
+    const QString& symbol = Format.UnitTexts[0];
     if (symbol.size() != 1 || Text.back().toUpper() != symbol[0].toUpper())
         return Text;
     return Text.left(Text.size() - 1);
 }
 
-QString FormatDecimalPlaces(const ParamDefinition& Param, const QString& Text)
+QString FormatDecimalPlaces(const ParamFormat& Format, const QString& Text)
 {
-    return FormatDecimalPlaces(Text, Param.DecimalPlaces);
+    return FormatDecimalPlaces(Text, Format.DecimalPlaces);
 }
 
 QString FormatDecimalPlaces(const QString& Text, int DecimalPlaces)
@@ -97,11 +97,11 @@ std::optional<qint32> RemoveDecimalPoint(const QString& Text)
     return static_cast<qint32>(*whole);
 }
 
-QString ApplyUnitText(const ParamDefinition& Param, const QString& Text)
+QString ApplyUnitText(const ParamFormat& Format, const QString& Text)
 {
-    if (UnitParams::IsUnitSuffixCode(Param.UnitCode))
-        return Text + Param.UnitTexts[0];
-    if (!UnitParams::IsUnitEnumerationCode(Param.UnitCode))
+    if (UnitParams::IsUnitSuffixCode(Format.UnitCode))
+        return Text + Format.UnitTexts[0];
+    if (!UnitParams::IsUnitEnumerationCode(Format.UnitCode))
         return Text;
     const auto number = DecimalText::Parse(Text);
     if (!number)
@@ -110,10 +110,10 @@ QString ApplyUnitText(const ParamDefinition& Param, const QString& Text)
     if (!index)
         return QString();
     // A negative value, or one past the unit's texts, has no text.
-    const qint64 n = std::min<qint64>(*index, Param.Max);
-    if (n < 0 || n >= ParamDefinition::UnitTextCount)
+    const qint64 n = std::min<qint64>(*index, Format.Max);
+    if (n < 0 || n >= ParamFormat::UnitTextCount)
         return QString();
-    return Param.UnitTexts[static_cast<std::size_t>(n)];
+    return Format.UnitTexts[static_cast<std::size_t>(n)];
 }
 
 QString RawToText(qint32 Value, int DecimalPlaces)

@@ -9,9 +9,10 @@
 // Conversions between raw register values and display or typed text, the
 // 16-bit register images and clamped interpolation. The main window's message
 // box, ShowMessageBox, is with the platform services (MessageBoxService.h).
-// The part of a parameter's definition that its texts depend on, handed to
-// the conversions as a value: the model uses them, never the other way round.
-struct ParamDefinition
+// How a parameter's value is written as text (decimals, unit code and texts,
+// the largest enumeration index), handed to the conversions as a value: the
+// model uses them, never the other way round. The whole row is ParamDef.
+struct ParamFormat
 {
     static constexpr int UnitTextCount = 6;
     int DecimalPlaces = 0;
@@ -39,14 +40,14 @@ QString FormatNumber(const QString& Text, int Places);
 
 // Typed text to raw value at the parameter's decimal places. Empty when the
 // text is not numeric or the raw value does not fit 32 bits.
-std::optional<qint32> TextToRaw(const ParamDefinition& Param, const QString& Text);
-QString StripUnitSuffix(const ParamDefinition& Param, const QString& Text);
+std::optional<qint32> TextToRaw(const ParamFormat& Format, const QString& Text);
+QString StripUnitSuffix(const ParamFormat& Format, const QString& Text);
 // The number Text denotes with the parameter's decimal places, halves away
 // from zero. Empty when Text is not numeric.
-QString FormatDecimalPlaces(const ParamDefinition& Param, const QString& Text);
+QString FormatDecimalPlaces(const ParamFormat& Format, const QString& Text);
 QString FormatDecimalPlaces(const QString& Text, int DecimalPlaces);
 std::optional<qint32> RemoveDecimalPoint(const QString& Text);
-QString ApplyUnitText(const ParamDefinition& Param, const QString& Text);
+QString ApplyUnitText(const ParamFormat& Format, const QString& Text);
 QString RawToText(qint32 Value, int DecimalPlaces);
 double Interpolate(double X, double X1, double X2, double Y1, double Y2);
 qint32 UnsignedWord(qint16 Value);

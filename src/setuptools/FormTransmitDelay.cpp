@@ -185,8 +185,8 @@ void FormTransmitDelay::CommandSetTransmitDelayValues_Click()
     if (answer != MsgBox::Yes)
         return;
     const auto typed = [this](const QLineEdit* Box, int Tag) {
-        const ParamDefinition param = Halvo.Definition(Tag);
-        return Global::TextToRaw(param, Global::StripUnitSuffix(param, Box->text()));
+        const ParamFormat format = Halvo.FormatOf(Tag);
+        return Global::TextToRaw(format, Global::StripUnitSuffix(format, Box->text()));
     };
     const auto low = typed(TextTransmitDelayLow, UnitParams::ParamTransmitDelayLow);
     const auto high = typed(TextTransmitDelayHigh, UnitParams::ParamTransmitDelayHigh);

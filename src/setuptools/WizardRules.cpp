@@ -169,7 +169,7 @@ WizardRules::RangeValues WizardRules::RangesFromNearFar(qint32 Far, qint32 Near,
 
 std::optional<WizardRules::FinishValues> WizardRules::PlanFinish(const ClassHalvo& Halvo, const Entries& Entered)
 {
-    const auto raw = [&Halvo](const QString& Text, int Tag) { return Global::TextToRaw(Halvo.Definition(Tag), Text); };
+    const auto raw = [&Halvo](const QString& Text, int Tag) { return Global::TextToRaw(Halvo.FormatOf(Tag), Text); };
     FinishValues values{};
     values.SaveSettings = Entered.SaveSettings;
     if (Distance(Entered)) {

@@ -169,7 +169,7 @@ void TestGlobal::TextToRaw()
     QFETCH(int, Tag);
     QFETCH(bool, HasValue);
     QFETCH(int, Raw);
-    const auto raw = Global::TextToRaw(Halvo().Definition(Tag), Text);
+    const auto raw = Global::TextToRaw(Halvo().FormatOf(Tag), Text);
     QCOMPARE(raw.has_value(), HasValue);
     if (HasValue)
         QCOMPARE(*raw, Raw);
@@ -198,7 +198,7 @@ void TestGlobal::StripUnitSuffix()
     QFETCH(QString, Text);
     QFETCH(int, Tag);
     QFETCH(QString, Stripped);
-    QCOMPARE(Global::StripUnitSuffix(Halvo().Definition(Tag), Text), Stripped);
+    QCOMPARE(Global::StripUnitSuffix(Halvo().FormatOf(Tag), Text), Stripped);
 }
 
 void TestGlobal::ApplyUnitText_data()
@@ -225,7 +225,7 @@ void TestGlobal::ApplyUnitText()
     QFETCH(int, Unit);
     QFETCH(int, Max);
     QFETCH(QString, Shown);
-    QCOMPARE(Global::ApplyUnitText(ParamDefinition{0, Unit, Max, Halvo().UnitTexts(Unit)}, Text), Shown);
+    QCOMPARE(Global::ApplyUnitText(ParamFormat{0, Unit, Max, Halvo().UnitTexts(Unit)}, Text), Shown);
 }
 
 void TestGlobal::Interpolate_data()

@@ -134,7 +134,7 @@ void TestPresets::EveryParameter()
         if (!Halvo->ParamReadOnly(p) && ClassOf(unit) != UnitClass::Enumeration) {
             for (qint32 v : {low, high, Halvo->ParamPreset(p)}) {
                 const QString shown = Halvo->FormatRaw(v, p);
-                const auto typed = Global::TextToRaw(Halvo->Definition(p), Global::StripUnitSuffix(Halvo->Definition(p), shown));
+                const auto typed = Global::TextToRaw(Halvo->FormatOf(p), Global::StripUnitSuffix(Halvo->FormatOf(p), shown));
                 QVERIFY2(typed && *typed == v, qPrintable(where + " shows " + shown));
             }
         }

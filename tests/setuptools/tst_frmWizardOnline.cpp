@@ -50,7 +50,7 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
             QTest::qWait(20);
         w.findChild<QPushButton*>(QStringLiteral("CommandRecordDistance(%1)").arg(Index))->click();
         const QString caption = w.findChild<QLabel*>(QStringLiteral("LabelRecordedDistance(%1)").arg(Index))->text();
-        return Global::TextToRaw(rig.Halvo.Definition(UnitParams::ParamActualDistance), caption);
+        return Global::TextToRaw(rig.Halvo.FormatOf(UnitParams::ParamActualDistance), caption);
     };
     const auto typeVoltage = [&](int Index, const char* Text) {
         auto* box = w.findChild<QLineEdit*>(QStringLiteral("TextVoltageOutput(%1)").arg(Index));
