@@ -19,6 +19,13 @@ QString RowError(int Row, const char* Field)
         .arg(QLatin1String(Field));
 }
 
+QString TextRowError(int Row, const char* Field)
+{
+    return QStringLiteral("Table \"Parameters\", row %1: the field \"%2\" is empty or not text.")
+        .arg(Row)
+        .arg(QLatin1String(Field));
+}
+
 } // namespace
 
 ClassHalvo::ClassHalvo(ConnectionContext& Connection)
@@ -95,7 +102,7 @@ int ClassHalvo::InitParamsFromPresetsFile(const QString& Path, QString* ErrorTex
                 return fail(RowError(row, "Signed"));
             const auto name = SqliteFile::TextField(query.Value(6), false);
             if (!name)
-                return fail(RowError(row, "Name"));
+                return fail(TextRowError(row, "Name"));
             r.Name = *name;
             if (!int16Field(7, r.Units))
                 return fail(RowError(row, "Units"));

@@ -99,9 +99,12 @@ void TestClassHalvo::PresetsFailures_data()
     QTest::newRow("count beyond 16 bits")
         << PresetsSql(91, "UPDATE \"Parameters\" SET \"Value\" = 40000 WHERE rowid = 13;") << QStringLiteral("count");
     QTest::newRow("NULL Min") << PresetsSql(91, "UPDATE \"Parameters\" SET \"Min\" = NULL WHERE rowid = 41;")
-                              << QStringLiteral("row 40");
+                              << QStringLiteral("\nTable \"Parameters\", row 40: the field \"Min\" is empty or not a valid number.");
     QTest::newRow("NULL Name") << PresetsSql(91, "UPDATE \"Parameters\" SET \"Name\" = NULL WHERE rowid = 1;")
                                << QStringLiteral("Name");
+    QTest::newRow("NULL Name in row 16")
+        << PresetsSql(91, "UPDATE \"Parameters\" SET \"Name\" = NULL WHERE rowid = 17;")
+        << QStringLiteral("\nTable \"Parameters\", row 16: the field \"Name\" is empty or not text.");
     QTest::newRow("text in Max") << PresetsSql(91, "UPDATE \"Parameters\" SET \"Max\" = 'lots' WHERE rowid = 5;")
                                  << QStringLiteral("Max");
     QTest::newRow("fraction in Value")
