@@ -68,7 +68,10 @@ bool FileCommands::Save(bool SaveAs)
             return false;
         DialogFile = path;
     }
-    if (Halvo.SaveFile(path)) {
+    QString error;
+    if (Halvo.SaveFile(path, &error)) {
+        if (!error.isEmpty())
+            Global::ShowMessageBox(error, MsgBox::OkOnly);
         Global::ShowMessageBox(QStringLiteral("Error. File not saved!"), MsgBox::Exclamation);
         return false;
     }

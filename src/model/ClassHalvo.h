@@ -72,9 +72,10 @@ public:
     // Parameter files (.hvr): once loaded, online OpenFile sends the whole
     // block 1 .. ParamCount - 1 and sets WriteAllPending.
     // SaveFile returns false when written, true when writing failed (the old
-    // file and the file-changed mark then stay as they were).
+    // file and the file-changed mark then stay as they were, and ErrorText
+    // says why where that is known, for the window to show).
     OpenResult OpenFile(const QString& FileName, QString* ErrorText = nullptr);
-    bool SaveFile(const QString& FileName);
+    bool SaveFile(const QString& FileName, QString* ErrorText = nullptr);
 
 private:
     bool ValidTag(int Tag) const { return Tag >= 0 && Tag < Params.size(); }

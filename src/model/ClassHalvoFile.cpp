@@ -31,9 +31,13 @@ ClassHalvo::OpenResult ClassHalvo::OpenFile(const QString& FileName, QString* Er
 }
 
 // A failed write leaves the old file and the file-changed mark as they were.
-bool ClassHalvo::SaveFile(const QString& FileName)
+bool ClassHalvo::SaveFile(const QString& FileName, QString* ErrorText)
 {
-    if (!ParameterFile::Write(FileName, Params, Notes, ParamLookUp(UnitParams::UnitCodeUserUnits, 0)))
+    QString error;
+    const bool written = ParameterFile::Write(FileName, Params, Notes, ParamLookUp(UnitParams::UnitCodeUserUnits, 0), error);
+    if (ErrorText)
+        *ErrorText = error;
+    if (!written)
         return true;
     FileChangesMark = false;
     return false;

@@ -93,8 +93,9 @@ QString ParameterFile::Read(const QString& FileName, int ParamCount, Content& Ou
 // failure midway leaves the old file as it was. A save through a link writes
 // the link's target; a replaced file keeps its owner and permissions.
 bool ParameterFile::Write(const QString& FileName, const QVector<ParamDef>& Params, QString& Notes,
-                          const QString& UserUnits)
+                          const QString& UserUnits, QString& ErrorText)
 {
+    ErrorText.clear();
     const QFileInfo target(PathFunctions::LinkTarget(FileName));
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
     struct stat old = {};
@@ -142,6 +143,13 @@ bool ParameterFile::Write(const QString& FileName, const QVector<ParamDef>& Para
     if (!written)
         return false;
 
+    // Asked last, right before the new file takes the old one's place: a
+    // program still writing the old file would lose its journal, or go on
+    // committing into a file that nobody opens again.
+    ErrorText = SqliteFile::HeldForWritingError(target.absoluteFilePath());
+    if (!ErrorText.isEmpty())
+        return false;
+
     // Only root may give the file to its owner; a user keeps the group where allowed.
     // Neither is needed for the save itself.
     if (replacing && ::chown(tempName.constData(), old.st_uid, old.st_gid) != 0
@@ -154,7 +162,8 @@ bool ParameterFile::Write(const QString& FileName, const QVector<ParamDef>& Para
 
     // What a writer killed while working on the replaced file left beside it
     // (a hot journal, a -wal file not yet copied back, its index) belongs to
-    // that file: the next program to open the new one would fold it in.
+    // that file: the next program to open the new one would fold it in. No
+    // live writer holds them: that was asked above.
     for (const char* leftover : {"-journal", "-wal", "-shm"}) {
         if (::unlink((targetName + leftover).constData()) != 0 && errno != ENOENT)
             return false;

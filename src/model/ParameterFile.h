@@ -26,9 +26,10 @@ public:
 
     // Writes Params' names and values, Notes and the user units' text to
     // FileName; false when it was not written (the old file then stays as it
-    // was), or when what a killed writer left beside the replaced file could
+    // was, and ErrorText says why where that is known: another program holds
+    // it), or when what a killed writer left beside the replaced file could
     // not be removed. Empty notes are stored, and kept in Notes, as one blank
     // once the new file has been started.
     static bool Write(const QString& FileName, const QVector<ParamDef>& Params, QString& Notes,
-                      const QString& UserUnits);
+                      const QString& UserUnits, QString& ErrorText);
 };

@@ -1,9 +1,14 @@
 #include "SqliteFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +25,40 @@ constexpr int LockWaitMs = 500;
 // A file being written is one of our own temporary files, which nobody else
 // holds; the wait only matters to a peer that opens it in the meantime.
 constexpr int CreateLockWaitMs = 5000;
+
+// Where SQLite takes its locks on Unix: on the file, the pending and reserved
+// bytes and the shared range from 1 GiB on, written only by a writer; on the
+// -shm file beside it, a read lock on one byte by every connection in WAL mode.
+constexpr off_t PendingByte = 0x40000000;
+constexpr off_t FileLockBytes = 2 + 510;
+constexpr off_t ShmConnectionByte = 128;
+
+const QString BusySentence = QStringLiteral("Another program is writing this file.\n");
+
+int OpenToLook(const QByteArray& Path)
+{
+    // Non-blocking, so a FIFO planted in the file's place cannot hang the open.
+    return ::open(Path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+// Whether any process, this one too, holds a lock on Path's bytes that one of
+// Type would conflict with. A file that cannot be looked at holds none.
+bool LockedAgainst(const QByteArray& Path, short Type, off_t Start, off_t Length)
+{
+    const int fd = OpenToLook(Path);
+    if (fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = Type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = Start;
+    lock.l_len = Length;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    // Closing drops this process's own classic locks on the file; it holds none
+    // on a file it looks at this way.
+    ::close(fd);
+    return held;
+}
 
 } // namespace
 
@@ -93,11 +132,22 @@ QString SqliteFile::LastError(sqlite3* Connection)
     const QString engine = QString::fromUtf8(sqlite3_errmsg(Connection));
     const int code = sqlite3_extended_errcode(Connection);
     if ((code & 0xff) == SQLITE_BUSY)
-        return QStringLiteral("Another program is writing this file.\n") + engine;
+        return BusySentence + engine;
     // A hot journal, which only a connection that may write can roll back.
     if (code == SQLITE_READONLY_ROLLBACK)
         return QStringLiteral("A program stopped while writing this file and left it half-written.\n") + engine;
     return engine;
+}
+
+QString SqliteFile::HeldForWritingError(const QString& Path)
+{
+    const QByteArray file = QFile::encodeName(Path);
+    // A read lock conflicts with a writer's lock only, never with a reader's:
+    // replacing a file under a program that only reads it takes nothing from it.
+    if (LockedAgainst(file, F_RDLCK, PendingByte, FileLockBytes)
+        || LockedAgainst(file + "-shm", F_WRLCK, ShmConnectionByte, 1))
+        return BusySentence + QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY));
+    return QString();
 }
 
 QString SqliteFile::Execute(const QString& Sql)

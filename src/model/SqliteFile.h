@@ -91,6 +91,12 @@ public:
         QString Error;
     };
 
+    // Empty when no other program holds the file at Path for writing, so it
+    // may be replaced; otherwise the text to show. Holding is what SQLite's own
+    // locks on the file say: a rollback-journal transaction's write lock, or a
+    // connection in WAL mode, whose changes live in the -wal file beside it.
+    static QString HeldForWritingError(const QString& Path);
+
     // Field checks shared by the readers: a value of the wrong storage type,
     // outside the given range or empty (NULL) is refused.
     static std::optional<qint64> IntegerField(const Field& Value, qint64 Low, qint64 High);

@@ -3,6 +3,7 @@
 #include "FakeMessageBoxService.h"
 #include "FakeServices.h"
 #include "FileState.h"
+#include "ModelFixture.h"
 #include "PresetsModel.h"
 #include "SqliteFile.h"
 #include "UnitParams.h"
@@ -289,6 +290,25 @@ private Q_SLOTS:
         QCOMPARE(c.Files.CurrentFile(), PathOf("first"));
         // The dialog offers the name last chosen.
         QCOMPARE(c.Dialogs.Calls.last().StartPath, PathOf("missing/second.hvr"));
+    }
+
+    // The reason comes first, in a box of its own as an open's does, then the save's own message.
+    void SaveOverAFileAnotherProgramWrites()
+    {
+        Commands c;
+        c.Dialogs.Answers << PathOf("shared.hvr");
+        QVERIFY(c.Files.Save(false));
+        c.Boxes->Boxes.clear();
+        ModelFixture::SqliteSession writer(PathOf("shared.hvr"));
+        QCOMPARE(writer.Run("BEGIN IMMEDIATE; UPDATE Settings SET Value = 7 WHERE rowid = 2;"), QString());
+
+        c.ChangeAValue();
+        QVERIFY(!c.Files.Save(false));
+        QCOMPARE(c.Boxes->Prompts(), (QStringList{"Another program is writing this file.\ndatabase is locked", NotSaved}));
+        QCOMPARE(c.Boxes->Boxes[0].Style, int(MsgBox::OkOnly));
+        QCOMPARE(c.Window.windowTitle(), QString("shared.hvr - Vantelo"));
+        QVERIFY(c.Halvo().FileChangesNeedSaving());
+        QCOMPARE(writer.Run("COMMIT;"), QString());
     }
 
     // Root may write anything, so the check of a user without root rights stands in.

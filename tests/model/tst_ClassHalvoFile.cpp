@@ -86,6 +86,8 @@ private Q_SLOTS:
     void SaveKeepsTheFilesIdentity();
     void SaveOverWhatAKilledWriterLeft_data();
     void SaveOverWhatAKilledWriterLeft();
+    void SaveRefusesAFileAnotherProgramWrites_data();
+    void SaveRefusesAFileAnotherProgramWrites();
     void SaveRefusesAFileTheUserMayNotWrite_data();
     void SaveRefusesAFileTheUserMayNotWrite();
     void FailedSaveKeepsTheOldFileAndTheMark_data();
@@ -274,6 +276,54 @@ void TestClassHalvoFile::SaveOverWhatAKilledWriterLeft()
                                                              "SELECT \"Value\" FROM \"Settings\" WHERE rowid = 29; "
                                                              "SELECT \"Notes\" FROM \"Properties\";")),
              QStringLiteral("ok\n2222\nsaved\n"));
+}
+
+// The other program keeps its transaction and everything it commits after the
+// refused save; the new values reach no file.
+void TestClassHalvoFile::SaveRefusesAFileAnotherProgramWrites_data()
+{
+    QTest::addColumn<QString>("Writer"); // SQL the other program runs and stays open after
+    QTest::addColumn<QString>("Commit"); // how it ends what it holds
+
+    const QString changes = QStringLiteral("UPDATE \"Settings\" SET \"Value\" = 3333 WHERE rowid = 29; "
+                                           "UPDATE \"Properties\" SET \"Notes\" = 'THEIRS';");
+    const QString wal = QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; ");
+    QTest::newRow("a rollback writer with a spilled transaction")
+        << ModelFixture::SpilledTransactionSql(changes) << QStringLiteral("COMMIT;");
+    QTest::newRow("a rollback writer with a transaction in its cache")
+        << QStringLiteral("BEGIN IMMEDIATE; ") + changes << QStringLiteral("COMMIT;");
+    QTest::newRow("a WAL writer with a transaction")
+        << wal + QStringLiteral("BEGIN IMMEDIATE; ") + changes << QStringLiteral("COMMIT;");
+    QTest::newRow("a WAL writer between transactions") << wal + changes << QString();
+}
+
+void TestClassHalvoFile::SaveRefusesAFileAnotherProgramWrites()
+{
+    QFETCH(QString, Writer);
+    QFETCH(QString, Commit);
+    LoadedModel m;
+    const QString path = m.Dir.filePath(QStringLiteral("set.hvr"));
+    QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(91, 91)), QString());
+    ModelFixture::SqliteSession writer(path);
+    QCOMPARE(writer.Run(Writer), QString());
+    const QByteArray held = Bytes(path);
+
+    m.Halvo->SetParamValue(28, 2222);
+    m.Halvo->SetFileNotes(QStringLiteral("ours"));
+    QString error;
+    QCOMPARE(m.Halvo->SaveFile(path, &error), true);
+    QCOMPARE(error, QStringLiteral("Another program is writing this file.\ndatabase is locked"));
+    QVERIFY(m.Halvo->FileChangesNeedSaving());
+    QCOMPARE(Bytes(path), held);
+    QVERIFY(LeftoverTemporaries(m.Dir.path()).isEmpty());
+
+    if (!Commit.isEmpty())
+        QCOMPARE(writer.Run(Commit), QString());
+    QCOMPARE(writer.Run(QStringLiteral("UPDATE \"Settings\" SET \"Value\" = 4444 WHERE rowid = 30;")), QString());
+    QCOMPARE(ModelFixture::ReadSqlite(path, QStringLiteral("PRAGMA integrity_check; "
+                                                           "SELECT \"Value\" FROM \"Settings\" WHERE rowid IN (29, 30) ORDER BY rowid; "
+                                                           "SELECT \"Notes\" FROM \"Properties\";")),
+             QStringLiteral("ok\n3333\n4444\nTHEIRS\n"));
 }
 
 // Root may write anything, so the check of a user without root rights stands in.
