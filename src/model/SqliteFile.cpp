@@ -33,6 +33,10 @@ constexpr off_t PendingByte = 0x40000000;
 constexpr off_t FileLockBytes = 2 + 510;
 constexpr off_t ShmConnectionByte = 128;
 
+// The file's header says WAL mode in its read and write versions.
+constexpr int HeaderBytes = 20;
+constexpr unsigned char WalVersion = 2;
+
 const QString BusySentence = QStringLiteral("Another program is writing this file.\n");
 
 int OpenToLook(const QByteArray& Path)
@@ -80,6 +84,8 @@ SqliteFile::SqliteFile(const QString& Path, Mode OpenMode)
     const int opened = sqlite3_open_v2(name.constData(), &connection, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK) {
         Error = connection ? LastError(connection) : QString::fromUtf8(sqlite3_errstr(opened));
+        if ((opened & 0xff) == SQLITE_CANTOPEN && OpenMode == Mode::ReadOnly)
+            Error.prepend(CantOpenReason(QFile::encodeName(Path)));
         sqlite3_close(connection);
         return;
     }
@@ -136,7 +142,29 @@ QString SqliteFile::LastError(sqlite3* Connection)
     // A hot journal, which only a connection that may write can roll back.
     if (code == SQLITE_READONLY_ROLLBACK)
         return QStringLiteral("A program stopped while writing this file and left it half-written.\n") + engine;
+    if ((code & 0xff) == SQLITE_CANTOPEN && sqlite3_db_readonly(Connection, "main") == 1)
+        return CantOpenReason(QByteArray(sqlite3_db_filename(Connection, "main"))) + engine;
     return engine;
+}
+
+// SQLite only says it cannot open the file; the causes a user can mend get a
+// sentence of their own. Only asked once reading has failed for good.
+QString SqliteFile::CantOpenReason(const QByteArray& FileName)
+{
+    if (FileName.isEmpty())
+        return QString();
+    const int fd = OpenToLook(FileName);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM ? QStringLiteral("You are not allowed to read this file.\n") : QString();
+    unsigned char header[HeaderBytes] = {};
+    const bool wal = ::pread(fd, header, sizeof header, 0) == HeaderBytes && header[18] == WalVersion
+        && header[19] == WalVersion;
+    ::close(fd);
+    // A file in WAL mode is read through its -shm file, made beside it when missing.
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(FileName)).absolutePath());
+    if (wal && ::access(folder.constData(), W_OK) != 0)
+        return QStringLiteral("This file's recent changes are kept beside it, and its folder cannot be written.\n");
+    return QString();
 }
 
 QString SqliteFile::HeldForWritingError(const QString& Path)

@@ -107,6 +107,7 @@ private:
     static QByteArray ReadOnlyUri(const QString& Path);
     static int CountWork(void* WorkDone);
     static QString LastError(sqlite3* Connection);
+    static QString CantOpenReason(const QByteArray& FileName);
 
     sqlite3* Connection = nullptr;
     QString Error;

@@ -18,10 +18,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace ModelFixture {
@@ -167,6 +169,46 @@ public:
 private:
     QByteArray Path;
     bool Mounted = false;
+    QString Failure;
+};
+
+// While it lives, this thread is held to files' permissions as a user without
+// root rights is: root's rights to read and write past them leave the
+// thread's effective set and come back after (a thread's rights are its own).
+// For a user it does nothing. Error() says why it could not be done.
+class WithoutRootsFileRights
+{
+public:
+    WithoutRootsFileRights()
+    {
+        if (::geteuid() != 0)
+            return;
+        if (::syscall(SYS_capget, &Header, Saved) != 0) {
+            Failure = QStringLiteral("capget: %1").arg(QString::fromLocal8Bit(::strerror(errno)));
+            return;
+        }
+        __user_cap_data_struct lowered[_LINUX_CAPABILITY_U32S_3];
+        std::memcpy(lowered, Saved, sizeof lowered);
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        if (::syscall(SYS_capset, &Header, lowered) != 0)
+            Failure = QStringLiteral("capset: %1").arg(QString::fromLocal8Bit(::strerror(errno)));
+        else
+            Lowered = true;
+    }
+    ~WithoutRootsFileRights()
+    {
+        if (Lowered)
+            ::syscall(SYS_capset, &Header, Saved);
+    }
+    WithoutRootsFileRights(const WithoutRootsFileRights&) = delete;
+    WithoutRootsFileRights& operator=(const WithoutRootsFileRights&) = delete;
+
+    QString Error() const { return Failure; }
+
+private:
+    __user_cap_header_struct Header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct Saved[_LINUX_CAPABILITY_U32S_3] = {};
+    bool Lowered = false;
     QString Failure;
 };
 

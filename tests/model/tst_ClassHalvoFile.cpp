@@ -443,7 +443,9 @@ void TestClassHalvoFile::OpenCounts()
 void TestClassHalvoFile::OpenFailures_data()
 {
     QTest::addColumn<QString>("Sql"); // empty: no file; "fifo"; "device"; "bytes:" and the file's bytes,
-                                      // "head:N" the first N bytes of a valid file
+                                      // "head:N" the first N bytes of a valid file; "unreadable" a
+                                      // valid file the user may not read; "wal:" and SQL, a WAL file
+                                      // in a folder the user may not write
     QTest::addColumn<QString>("Expected"); // the whole message; %path stands for the file's path
 
     const QString notATable = QStringLiteral("\"%1\" is not a table of the file.");
@@ -512,6 +514,12 @@ void TestClassHalvoFile::OpenFailures_data()
         << ParameterFileSql(91, 91, "UPDATE \"Settings\" SET \"Value\" = 2147483648 WHERE rowid = 41;")
         << badValue.arg(40);
     QTest::newRow("count beyond 16 bits") << ParameterFileSql(91, 40000) << badCount;
+    QTest::newRow("a file the user may not read")
+        << "unreadable" << QStringLiteral("You are not allowed to read this file.\nunable to open database file");
+    QTest::newRow("WAL, no -shm, folder read-only")
+        << "wal:" + ParameterFileSql(91, 91)
+        << QStringLiteral("This file's recent changes are kept beside it, and its folder cannot be written.\n"
+                          "unable to open database file");
 }
 
 void TestClassHalvoFile::OpenFailures()
@@ -541,13 +549,35 @@ void TestClassHalvoFile::OpenFailures()
         QVERIFY(MakeFifo(path));
     } else if (Sql == QStringLiteral("device")) {
         path = QStringLiteral("/dev/zero");
+    } else if (Sql == QStringLiteral("unreadable")) {
+        QCOMPARE(ModelFixture::WriteSqlite(path, ParameterFileSql(91, 91)), QString());
+        QVERIFY(SetMode(path, 0));
+    } else if (Sql.startsWith(QStringLiteral("wal:"))) {
+        QVERIFY(QDir(m.Dir.path()).mkdir(QStringLiteral("wal")));
+        path = m.Dir.filePath(QStringLiteral("wal/broken.hvr"));
+        // The last connection to close folds the -wal file back and removes it and the -shm.
+        QCOMPARE(ModelFixture::WriteSqlite(path, Sql.mid(4) + QStringLiteral("PRAGMA journal_mode = WAL;")), QString());
+        QCOMPARE(QDir(m.Dir.filePath(QStringLiteral("wal"))).entryList(QDir::Files), QStringList{"broken.hvr"});
     } else if (!Sql.isEmpty()) {
         QCOMPARE(ModelFixture::WriteSqlite(path, Sql), QString());
     }
 
     ModelFixture::CreationWatch sqliteTemp(ModelFixture::OwnSqliteTempFolder());
     QString error;
-    QCOMPARE(m.Halvo->OpenFile(path, &error), ClassHalvo::NotRead);
+    {
+        std::unique_ptr<ModelFixture::WithoutRootsFileRights> user;
+        std::unique_ptr<ModelFixture::ReadOnlyFolder> readOnly;
+        if (Sql == QStringLiteral("unreadable")) {
+            user = std::make_unique<ModelFixture::WithoutRootsFileRights>();
+            if (!user->Error().isEmpty())
+                QSKIP(qPrintable(QStringLiteral("root's rights cannot be put aside here: ") + user->Error()));
+        } else if (Sql.startsWith(QStringLiteral("wal:"))) {
+            readOnly = std::make_unique<ModelFixture::ReadOnlyFolder>(QFileInfo(path).absolutePath());
+            if (!readOnly->Error().isEmpty())
+                QSKIP(qPrintable(QStringLiteral("no read-only folder here: ") + readOnly->Error()));
+        }
+        QCOMPARE(m.Halvo->OpenFile(path, &error), ClassHalvo::NotRead);
+    }
     QVERIFY(!sqliteTemp.SawCreation());
     QCOMPARE(Values(*m.Halvo), before);
     QCOMPARE(m.Halvo->FileNotes(), QStringLiteral("kept"));
