@@ -8,6 +8,7 @@
 #include "FormSearch.h"
 #include "PortResolver.h"
 #include "TextBoxFunctions.h"
+#include "TextFit.h"
 #include "UnitParams.h"
 
 #include <QComboBox>
@@ -27,6 +28,9 @@
 namespace {
 
 constexpr int StatisticsInterval = 1000;
+// Room for a usual device path; a longer one is shortened, so the dialog
+// never changes its size (and its buttons never move) while a port is typed.
+constexpr int PortPathChars = 30;
 
 QLabel* CaptionLabel(const QString& Name, const QString& Text)
 {
@@ -94,6 +98,7 @@ FormComms::FormComms(ConnectionSession& Session, ClassHalvo& Halvo, ClassMyHtmlH
     TextPort = EntryBox(QStringLiteral("TextPort"), QStringLiteral("The serial communications port"));
     LabelPortPath = new QLabel;
     LabelPortPath->setObjectName(QStringLiteral("LabelPortPath"));
+    LabelPortPath->setFixedWidth(LabelPortPath->fontMetrics().averageCharWidth() * PortPathChars);
     LabelBaud = CaptionLabel(QStringLiteral("LabelBaud"), QStringLiteral("Baud Rate:"));
     ComboBaudRate = DropDownList(QStringLiteral("ComboBaudRate"), QStringLiteral("Baud rate"));
     LabelParityStop = CaptionLabel(QStringLiteral("LabelParityStop"), QStringLiteral("Parity/Stop Bits:"));
@@ -273,7 +278,8 @@ void FormComms::ShowPortPath()
     bool ok = false;
     const int port = TextPort->text().trimmed().toInt(&ok);
     const QString path = ok ? PortResolver::DevicePath(port) : QString();
-    LabelPortPath->setText(path.isEmpty() ? QStringLiteral("(no device)") : path);
+    LabelPortPath->setText(path.isEmpty() ? QStringLiteral("(no device)") : TextFit::ElidedToFit(LabelPortPath, path));
+    LabelPortPath->setToolTip(path);
 }
 
 bool FormComms::TextPort_Validate(QLineEdit* Box)

@@ -195,6 +195,62 @@ private Q_SLOTS:
         QCOMPARE(Child<QLabel>(&comms, "LabelPortPath")->text(), QStringLiteral("(no device)"));
     }
 
+    // The dialog keeps its size and its buttons stay under the pointer
+    // whatever path the typed port number reaches; a long path is shortened
+    // in its middle and shown whole in the tooltip.
+    void TypingAPortKeepsTheDialogsSize_data()
+    {
+        QTest::addColumn<QString>("Opened");  // the port the dialog opens on
+        QTest::newRow("opened on a long path") << "2";
+        QTest::newRow("opened on a short path") << "3";
+        QTest::newRow("opened on no device") << "200";
+    }
+
+    void TypingAPortKeepsTheDialogsSize()
+    {
+        QFETCH(QString, Opened);
+        const QString longPath = QStringLiteral("/dev/serial/by-path/pci-0000:00:14.0-usb-0:2.4.1:1.0-port0-very-long-name");
+        const QString shortPath = QStringLiteral("/dev/ttyUSB0");
+        Rig rig;
+        QVERIFY(rig.Ready);
+        MapPort(2, longPath);
+        MapPort(3, shortPath);
+        rig.State.CommPort = Opened.toInt();
+        QVERIFY(Rig::ShowActive(rig.Comms.get()));
+        FormComms& comms = *rig.Comms;
+        const auto placement = [&comms] {
+            QStringList where{QStringLiteral("dialog %1x%2").arg(comms.width()).arg(comms.height())};
+            for (const char* name : {"CommandOK", "CommandSearch", "CommandCancel", "CommandHelp", "CommandReset"}) {
+                const QPoint at = Child<QPushButton>(&comms, name)->mapTo(&comms, QPoint());
+                where << QStringLiteral("%1 at %2,%3").arg(name).arg(at.x()).arg(at.y());
+            }
+            return where;
+        };
+        const QStringList opened = placement();
+        QLineEdit* port = Child<QLineEdit>(&comms, "TextPort");
+        QLabel* path = Child<QLabel>(&comms, "LabelPortPath");
+        const QList<QPair<QString, QString>> typed{{"200", QString()}, {"2", longPath}, {"3", shortPath}};
+        for (const auto& [number, whole] : typed) {
+            port->selectAll();
+            QTest::keyClicks(port, number);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QCOMPARE(placement(), opened);
+            QCOMPARE(path->toolTip(), whole);
+            // Nothing of the shown text is cut by the label's edge.
+            QVERIFY2(path->sizeHint().width() <= path->width(), qPrintable(path->text()));
+            if (whole.isEmpty()) {
+                QCOMPARE(path->text(), QStringLiteral("(no device)"));
+            } else if (whole == shortPath) {
+                QCOMPARE(path->text(), whole);
+            } else {
+                QVERIFY2(path->text().contains(QChar(0x2026)), qPrintable(path->text()));
+                QVERIFY(path->text().startsWith(whole.left(8)));
+                QVERIFY(path->text().endsWith(whole.right(8)));
+            }
+        }
+    }
+
     void OnlineOnlyCancelResetAndHelpWork()
     {
         Rig rig;
