@@ -143,7 +143,8 @@ private Q_SLOTS:
         QCOMPARE(w.Files().CurrentFile(), path);
 
         QTRY_VERIFY_WITH_TIMEOUT(boxes->Prompts().contains("Parameters downloaded successfully!"), Wait);
-        QCOMPARE(functions.count(WriteMultiple), 1);
+        // The unit's report of the frame comes over from its thread, maybe after the reply did.
+        QTRY_COMPARE_WITH_TIMEOUT(functions.count(WriteMultiple), 1, Wait);
         QCOMPARE(int(Sim->Value(UnitParams::ParamFarDistance)), inFile);
         QCOMPARE(int(Sim->Value(UnitParams::ParamNearDistance)), nearInFile);
         // The reconnect after the block keeps the window online and reading.
@@ -153,6 +154,7 @@ private Q_SLOTS:
         // The unit and the window both take the layout the file carries.
         QCOMPARE(w.Session().State().AddressingMode, int(w.Session().Model().ParamValue(68)));
         QCOMPARE(Sim->Layout(), w.Session().State().AddressingMode);
+        QCOMPARE(functions.count(WriteMultiple), 1);
         w.GoOffline();
     }
 
