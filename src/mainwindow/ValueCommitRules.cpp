@@ -1,6 +1,7 @@
 #include "ValueCommitRules.h"
 
 #include "ClassHalvo.h"
+#include "DistanceRules.h"
 #include "Global.h"
 #include "MessageBoxService.h"
 #include "UnitParams.h"
@@ -88,8 +89,9 @@ RuleMessage ValueCommitRules::CheckDistanceRules(int Tag, qint32 Value) const
             return Refuse(QStringLiteral("The Max Range must be greater than the Far Distance."));
         return {};
     case ParamNearDistance:
-        if (v > p(ParamFarDistance))
-            return Refuse(QStringLiteral("The Near Distance must be less than the Far Distance."));
+        if (const QString order = DistanceRules::NearFarMessage(Value, Halvo.ParamValue(ParamFarDistance));
+            !order.isEmpty())
+            return Refuse(order);
         if (v - MinRangeGap < p(ParamMinRange))
             return Refuse(QStringLiteral("The Near Distance must be at least 1.06\" greater than the Min Range value. "
                                          "Please enter a value of ") +

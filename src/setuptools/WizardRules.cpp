@@ -2,6 +2,7 @@
 
 #include "ClassHalvo.h"
 #include "DecimalText.h"
+#include "DistanceRules.h"
 #include "Global.h"
 #include "UnitParams.h"
 
@@ -96,6 +97,9 @@ QString WizardRules::ValidateStep(int Step, const Entries& Entered)
             return RecordMessage;
         if (Entered.VoltageOutput[i].isEmpty())
             return QStringLiteral("Please enter an output voltage value.");
+        // Finish writes the two recordings as Far and Near Distance.
+        if (Step == StepNear && Entered.Recorded[RecordFar])
+            return DistanceRules::NearFarMessage(*Entered.Recorded[RecordNear], *Entered.Recorded[RecordFar]);
         break;
     }
     case StepDiameters: {

@@ -90,6 +90,13 @@ void tst_WizardRules::PageChecks_data()
     QTest::newRow("near not recorded") << 3 << far << record;
     far.Recorded[WizardRules::RecordNear] = 1000;
     QTest::newRow("near no voltage") << 3 << far << QStringLiteral("Please enter an output voltage value.");
+    far.VoltageOutput[WizardRules::RecordNear] = QStringLiteral("0.00");
+    QTest::newRow("near below far") << 3 << far << QString();
+    far.Recorded[WizardRules::RecordNear] = 3050;
+    QTest::newRow("near equal to far") << 3 << far << QString();
+    far.Recorded[WizardRules::RecordNear] = 3051;
+    QTest::newRow("near above far") << 3 << far
+                                    << QStringLiteral("The Near Distance must be less than the Far Distance.");
 
     Entries diameters = CompleteDiameter();
     diameters.CoreDia.clear();

@@ -68,6 +68,22 @@ public:
         Find<QPushButton>(QStringLiteral("CommandRecordDistance(%1)").arg(Index))->click();
         return Label("LabelRecordedDistance", Index)->text() == caption;
     }
+    // Distance mode from the first page to the near page, both recordings made
+    // and their voltages typed; false when a step did not take.
+    bool ToNearPage(qint32 Far, const QString& FarVolts, qint32 Near, const QString& NearVolts)
+    {
+        Next();
+        Select("OptionHalvoMode", WizardRules::ModeDistance);
+        Next();
+        if (!Record(0, Far))
+            return false;
+        Type(QStringLiteral("TextVoltageOutput(0)"), FarVolts);
+        Next();
+        if (Page() != 3 || !Record(1, Near))
+            return false;
+        Type(QStringLiteral("TextVoltageOutput(1)"), NearVolts);
+        return true;
+    }
     QStringList Messages() { return F.Boxes->Prompts(); }
 
     SetupFixture F;
@@ -85,6 +101,8 @@ class tst_frmWizard : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void DistancePath();
+    void NearAboveFarRefused_data();
+    void NearAboveFarRefused();
     void DiameterPath_data();
     void DiameterPath();
     void RecordBeforeFirstReading();
@@ -152,6 +170,42 @@ void tst_frmWizard::DistancePath()
              (QStringList{"39=1", "29=3050", "28=2500", "25=3550", "24=2000", "37=500", "36=50", "1=1"}));
     QVERIFY(!w.W.isVisible());
     QCOMPARE(w.W.result(), int(QDialog::Accepted));
+}
+
+void tst_frmWizard::NearAboveFarRefused_data()
+{
+    QTest::addColumn<qint32>("near");
+    QTest::addColumn<QStringList>("writes");
+    const QStringList belowWrites{"39=1", "29=10000", "28=5000", "25=10500", "24=4500", "37=1000", "36=0", "1=1"};
+    QTest::newRow("near below far") << 5000 << belowWrites;
+    QTest::newRow("near equal to far")
+        << 10000 << QStringList{"39=1", "29=10000", "28=10000", "25=10500", "24=9500", "37=1000", "36=0", "1=1"};
+    // Refused; a new Record lower down replaces it and the wizard goes on.
+    QTest::newRow("near above far") << 20000 << belowWrites;
+}
+
+void tst_frmWizard::NearAboveFarRefused()
+{
+    QFETCH(qint32, near);
+    QFETCH(QStringList, writes);
+    Wizard w(10000);
+    QVERIFY(w.ToNearPage(10000, "10", near, "0"));
+    w.F.Conn.Calls.clear();
+    const int shown = w.Messages().size();
+    w.Next();
+    if (near > 10000) {
+        QCOMPARE(w.Page(), 3);
+        QCOMPARE(w.Messages().mid(shown),
+                 QStringList{QStringLiteral("The Near Distance must be less than the Far Distance.")});
+        QCOMPARE(w.F.Boxes->Boxes.last().Style, MsgBox::OkOnly | MsgBox::Exclamation);
+        QVERIFY(w.F.Writes().isEmpty());
+        QVERIFY(w.Record(1, 5000));
+        w.Next();
+    }
+    QCOMPARE(w.Page(), 7);
+    w.Nav(frmWizard::NavFinish)->click();
+    QCOMPARE(w.F.Writes(), writes);
+    QVERIFY(!w.W.isVisible());
 }
 
 void tst_frmWizard::DiameterPath_data()
@@ -335,14 +389,7 @@ void tst_frmWizard::CancelRestoresRanges()
 void tst_frmWizard::ClicksIgnoredWhileWriting()
 {
     Wizard w(3050);
-    w.Next();
-    w.Select("OptionHalvoMode", WizardRules::ModeDistance);
-    w.Next();
-    QVERIFY(w.Record(0, 3050));
-    w.Type("TextVoltageOutput(0)", "5");
-    w.Next();
-    QVERIFY(w.Record(1, 2500));
-    w.Type("TextVoltageOutput(1)", "1");
+    QVERIFY(w.ToNearPage(3050, "5", 2500, "1"));
     w.Next();
     QCOMPARE(w.Page(), 7);
 

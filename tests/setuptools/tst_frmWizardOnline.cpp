@@ -28,6 +28,8 @@ private Q_SLOTS:
 
 // The wizard against the simulated unit on a pty, through the real Modbus
 // master and connection controller, to Finish; the unit then holds the values.
+// A near recording above the far one is refused and never reaches the unit,
+// not even for a moment between two writes.
 void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
 {
     OnlineRig<> rig;
@@ -35,6 +37,13 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
     rig.Controller.GoOnline(true);
     QTRY_VERIFY_WITH_TIMEOUT(rig.Controller.ConnectionPhase() == ConnectionController::Phase::Polling, Wait);
     QTRY_VERIFY_WITH_TIMEOUT(rig.Window.Refreshes > 0, Wait);
+    QStringList inverted;
+    connect(&rig.Sim, &SimUnit::FrameHandled, &rig.Sim, [&] {
+        const qint32 near = rig.Sim.Unit().Number(UnitParams::ParamNearDistance);
+        const qint32 far = rig.Sim.Unit().Number(UnitParams::ParamFarDistance);
+        if (near > far)
+            inverted << QStringLiteral("28=%1 29=%2").arg(near).arg(far);
+    });
 
     frmWizard w{rig.Halvo, nullptr};
     w.show();
@@ -42,11 +51,22 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     const auto nav = [&](int Index) { w.findChild<QPushButton*>(QStringLiteral("cmdNav(%1)").arg(Index))->click(); };
     const auto page = [&] { return w.findChild<QStackedWidget*>()->currentIndex(); };
-    // Records once the live refresh shows a reading other than Previous; returns the raw reading.
-    const auto record = [&](int Index, const QString& Previous) -> std::optional<qint32> {
+    // The unit sweeps its reading between Min and Max Range: a range one
+    // hundredth wide holds the reading at Distance.
+    const auto hold = [&](qint32 Distance) {
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.Session.IsWriteInFlight(), Wait);
+        rig.Sim.Unit().SetValue(UnitParams::ParamMinRange, quint16(Distance));
+        rig.Sim.Unit().SetValue(UnitParams::ParamMaxRange, quint16(Distance + 1));
+    };
+    // Records once the live refresh shows the held reading; returns the raw reading.
+    const auto record = [&](int Index, qint32 Distance) -> std::optional<qint32> {
         auto* actual = w.findChild<QLabel*>(QStringLiteral("LabelActualDistance(%1)").arg(Index));
+        const auto held = [&] {
+            const auto shown = Global::TextToRaw(rig.Halvo.FormatOf(UnitParams::ParamActualDistance), actual->text());
+            return shown && *shown >= Distance && *shown <= Distance + 1;
+        };
         QDeadlineTimer deadline(Wait);
-        while ((actual->text() == WizardRules::NoReading || actual->text() == Previous) && !deadline.hasExpired())
+        while (!held() && !deadline.hasExpired())
             QTest::qWait(20);
         w.findChild<QPushButton*>(QStringLiteral("CommandRecordDistance(%1)").arg(Index))->click();
         const QString caption = w.findChild<QLabel*>(QStringLiteral("LabelRecordedDistance(%1)").arg(Index))->text();
@@ -62,19 +82,33 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
     w.findChild<QRadioButton*>(QStringLiteral("OptionHalvoMode(0)"))->setChecked(true);
     nav(frmWizard::NavNext);
     QCOMPARE(page(), 2);
-    const auto far = record(0, QString());
+    hold(10000);
+    const auto far = record(0, 10000);
     QVERIFY(far);
-    typeVoltage(0, "8");
+    typeVoltage(0, "10");
     nav(frmWizard::NavNext);
     QCOMPARE(page(), 3);
-    const auto near = record(1, Global::RawToText(*far, 2));
-    QVERIFY(near);
-    typeVoltage(1, "2");
+
+    hold(20000);
+    auto near = record(1, 20000);
+    QVERIFY(near && *near > *far);
+    typeVoltage(1, "0");
+    nav(frmWizard::NavNext);
+    nav(frmWizard::NavFinish); // disabled while the page stays
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Session.IsWriteInFlight(), Wait);
+    QVERIFY2(inverted.isEmpty(), qPrintable(inverted.join(QLatin1Char('\n'))));
+    QCOMPARE(page(), 3);
+    QCOMPARE(rig.Boxes->Prompts(),
+             QStringList{QStringLiteral("The Near Distance must be less than the Far Distance.")});
+
+    hold(5000);
+    near = record(1, 5000);
+    QVERIFY(near && *near < *far);
     nav(frmWizard::NavNext);
     QCOMPARE(page(), 7);
     nav(frmWizard::NavFinish);
     QVERIFY(!w.isVisible());
-    QVERIFY2(rig.Boxes->Boxes.isEmpty(), qPrintable(rig.Boxes->Prompts().join(QLatin1Char('\n'))));
+    QCOMPARE(rig.Boxes->Prompts().size(), 1);
 
     const WizardRules::RangeValues ranges = WizardRules::RangesFromNearFar(
         *far, *near, rig.Halvo.ParamPreset(UnitParams::ParamFarDistance), rig.Halvo.ParamPreset(UnitParams::ParamNearDistance),
@@ -84,11 +118,12 @@ void tst_frmWizardOnline::DistanceCalibrationReachesTheUnit()
                                              {UnitParams::ParamNearDistance, *near},
                                              {UnitParams::ParamMaxRange, ranges.MaxRange},
                                              {UnitParams::ParamMinRange, ranges.MinRange},
-                                             {UnitParams::ParamFarVoltage, 800},
-                                             {UnitParams::ParamNearVoltage, 200}};
+                                             {UnitParams::ParamFarVoltage, 1000},
+                                             {UnitParams::ParamNearVoltage, 0}};
     for (const auto& [param, value] : expected)
         QTRY_COMPARE_WITH_TIMEOUT(qint32(rig.Sim.Unit().Value(param)), value, Wait);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.Session.IsWriteInFlight(), Wait);
+    QVERIFY2(inverted.isEmpty(), qPrintable(inverted.join(QLatin1Char('\n'))));
     rig.Controller.GoOffline();
 }
 
