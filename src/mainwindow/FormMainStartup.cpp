@@ -16,6 +16,7 @@
 #include "ProgramFolder.h"
 #include "SettingsStore.h"
 #include "UnitParams.h"
+#include "WindowPlacement.h"
 #include "WizardTab.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTabBar>
 
@@ -130,8 +132,16 @@ void FormMain::ReadWindowPlacement()
     const int width = TwipsToPixels(twips("Width", 10200));
     const qint64 state = store.GetNumberInRange(Startup, QStringLiteral("WindowState"), -1, 3, 0);
 
-    move(left, top);
-    resize(std::max(width, 0), std::max(height, 0));
+    // Brought onto a screen before the window is made: a size far beyond it is
+    // a window the display cannot take, and would be written back at every close.
+    const QRect stored(left, top, std::max(width, 0), std::max(height, 0));
+    const QScreen* screen = QGuiApplication::screenAt(stored.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QSize minimum = QSize(MinimumWidth, MinimumHeight) / UnitParams::TwipsPerPixel;
+    const QRect placed = screen ? WindowPlacement::OnScreen(stored, minimum, screen->availableGeometry()) : stored;
+    move(placed.topLeft());
+    resize(placed.size());
     StoredWindowState = state == 1 ? Qt::WindowMinimized : state == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
     PlacementPending = true;
 }

@@ -2,6 +2,7 @@
 
 #include "Global.h"
 #include "MessageBoxService.h"
+#include "MessageBoxText.h"
 #include "Services.h"
 
 #include <QDesktopServices>
@@ -23,7 +24,12 @@ public:
     int Show(QObject* Owner, const QString& Prompt, int Style, const QString& Title) override
     {
         QMessageBox box(qobject_cast<QWidget*>(Owner));
-        box.setText(Prompt);
+        if (MessageBoxText::HasColumns(Prompt)) {
+            box.setTextFormat(Qt::RichText);
+            box.setText(MessageBoxText::ColumnsAsRichText(Prompt));
+        } else {
+            box.setText(Prompt);
+        }
         box.setWindowTitle(Title);
         switch (Style & 0x70) {
         case MsgBox::Critical: box.setIcon(QMessageBox::Critical); break;

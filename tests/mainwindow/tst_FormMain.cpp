@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -127,7 +128,7 @@ private Q_SLOTS:
             store.setValue("Startup/Top", "1e30");
             store.setValue("Startup/Left", "1500");
             store.setValue("Startup/Height", "abc");
-            store.setValue("Startup/Width", "12000");
+            store.setValue("Startup/Width", "10500");
             store.setValue("Startup/WindowState", "7");
         }
         ScopedFakeMessageBoxes boxes;
@@ -141,7 +142,30 @@ private Q_SLOTS:
         QVERIFY(w.windowState() == Qt::WindowNoState);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.frameGeometry(), QRect(100, 0, 800, 596));
+        QCOMPARE(w.frameGeometry(), QRect(100, 0, 700, 596));
+    }
+
+    // A stored size no screen can take (a damaged or hand-edited settings file)
+    // is brought onto the screen before the window is made, not after.
+    void HugeStoredSizeIsBroughtOntoTheScreen()
+    {
+        {
+            QSettings store = Store();
+            store.setValue("Startup/Height", "491505");
+            store.setValue("Startup/Width", "491505");
+        }
+        ScopedFakeMessageBoxes boxes;
+        FormMain w;
+        QVERIFY(w.Form_Load({}));
+        const QRect screen = w.screen()->availableGeometry();
+        QVERIFY2(screen.contains(w.geometry()), qPrintable(QStringLiteral("%1x%2 on a %3x%4 screen")
+                                                              .arg(w.width())
+                                                              .arg(w.height())
+                                                              .arg(screen.width())
+                                                              .arg(screen.height())));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.frameGeometry(), screen);
     }
 
     void CheckoutOptionKeepsTheTab()

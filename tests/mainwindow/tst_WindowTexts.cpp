@@ -7,6 +7,7 @@
 #include "FormMain.h"
 #include "FormMainFixture.h"
 #include "FormReadWrite.h"
+#include "PlatformServices.h"
 #include "ProgramFolder.h"
 #include "TextFit.h"
 #include "frmWizard.h"
@@ -14,6 +15,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -103,6 +106,39 @@ QStringList InModal(const std::function<void()>& Open, const std::function<QStri
     return result;
 }
 
+// The ink of an image, one row of columns for each band of rows that holds
+// ink: a label's text lines as shown.
+QList<QVector<bool>> InkLines(const QImage& Image)
+{
+    QList<QVector<bool>> lines;
+    bool inLine = false;
+    for (int y = 0; y < Image.height(); ++y) {
+        QVector<bool> columns(Image.width(), false);
+        bool ink = false;
+        for (int x = 0; x < Image.width(); ++x) {
+            if (qGray(Image.pixel(x, y)) < 128)
+                columns[x] = ink = true;
+        }
+        if (ink && !inLine) {
+            lines.append(columns);
+        } else if (ink) {
+            for (int x = 0; x < Image.width(); ++x)
+                lines.last()[x] = lines.last()[x] || columns[x];
+        }
+        inLine = ink;
+    }
+    return lines;
+}
+
+int FirstInkFrom(const QVector<bool>& Line, int X)
+{
+    for (int x = std::max(X, 0); x < Line.size(); ++x) {
+        if (Line[x])
+            return x;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestWindowTexts : public QObject
@@ -115,6 +151,7 @@ private Q_SLOTS:
     void initTestCase() { ProgramFolder::SetOverride(VANTELO_BIN_DIR); }
     void TextsFit_data();
     void TextsFit();
+    void UsageColumnsLineUp();
 };
 
 void TestWindowTexts::TextsFit_data()
@@ -184,6 +221,37 @@ void TestWindowTexts::TextsFit()
             check);
     }
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("\n"))));
+}
+
+// The usage box's descriptions start at one column, as its tabs were written
+// for, in the real box and its own font.
+void TestWindowTexts::UsageColumnsLineUp()
+{
+    PlatformServices::Install();
+    int help = -1;
+    int clear = -1;
+    const auto measure = [&](QWidget* Box) -> QStringList {
+        auto* label = Box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label)
+            return {QStringLiteral("no label in the box")};
+        const QList<QVector<bool>> lines = InkLines(label->grab().toImage());
+        if (lines.size() < 4)
+            return {QStringLiteral("%1 lines shown").arg(lines.size())};
+        // Past the option's own width from its slash, the next ink is its description.
+        const QFontMetrics metrics(label->font());
+        const auto description = [&metrics](const QVector<bool>& Line, const QString& Option) {
+            return FirstInkFrom(Line, FirstInkFrom(Line, 0) + metrics.horizontalAdvance(Option));
+        };
+        help = description(lines[lines.size() - 2], QStringLiteral("/HELP"));
+        clear = description(lines.last(), QStringLiteral("/CLEARREG"));
+        return {};
+    };
+    const QStringList failure = InModal([] { CommandLine::ParseCommandLine({QStringLiteral("/?")}); }, measure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure.join(QStringLiteral("\n"))));
+    QVERIFY(help > 0 && clear > 0);
+    // A pixel apart at most: the first letters' own edges differ.
+    QVERIFY2(std::abs(help - clear) <= 1,
+             qPrintable(QStringLiteral("\"Display\" starts at %1 px, \"Clear\" at %2 px").arg(help).arg(clear)));
 }
 
 QTEST_MAIN(TestWindowTexts)

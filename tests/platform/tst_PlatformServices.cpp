@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 
@@ -82,6 +84,27 @@ private Q_SLOTS:
         QCOMPARE(text, QString("Save changes?"));
         QCOMPARE(parent, &owner);
         Global::SetMessageBoxService(nullptr);
+    }
+
+    // A message laid out in columns still shows every character as written:
+    // markup, ampersands, quotes and runs of blanks, each line as it was.
+    void ColumnsShowTheTextAsWritten()
+    {
+        PlatformServices::Install();
+        QStringList shown;
+        OnNextModal([&](QWidget* Modal) {
+            const auto* label = Modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QTextDocument document;
+            if (label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+                document.setHtml(label->text());
+            else
+                document.setPlainText(label->text());
+            shown = document.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            Modal->close();
+        });
+        QCOMPARE(Global::ShowMessageBox(" a  b\t<b>c</b> & \"d\"\r\n\r\nlast", MsgBox::OkOnly), int(MsgBox::Ok));
+        QCOMPARE(shown, QStringList({" a  b", "<b>c</b> & \"d\"", "last"}));
     }
 
     void InstalledStarterFindsAndStartsPrograms()
